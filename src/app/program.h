@@ -1,0 +1,17 @@
+// The program entry, shared by every backend: sets up the application object, creates the hidden
+// settings window, runs the start-up sequence and then the message loop.
+#pragma once
+
+#include <functional>
+
+#include "app/controller.h"
+#include "platform/platform.h"
+
+namespace dimwell {
+
+// `attachViews` lets a backend give the window and the tray their native views before start-up.
+// Returns the process exit code.
+int RunProgram(const platform::Platform& platform,
+               const std::function<void(TController&)>& attachViews = {});
+
+}  // namespace dimwell

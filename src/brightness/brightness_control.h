@@ -1,0 +1,45 @@
+// Brightness control: the two back ends, set-and-verify and the dispatcher that brings the active
+// device (and under synchronisation every other active device) to a wanted value.
+//
+// Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
+// so the next call sends it again.
+#pragma once
+
+#include <string>
+
+#include "core/context.h"
+#include "ui/controls.h"
+
+namespace dimwell {
+
+// The value argument that asks UpdateBrightness and SetBrightness to read the device instead of
+// verifying or sending a value.
+inline constexpr int kReadBrightness = -1;
+
+class BrightnessControl {
+ public:
+  // `syncOption` is the settings window's "synchronize brightness" check box, read on every call.
+  BrightnessControl(const Context& ctx, const ui::TCheckBox& syncOption)
+      : ctx_(ctx), syncOption_(syncOption) {}
+
+  // Sends one value to a display through WMI; true when the WMI object accepted it.
+  bool SetMonitorBrightnessInternal(const std::string& n, int brightness);
+  // Sends one value to a monitor over DDC/CI; true when the monitor acknowledged it.
+  bool SetMonitorBrightnessExternal(const std::string& n, int brightness);
+  // Verify mode (brightness >= 0): true when the device reports exactly `brightness`.
+  // Read mode (-1): reads the current value. On success the record's "brightness" takes the value.
+  bool UpdateBrightness(const std::string& n, int brightness);
+  // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
+  bool SetBrightness(int brightness);
+
+ private:
+  const Context& ctx_;
+  const ui::TCheckBox& syncOption_;
+};
+
+// Level snapping: a value B that is no supported level of `record` moves down to the next lower
+// level when it is below `reference`, else up to the next higher level. Values of monitors, of
+// displays without a level list and supported levels come back unchanged.
+int SnapToLevel(TAssoc& record, int value, int reference);
+
+}  // namespace dimwell

@@ -1,0 +1,83 @@
+// TAssoc: one node of a variant-keyed tree of values.
+//
+// A node carries one Variant value and owns its children. Keys are variants, but a key is
+// effectively its text form: the number 1 and the text "1" address the same child, while
+// "Devices" and "devices" are different children. The key keeps the variant type it was first
+// inserted with.
+//
+// Non-strict nodes (every node the program makes) create a missing child on read, so deep values
+// can be assigned without creating the intermediate nodes. Strict nodes throw EAssocError for a
+// missing key on read and for a duplicate key on Add.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/variant.h"
+
+namespace dimwell {
+
+class EAssocError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TAssoc {
+ public:
+  struct Entry {
+    Variant key;
+    std::string keyText;  // key.ToString(), the identity of the key
+    std::unique_ptr<TAssoc> child;
+  };
+  using Dict = std::vector<Entry>;
+
+  explicit TAssoc(bool strictRules = false) : fStrict(strictRules) {}
+  ~TAssoc() = default;
+  TAssoc(const TAssoc&) = delete;
+  TAssoc& operator=(const TAssoc&) = delete;
+
+  // Existing child, or (non-strict) a new empty child; strict nodes throw on a missing key.
+  TAssoc& operator[](const Variant& index);
+  // New child with this node's strictness; null (non-strict) or EAssocError (strict) when the key
+  // exists.
+  TAssoc* Add(const Variant& index);
+  // As Add; on an existing key of a non-strict node the value is dropped and null returned.
+  TAssoc* Add(const Variant& index, const Variant& value);
+  void Remove(const Variant& index);
+  void Clear();
+  bool IsSet(const Variant& index) const;
+  int Count() const { return fDict ? static_cast<int>(fDict->size()) : 0; }
+
+  const Variant& Val() const { return fVal; }
+  void SetVal(const Variant& value) { fVal = value; }
+  TAssoc& operator=(const Variant& value) {
+    fVal = value;
+    return *this;
+  }
+
+  // Direct access to the children; null while no child was ever inserted.
+  const Dict* All() const { return fDict.get(); }
+  // Keys in the dictionary's own order (insertion order here; callers must not rely on it).
+  std::vector<Variant> Keys() const;
+  // Locale collation of the text forms, case-sensitive.
+  std::vector<Variant> AscKeys() const;
+  std::vector<Variant> DescKeys() const;
+  // Keys as integers; EVariantError for a key that is not an integer's text.
+  std::vector<Variant> iAscKeys() const;
+  std::vector<Variant> iDescKeys() const;
+
+  // Indented text drawing of the subtree; see the implementation for the exact format.
+  std::string Dump(bool showTypes, const std::string& level = "", bool last = false) const;
+
+ private:
+  Entry* Find(const std::string& keyText) const;
+  TAssoc& Insert(const Variant& index, std::string keyText, bool strict);
+
+  Variant fVal;
+  bool fStrict;
+  std::unique_ptr<Dict> fDict;
+};
+
+}  // namespace dimwell

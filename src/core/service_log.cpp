@@ -1,0 +1,21 @@
+#include "core/service_log.h"
+
+namespace dimwell {
+
+void ServiceLog::DBGSend(std::string_view str) {
+  const std::string_view cut = str.substr(0, str.find('\0'));
+  entries_.emplace_back(cut);
+  if (onAppend_) onAppend_(entries_.back());
+}
+
+std::string ServiceLog::SystemErrorText(uint32_t code) const {
+  std::string text = system_.ErrorMessage(code);
+  while (!text.empty()) {
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    if (last > ' ' && last != '.' && last != 0x7F) break;
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace dimwell

@@ -1,0 +1,57 @@
+// The service log: the program's only diagnostic channel, kept in memory for the life of the
+// process and shown read-only in the settings window.
+//
+// Every entry is "[" + the local time of day in the user's long time format + a fixed English text
+// beginning with "] " + the entry's pieces. An entry ends at its first NUL character.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system_info.h"
+
+namespace dimwell {
+
+class ServiceLog {
+ public:
+  explicit ServiceLog(platform::SystemInfo& system) : system_(system) {}
+
+  // Appends `str` as one entry, cut at its first NUL. No time stamp of its own.
+  void DBGSend(std::string_view str);
+
+  // "[" + time + fixed + pieces..., appended as one entry.
+  template <typename... Pieces>
+  void Write(std::string_view fixed, const Pieces&... pieces) {
+    std::string entry = "[" + system_.LocalTimeLongFormat();
+    entry += fixed;
+    (Append(entry, pieces), ...);
+    DBGSend(entry);
+  }
+
+  // The system's text for an error code without trailing blanks, control characters and full
+  // stops; "" for a code without a message.
+  std::string SystemErrorText(uint32_t code) const;
+
+  const std::vector<std::string>& Entries() const { return entries_; }
+  // Called after every new entry (the log view appends it).
+  void SetOnAppend(std::function<void(const std::string&)> onAppend) {
+    onAppend_ = std::move(onAppend);
+  }
+
+ private:
+  static void Append(std::string& entry, std::string_view piece) { entry += piece; }
+  static void Append(std::string& entry, const char* piece) { entry += piece; }
+  static void Append(std::string& entry, const std::string& piece) { entry += piece; }
+  template <typename Number>
+  requires std::is_arithmetic_v<Number>
+  static void Append(std::string& entry, Number n) { entry += std::to_string(n); }
+
+  platform::SystemInfo& system_;
+  std::vector<std::string> entries_;
+  std::function<void(const std::string&)> onAppend_;
+};
+
+}  // namespace dimwell

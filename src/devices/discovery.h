@@ -1,0 +1,45 @@
+// Device discovery at start-up: displays through WMI, then monitors over DDC/CI.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+#include "core/variant.h"
+#include "platform/monitor_config.h"
+#include "ui/controls.h"
+
+namespace dimwell {
+
+class Discovery {
+ public:
+  // `modelOption` is the settings window's "identify monitor model" check box, read when monitors
+  // are discovered.
+  Discovery(const Context& ctx, const ui::TCheckBox& modelOption)
+      : ctx_(ctx), modelOption_(modelOption) {}
+
+  // Creates a record for every screen WMI identifies, with brightness data for those it can dim.
+  void GetDevices();
+  // Walks the desktop's physical monitors: marks internal displays active, reads the others over
+  // DDC/CI and creates or completes their records.
+  void GetExternalMonitors();
+
+  // PNP path ("DISPLAY\<model>\<instance>") and model code of physical monitor `i` of `hmon`;
+  // "" when nothing suitable is found.
+  std::string GetMonitorName(platform::MonitorHandle hmon, uint32_t i);
+  std::string GetMonitorRezName(platform::MonitorHandle hmon, uint32_t i);
+
+ private:
+  const Context& ctx_;
+  const ui::TCheckBox& modelOption_;
+};
+
+// Text form of a WMI value: arrays joined by `delimiter` (rows of 2-D arrays each preceded by
+// `lineDelimiter`); a character 0 stands for "|".
+std::string VarArrayToStr(const Variant& v, char delimiter, char lineDelimiter);
+
+// The model name from a DDC/CI capabilities string; "" when it has none.
+std::string ParseModelName(std::string_view vcpCodes, const platform::LocaleRules& locale);
+
+}  // namespace dimwell

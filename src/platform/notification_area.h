@@ -1,0 +1,78 @@
+// Notification-area seam: one icon of this program in the system's notification area, the
+// pointer, and the popup menu shown from the icon.
+//
+// Contract:
+//  - AddIcon/ModifyIcon/DeleteIcon stand for Shell_NotifyIcon NIM_ADD/NIM_MODIFY/NIM_DELETE of the
+//    program's single icon; the image is 32-bit ARGB of the small-icon size, its alpha the
+//    transparency (no mask colour). They answer false when the shell refuses.
+//  - The listener receives, on the GUI thread: every pointer movement over the icon
+//    (WM_MOUSEMOVE callback), every button release over it, and the shell's "TaskbarCreated"
+//    broadcast, after which the icon is gone until added again.
+//  - IconRect is Shell_NotifyIconGetRect: the icon's screen rectangle, nullopt when the icon cannot
+//    be located (the call did not answer S_OK).
+//  - CursorPos is GetCursorPos.
+//  - SmallIconSize is GetSystemMetrics(SM_CXSMICON/SM_CYSMICON); SmallIconSizeForWindowDpi uses
+//    GetSystemMetricsForDpi with the main window's DPI where the system supports per-monitor
+//    awareness version 2, else the same as SmallIconSize.
+//  - ShowPopupMenu brings the main window to the foreground (so the menu closes when the user
+//    clicks elsewhere), shows the entries at `at` and answers the index of the chosen entry, or
+//    nullopt when the menu was dismissed. Separators, disabled entries are never chosen.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/argb_image.h"
+
+namespace dimwell::platform {
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+struct IconSize {
+  int width = 16;
+  int height = 16;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+struct MenuEntry {
+  std::string caption;  // "-" is a separator
+  bool checked = false;
+  bool enabled = true;
+};
+
+class NotificationAreaListener {
+ public:
+  virtual ~NotificationAreaListener() = default;
+  virtual void OnIconMouseMove(ScreenPoint at) = 0;
+  virtual void OnIconMouseUp(MouseButton button, ScreenPoint at) = 0;
+  virtual void OnTaskbarCreated() = 0;
+};
+
+class NotificationArea {
+ public:
+  virtual ~NotificationArea() = default;
+  virtual void SetListener(NotificationAreaListener* listener) = 0;
+  virtual bool AddIcon(const ArgbImage& image) = 0;
+  virtual bool ModifyIcon(const ArgbImage& image) = 0;
+  virtual bool DeleteIcon() = 0;
+  virtual std::optional<ScreenRect> IconRect() = 0;
+  virtual ScreenPoint CursorPos() = 0;
+  virtual IconSize SmallIconSize() = 0;
+  virtual IconSize SmallIconSizeForWindowDpi() = 0;
+  virtual std::optional<size_t> ShowPopupMenu(const std::vector<MenuEntry>& entries,
+                                              ScreenPoint at) = 0;
+};
+
+}  // namespace dimwell::platform

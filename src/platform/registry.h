@@ -1,0 +1,48 @@
+// Registry seam: the current user's part of the registry.
+//
+// Contract:
+//  - Paths are given from the root with a leading backslash, e.g. "\SOFTWARE\Dimwell".
+//  - `access` carries the Windows access mask (KEY_READ, KEY_WRITE, optionally KEY_WOW64_64KEY);
+//    backends that have no registry views ignore the view bit.
+//  - OpenKey returns null when the key cannot be opened (missing without `create`, refused access);
+//    the key is closed when the returned object is destroyed.
+//  - Values keep their registry type; Read reports it so callers can reject unexpected types.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dimwell::platform {
+
+inline constexpr uint32_t kKeyRead = 0x20019;
+inline constexpr uint32_t kKeyWrite = 0x20006;
+inline constexpr uint32_t kKeyWow64_64Key = 0x0100;
+
+struct RegistryValue {
+  enum class Type { Text, ExpandText, DWord, QWord, Binary, MultiText, Other };
+  Type type = Type::Text;
+  std::string text;     // Text and ExpandText
+  uint64_t number = 0;  // DWord and QWord
+};
+
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;
+  virtual bool ValueExists(std::string_view name) = 0;
+  virtual std::optional<RegistryValue> Read(std::string_view name) = 0;
+  virtual bool WriteText(std::string_view name, std::string_view text) = 0;
+  virtual bool DeleteValue(std::string_view name) = 0;
+};
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  virtual bool KeyExists(std::string_view path, uint32_t access) = 0;
+  virtual std::unique_ptr<RegistryKey> OpenKey(std::string_view path, uint32_t access,
+                                               bool create) = 0;
+};
+
+}  // namespace dimwell::platform

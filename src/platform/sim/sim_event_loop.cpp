@@ -1,0 +1,106 @@
+#include "platform/sim/sim_event_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace dimwell::sim {
+
+void SimEventLoop::Sleep(uint32_t ms) {
+  now_ += ms;
+  sleptMs_ += ms;
+}
+
+platform::TimerId SimEventLoop::SetTimer(uint32_t ms, std::function<void()> callback) {
+  const platform::TimerId id = nextId_++;
+  timers_.emplace(id, Timer{now_ + ms, std::move(callback)});
+  return id;
+}
+
+void SimEventLoop::KillTimer(platform::TimerId id) {
+  timers_.erase(id);
+}
+
+void SimEventLoop::Post(std::function<void()> task) {
+  tasks_.push_back(std::move(task));
+}
+
+uint64_t SimEventLoop::NextTimerDue() const {
+  uint64_t due = 0;
+  for (const auto& [id, timer] : timers_) {
+    if (due == 0 || timer.due < due) due = timer.due;
+  }
+  return due;
+}
+
+bool SimEventLoop::RunOneDueTimer() {
+  auto earliest = timers_.end();
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->second.due <= now_ &&
+        (earliest == timers_.end() || it->second.due < earliest->second.due))
+      earliest = it;
+  }
+  if (earliest == timers_.end()) return false;
+  // One-shot: the timer is gone before its callback runs, so the callback may set a new one.
+  std::function<void()> callback = std::move(earliest->second.callback);
+  timers_.erase(earliest);
+  callback();
+  return true;
+}
+
+void SimEventLoop::ProcessMessages() {
+  // Like a message queue drained once: tasks posted while draining wait for the next round, so a
+  // task that re-posts itself cannot spin forever. Timers come after the posted messages.
+  std::deque<std::function<void()>> batch;
+  batch.swap(tasks_);
+  while (!batch.empty()) {
+    std::function<void()> task = std::move(batch.front());
+    batch.pop_front();
+    task();
+  }
+  std::vector<platform::TimerId> due;
+  for (const auto& [id, timer] : timers_) {
+    if (timer.due <= now_) due.push_back(id);
+  }
+  std::sort(due.begin(), due.end(),
+            [this](auto l, auto r) { return timers_[l].due < timers_[r].due; });
+  for (platform::TimerId id : due) {
+    auto it = timers_.find(id);
+    if (it == timers_.end() || it->second.due > now_) continue;  // killed by an earlier callback
+    std::function<void()> callback = std::move(it->second.callback);
+    timers_.erase(it);
+    callback();
+  }
+}
+
+void SimEventLoop::Advance(uint64_t ms) {
+  const uint64_t target = now_ + ms;
+  ProcessMessages();
+  for (;;) {
+    const uint64_t next = NextTimerDue();
+    if (!tasks_.empty()) {
+      ProcessMessages();
+      continue;
+    }
+    if (next == 0 || next > target) break;
+    now_ = std::max(now_, next);
+    RunOneDueTimer();
+  }
+  now_ = std::max(now_, target);
+  ProcessMessages();
+}
+
+void SimEventLoop::Run() {
+  quit_ = false;
+  while (!quit_) {
+    if (!tasks_.empty()) {
+      ProcessMessages();
+      continue;
+    }
+    const uint64_t next = NextTimerDue();
+    if (next == 0) return;
+    now_ = std::max(now_, next);
+    RunOneDueTimer();
+  }
+}
+
+}  // namespace dimwell::sim

@@ -1,0 +1,58 @@
+// Virtual-time event loop. Time moves only when a test (or the demo's Run) advances it, or when
+// the program sleeps; callbacks run only inside ProcessMessages(), Advance() and Run(), exactly as
+// messages are dispatched on the real thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "platform/event_loop.h"
+
+namespace dimwell::sim {
+
+class SimEventLoop final : public platform::EventLoop {
+ public:
+  // The tick count starts well above 0 so that code which mistakes it for "elapsed" shows.
+  static constexpr uint64_t kStartTick = 1'000'000;
+
+  uint64_t TickCount64() override { return now_; }
+  void Sleep(uint32_t ms) override;
+  void ProcessMessages() override;
+  platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
+  void KillTimer(platform::TimerId id) override;
+  void Post(std::function<void()> task) override;
+  // Dispatches until Quit(), jumping virtual time to the next timer while idle; returns early when
+  // nothing is left to dispatch.
+  void Run() override;
+  void Quit() override { quit_ = true; }
+
+  // Lets `ms` of virtual time pass as an idle message loop would: every timer fires at its due
+  // time, posted tasks run at once.
+  void Advance(uint64_t ms);
+  // Runs whatever is due now.
+  void RunPending() { ProcessMessages(); }
+
+  bool QuitRequested() const { return quit_; }
+  uint64_t SleptMs() const { return sleptMs_; }
+  size_t PendingTimers() const { return timers_.size(); }
+  // Due time of the earliest timer; 0 without one.
+  uint64_t NextTimerDue() const;
+
+ private:
+  struct Timer {
+    uint64_t due;
+    std::function<void()> callback;
+  };
+  bool RunOneDueTimer();
+
+  uint64_t now_ = kStartTick;
+  uint64_t sleptMs_ = 0;
+  platform::TimerId nextId_ = 1;
+  std::map<platform::TimerId, Timer> timers_;
+  std::deque<std::function<void()>> tasks_;
+  bool quit_ = false;
+};
+
+}  // namespace dimwell::sim

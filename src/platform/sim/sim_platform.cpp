@@ -1,0 +1,14 @@
+#include "platform/sim/sim_platform.h"
+
+namespace dimwell::sim {
+
+SimPlatform::SimPlatform(SimMachine simMachine)
+    : machine(std::move(simMachine)),
+      wmi(machine, loop),
+      monitors(machine, loop),
+      seams_{loop, registry, system, locale, crypto, shell, wmi, monitors} {
+  // The log's time stamps follow virtual time, starting at the configured time of day.
+  system.clockMs = [this] { return loop.TickCount64() - SimEventLoop::kStartTick; };
+}
+
+}  // namespace dimwell::sim

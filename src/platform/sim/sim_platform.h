@@ -1,0 +1,46 @@
+// The simulated platform: every seam implemented headless, on virtual time, for tests and the demo.
+//
+//   SimEventLoop      virtual clock; timers and posted tasks run only when a test advances time
+//   SimRegistry       in-memory registry; a key can be made to refuse opening
+//   SimSystemInfo     configurable language, version, architecture, time format, error texts
+//   SimLocale         locale rules of a configurable glibc locale (C.UTF-8 by default)
+//   SimCrypto         SHA-1 through OpenSSL
+//   SimShell          records open requests and font registrations
+//   SimWmi            the WMI view of a SimMachine
+//   SimMonitorConfig  the DDC/CI and display-enumeration view of a SimMachine
+//
+// SimPlatform bundles one of each around one SimMachine.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/sim/sim_event_loop.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_monitor_config.h"
+#include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_shell.h"
+#include "platform/sim/sim_system.h"
+#include "platform/sim/sim_wmi.h"
+
+namespace dimwell::sim {
+
+class SimPlatform {
+ public:
+  explicit SimPlatform(SimMachine machine = {});
+
+  SimEventLoop loop;
+  SimRegistry registry;
+  SimSystemInfo system;
+  SimLocale locale;
+  SimCrypto crypto;
+  SimShell shell;
+  SimMachine machine;
+  SimWmi wmi;
+  SimMonitorConfig monitors;
+
+  const platform::Platform& Seams() const { return seams_; }
+
+ private:
+  platform::Platform seams_;
+};
+
+}  // namespace dimwell::sim

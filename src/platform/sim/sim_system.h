@@ -1,0 +1,88 @@
+// Simulated system information, locale rules and crypto provider.
+//
+// SimSystemInfo is plain data a test sets up front; SimLocale applies the rules of a real glibc
+// locale; SimCrypto hashes through OpenSSL.
+#pragma once
+
+#include <locale.h>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/crypto.h"
+#include "platform/system_info.h"
+
+namespace dimwell::sim {
+
+class SimSystemInfo final : public platform::SystemInfo {
+ public:
+  struct TimeOfDay {
+    uint32_t hours = 12;
+    uint32_t minutes = 0;
+    uint32_t seconds = 0;
+  };
+  using FileVersionParts = std::array<uint16_t, 4>;
+
+  static constexpr std::string_view kDefaultExecutablePath =
+      "C:\\Program Files\\Dimwell\\dimwell.exe";
+  static constexpr FileVersionParts kDefaultExecutableVersion = {0, 1, 0, 0};
+
+  SimSystemInfo();
+
+  std::string UILanguageName() override { return uiLanguageName; }
+  std::optional<FileVersionParts> FileVersion(std::string_view path) override;
+  platform::Architecture NativeArchitecture() override { return architecture; }
+  std::string ExecutablePath() override { return executablePath; }
+  // "HH:MM:SS": `timeOfDay`, advanced by `clockMs` when set, wrapping at midnight.
+  std::string LocalTimeLongFormat() override;
+  std::string ErrorMessage(uint32_t code) override;
+  // Windows-1252, as the ANSI code page of a Western European system.
+  std::string AnsiToUtf8(std::string_view bytes) override;
+
+  std::string uiLanguageName = "English (United States)";
+  // Version resources by exact path; a path without an entry has none.
+  std::map<std::string, FileVersionParts, std::less<>> fileVersions;
+  platform::Architecture architecture = platform::Architecture::X64;
+  std::string executablePath{kDefaultExecutablePath};
+  // The local time of day when `clockMs` reads 0 (or always, without a clock).
+  TimeOfDay timeOfDay;
+  // Milliseconds elapsed, usually the virtual clock of the event loop.
+  std::function<uint64_t()> clockMs;
+  // Message texts as the system gives them, with their trailing ".\r\n".
+  std::map<uint32_t, std::string> errorMessages;
+};
+
+class SimLocale final : public platform::LocaleRules {
+ public:
+  static constexpr const char* kFallbackLocale = "C.UTF-8";
+
+  explicit SimLocale(const std::string& name = kFallbackLocale);
+  ~SimLocale() override;
+  SimLocale(const SimLocale&) = delete;
+  SimLocale& operator=(const SimLocale&) = delete;
+
+  // Switches to the glibc locale `name`; when it is not installed, to C.UTF-8, so that results do
+  // not depend on the machine. False when the fallback was taken.
+  bool Select(const std::string& name);
+  const std::string& Name() const { return name_; }
+
+  char32_t ToUpper(char32_t c) const override;
+  // wcscoll order; texts that collate equal but differ are ordered by their characters, so only
+  // identical texts compare equal (wcscoll would also stop at an embedded NUL).
+  int Compare(std::string_view l, std::string_view r) const override;
+
+ private:
+  locale_t locale_ = nullptr;
+  std::string name_;
+};
+
+class SimCrypto final : public platform::Crypto {
+ public:
+  std::array<uint8_t, 20> Sha1(std::string_view data) override;
+};
+
+}  // namespace dimwell::sim

@@ -1,0 +1,48 @@
+// The tray's popup menu as a component model: items with caption, check mark, enabled flag, tag
+// and click handler. The notification area shows it; the chosen item's handler runs afterwards.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/notification_area.h"
+
+namespace dimwell::ui {
+
+struct TMenuItem {
+  std::string Caption;  // "-" is a separator
+  bool Checked = false;
+  bool Enabled = true;
+  int Tag = 0;
+  std::function<void(const TMenuItem&)> OnClick;
+};
+
+class TPopupMenu {
+ public:
+  const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
+  TMenuItem& Add(TMenuItem item) {
+    items_.push_back(std::make_unique<TMenuItem>(std::move(item)));
+    return *items_.back();
+  }
+  void Clear() { items_.clear(); }
+
+  // Shows the menu through the notification area and runs the chosen item's handler.
+  void Popup(platform::NotificationArea& area, platform::ScreenPoint at) {
+    std::vector<platform::MenuEntry> entries;
+    entries.reserve(items_.size());
+    for (const auto& item : items_)
+      entries.push_back({item->Caption, item->Checked, item->Enabled});
+    const std::optional<size_t> chosen = area.ShowPopupMenu(entries, at);
+    if (!chosen || *chosen >= items_.size()) return;
+    // The handler may rebuild the menu, which frees the item: work on a copy.
+    const TMenuItem item = *items_[*chosen];
+    if (item.Enabled && item.OnClick) item.OnClick(item);
+  }
+
+ private:
+  std::vector<std::unique_ptr<TMenuItem>> items_;
+};
+
+}  // namespace dimwell::ui

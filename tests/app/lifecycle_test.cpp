@@ -1,0 +1,191 @@
+// The program's life: start-up, hiding on close, Exit, Restart and the end of the session.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_demo_machine.h"
+#include "settings/settings_store.h"
+#include "support/program_fixture.h"
+
+namespace dimwell::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  ProgramFixture program{sim::DemoMachine()};
+};
+
+TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
+  program.state.CurValue = 77;  // left over from nothing: start-up must reset every global
+  program.state.Step = 9;
+  program.state.ActMon = "stale";
+  TController& controller = program.Start();
+
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_EQ(program.state.Step, 5);
+  EXPECT_EQ(program.state.TrackCounter, 1);
+  EXPECT_EQ(program.state.SavedValue, 0);
+  EXPECT_EQ(program.state.AppliedValue, -1);
+  EXPECT_FALSE(program.state.TimerBusy);
+  EXPECT_NE(program.state.FontHandle, 0u);
+  EXPECT_EQ(program.sim.shell.registeredFonts.size(), 1u);
+  EXPECT_TRUE(controller.Timer1.Enabled());
+
+  // Discovery ran before the dump: the tree holds the three screens.
+  ASSERT_TRUE(program.state.HasDevices());
+  EXPECT_EQ(program.state.Devices().Count(), 3);
+
+  const std::string& dump = program.LogEntries().back();
+  EXPECT_THAT(
+      dump, StartsWith("[" + program.sim.system.LocalTimeLongFormat() + "] Dump:\r\ndevices\r\n"));
+  EXPECT_EQ(dump, "[" + program.sim.system.LocalTimeLongFormat() +
+                      "] Dump:" + program.state.Store->Dump(false));
+  EXPECT_EQ(controller.Log.Lines(), program.LogEntries());
+}
+
+TEST_F(LifecycleTest, DiscoveryErrorsAreLoggedBeforeTheDump) {
+  program.sim.machine.wmiServiceRunning = false;
+  program.Start();
+
+  const auto& entries = program.LogEntries();
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_THAT(entries.front(), HasSubstr("] ERROR!  Service \"winmgmt\" (WMI) is down!"));
+  EXPECT_THAT(entries.back(), HasSubstr("] Dump:"));
+}
+
+TEST_F(LifecycleTest, AnErrorEscapingAStartupStepIsLoggedAndStartupGoesOn) {
+  // A locator that cannot be created is no scripting error: display discovery lets it through.
+  program.sim.machine.connectFailure = "Class not registered";
+  program.Start();
+
+  const auto& entries = program.LogEntries();
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_THAT(entries.front(),
+              HasSubstr("] ERROR!  Start-up step GetDevices failed: Class not registered"));
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  // Monitor discovery still ran and found the two external monitors.
+  EXPECT_EQ(program.state.Devices().Count(), 2);
+  EXPECT_THAT(entries.back(), HasSubstr("] Dump:"));
+}
+
+TEST_F(LifecycleTest, ClosingTheWindowWhileRunningOnlyHidesIt) {
+  TController& controller = program.Start();
+  controller.Settinger();
+  ASSERT_TRUE(controller.Form.Visible());
+
+  controller.Form.Close();
+
+  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_FALSE(program.application.Terminated());
+  EXPECT_NE(program.state.Store, nullptr);
+  EXPECT_TRUE(controller.Timer1.Enabled());
+  controller.Settinger();
+  EXPECT_TRUE(controller.Form.Visible());
+}
+
+TEST_F(LifecycleTest, ExitReleasesEverythingOnceAndEndsTheProgram) {
+  TController& controller = program.Start();
+
+  controller.Exiter();
+
+  EXPECT_LE(program.state.RunState, 0);
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.sim.shell.registeredFonts.empty());
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_TRUE(program.sim.loop.QuitRequested());
+
+  // A second Exit finds RunState 0 and does nothing; neither do Settings and Restart.
+  const size_t entries = program.LogEntries().size();
+  controller.Exiter();
+  controller.Settinger();
+  controller.Restart();
+  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_TRUE(program.sim.shell.opened.empty());
+  EXPECT_EQ(program.LogEntries().size(), entries);
+}
+
+TEST_F(LifecycleTest, ExitFromInsideATickFinishesWhenTheTickEnds) {
+  TController& controller = program.Start();
+  // A device call of the tick lets messages run, and the Exit menu item is one of them.
+  controller.Gate().BeginTick();
+  controller.Exiter();
+
+  EXPECT_EQ(program.state.RunState, kRunClosing);
+  EXPECT_NE(program.state.Store, nullptr) << "the tick still works on the device table";
+  EXPECT_FALSE(program.application.Terminated());
+  EXPECT_EQ(program.sim.shell.registeredFonts.size(), 1u);
+
+  controller.Gate().EndTick();
+
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.sim.shell.registeredFonts.empty());
+  EXPECT_TRUE(program.application.Terminated());
+}
+
+TEST_F(LifecycleTest, RestartStoresTheActiveDeviceBeforeTheNewInstanceStarts) {
+  TController& controller = program.Start();
+  program.state.ActMon = "0123456789abcdef0123456789abcdef01234567";
+  std::optional<platform::RegistryValue> storedWhenStarted;
+  program.sim.shell.onOpen = [&](std::string_view) {
+    storedWhenStarted = program.sim.registry.GetValue(kSettingsKey, "actmon");
+  };
+
+  controller.Restart();
+
+  ASSERT_EQ(program.sim.shell.opened.size(), 1u);
+  EXPECT_EQ(program.sim.shell.opened[0], program.sim.system.ExecutablePath());
+  ASSERT_TRUE(storedWhenStarted.has_value());
+  EXPECT_EQ(storedWhenStarted->text, "0123456789abcdef0123456789abcdef01234567");
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.application.Terminated());
+}
+
+TEST_F(LifecycleTest, RestartEndsThisInstanceEvenWhenTheNewOneFailsToStart) {
+  TController& controller = program.Start();
+  program.sim.shell.openSucceeds = false;
+  controller.Restart();
+  EXPECT_TRUE(program.application.Terminated());
+}
+
+TEST_F(LifecycleTest, FailingToStoreTheActiveDeviceIsLogged) {
+  TController& controller = program.Start();
+  program.sim.registry.RefuseOpen(kSettingsKey);
+  controller.Restart();
+  EXPECT_THAT(program.LogEntries().back(),
+              HasSubstr("] ERROR! Writing the actmon value to the registry failed."));
+  EXPECT_TRUE(program.application.Terminated());
+}
+
+TEST_F(LifecycleTest, EndOfSessionStopsEveryEntryPoint) {
+  TController& controller = program.Start();
+
+  EXPECT_TRUE(controller.WMQueryEndSession());
+  EXPECT_EQ(program.state.RunState, kRunClosing);
+
+  // The close that follows the end of the session finishes the shutdown instead of hiding.
+  controller.Settinger();
+  EXPECT_FALSE(controller.Form.Visible());
+  controller.Form.Close();
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_TRUE(controller.WMQueryEndSession()) << "the session may always end";
+}
+
+TEST_F(LifecycleTest, RegistryWritesUseThe64BitViewOn64BitSystems) {
+  TController& controller = program.Start();
+  program.sim.system.architecture = platform::Architecture::X64;
+  controller.Restart();
+  ASSERT_FALSE(program.sim.registry.Accesses().empty());
+  EXPECT_EQ(program.sim.registry.Accesses().back().access, 0x20106u);
+
+  ProgramFixture x86{sim::DemoMachine()};
+  x86.sim.system.architecture = platform::Architecture::X86;
+  x86.Start().Restart();
+  EXPECT_EQ(x86.sim.registry.Accesses().back().access, 0x20006u);
+}
+
+}  // namespace
+}  // namespace dimwell::test

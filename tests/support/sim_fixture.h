@@ -1,0 +1,33 @@
+// A program context on the simulated platform: shared state with an empty Store, the service log
+// and the option check boxes that subsystems read.
+#pragma once
+
+#include <memory>
+
+#include "core/context.h"
+#include "core/user_locale.h"
+#include "platform/sim/sim_platform.h"
+#include "ui/controls.h"
+
+namespace dimwell::test {
+
+struct SimFixture {
+  explicit SimFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {
+    state.Store = std::make_unique<TAssoc>();
+    SetUserLocale(&sim.locale);
+  }
+  ~SimFixture() { SetUserLocale(nullptr); }
+
+  // The device record of `key` (creates it, as the tree does).
+  TAssoc& Device(const std::string& key) { return state.Devices()[key]; }
+
+  sim::SimPlatform sim;
+  AppState state;
+  ServiceLog log{sim.system};
+  Context ctx{state, log, sim.Seams()};
+  ui::TCheckBox modelOption{"CheckBox4"};
+  ui::TCheckBox syncOption{"CheckBox2"};
+  ui::TCheckBox trackOption{"CheckBox3"};
+};
+
+}  // namespace dimwell::test
