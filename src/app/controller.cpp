@@ -3,12 +3,14 @@
 #include <exception>
 
 #include "settings/settings_store.h"
+#include "tray/indicator_refresh.h"
 
 namespace dimwell {
 
 TController::TController(const platform::Platform& platform, AppState& state,
                          TApplication& application)
     : Timer1(platform.loop, kBrightnessTickMs),
+      TextTrayIcon1(platform.tray, platform.loop, platform.text),
       platform_(platform),
       state_(state),
       application_(application),
@@ -16,8 +18,24 @@ TController::TController(const platform::Platform& platform, AppState& state,
       ctx_{state, log_, platform},
       gate_(state.TimerBusy),
       discovery_(ctx_, CheckBox4),
-      brightness_(ctx_, CheckBox2) {
+      brightness_(ctx_, CheckBox2),
+      target_(ctx_, TextTrayIcon1),
+      menu_(ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_, CheckBox5,
+            {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }}),
+      loop_(ctx_, brightness_, target_, gate_, Timer1, CheckBox3, [this] { BuildMenu(); }),
+      mouse_(ctx_, platform.tray, platform.mouseHook, target_,
+             [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); }) {
   Form.SetCaption(kApplicationTitle);
+  Timer1.SetOnTimer([this] { Timer1Timer(); });
+  TextTrayIcon1.Font().SetName(kTrayDesignFont);
+  TextTrayIcon1.Font().SetHeight(kTrayDesignFontHeight);
+  TextTrayIcon1.Font().SetColor(kColorWhite);
+  TextTrayIcon1.SetColor(kColorNone);
+  TextTrayIcon1.SetBorderColor(kColorNone);
+  TextTrayIcon1.SetOnMouseEnter([this] { TextTrayIcon1MouseEnter(); });
+  TextTrayIcon1.SetOnMouseUp([this](platform::MouseButton button, platform::ScreenPoint at) {
+    TextTrayIcon1MouseUp(button, at);
+  });
   Form.SetOnClose([this](ui::CloseAction& action) { FormClose(action); });
   Form.SetOnClosed([this] { application_.Terminate(); });
   log_.SetOnAppend([this](const std::string& entry) { Log.Append(entry); });
@@ -44,11 +62,12 @@ void TController::Startup() {
   state_.ActMon.clear();
   state_.AppliedValue = -1;
 
+  RunStartupStep("Rend", [this] { Rend(); });
   RunStartupStep("GetDevices", [this] { GetDevices(); });
   RunStartupStep("GetExternalMonitors", [this] { GetExternalMonitors(); });
   // Building the tray menu ends start-up: from here on the mouse and the timer act.
-  if (state_.RunState == kRunStarting) state_.RunState = kRunRunning;
-
+  RunStartupStep("BuildMenu", [this] { BuildMenu(); });
+  TextTrayIcon1.SetIconVisible(true);
   Timer1.SetEnabled(true);
   log_.Write("] Dump:", state_.Store->Dump(false, "", false));
 }
@@ -60,6 +79,7 @@ void TController::FormClose(ui::CloseAction& action) {
     Form.Hide();
     return;
   }
+  UnHook();
   if (gate_.InTick()) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
@@ -73,6 +93,11 @@ void TController::ReleaseResources() {
   state_.Store.reset();
   if (state_.FontHandle != 0) platform_.shell.RemovePrivateFont(state_.FontHandle);
   state_.FontHandle = 0;
+  TextTrayIcon1.SetIconVisible(false);
+}
+
+void TController::Rend() {
+  dimwell::Rend(TextTrayIcon1, ComboBox3.Text(), platform_.tray, platform_.text, state_);
 }
 
 void TController::Exiter() {

@@ -8,11 +8,16 @@
 
 #include "app/application.h"
 #include "brightness/brightness_control.h"
+#include "brightness/brightness_loop.h"
+#include "brightness/target_value.h"
 #include "core/context.h"
 #include "core/tick_gate.h"
 #include "devices/discovery.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "settings/settings_form.h"
+#include "tray/mouse_control.h"
+#include "tray/text_tray_icon.h"
+#include "tray/tray_menu.h"
+#include "ui/popup_menu.h"
 #include "ui/timer.h"
 
 namespace dimwell {
@@ -20,10 +25,13 @@ namespace dimwell {
 // The brightness loop's period, counted from the end of the previous tick: short enough that a
 // wheel notch reaches the screen without a noticeable lag.
 inline constexpr uint32_t kBrightnessTickMs = 100;
+// The tray number's font as designed; start-up replaces face, height and colour.
+inline constexpr const char* kTrayDesignFont = "Trebuchet MS";
+inline constexpr int kTrayDesignFontHeight = -9;
 // The program's own RCDATA resource holding the icon font ("Font Awesome 5 Free Solid").
 inline constexpr int kIconFontResource = 1;
 
-class TController {
+class TController : public SettingsForm {
  public:
   TController(const platform::Platform& platform, AppState& state, TApplication& application);
   TController(const TController&) = delete;
@@ -50,20 +58,31 @@ class TController {
   void GetExternalMonitors() { discovery_.GetExternalMonitors(); }
   // One call that brings the active device (and synchronised devices) to a value.
   bool SetBrightness(int brightness) { return brightness_.SetBrightness(brightness); }
+  bool UpdateBrightness(const std::string& n, int brightness) {
+    return brightness_.UpdateBrightness(n, brightness);
+  }
+  void ValueChange(int i, bool init) { target_.ValueChange(i, init); }
+  void Timer1Timer() { loop_.Timer1Timer(); }
+
+  // Tray indicator.
+  void Rend();
+  void BuildMenu() { menu_.BuildMenu(); }
+  void SetActiveMonFromMenu(const ui::TMenuItem& sender) { menu_.SetActiveMonFromMenu(sender); }
+  void TextTrayIcon1MouseEnter() { mouse_.TextTrayIcon1MouseEnter(); }
+  void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
+    mouse_.TextTrayIcon1MouseUp(button, at);
+  }
+  bool ifovericon() { return mouse_.ifovericon(); }
+  void UnHook() { mouse_.UnHook(); }
 
   ServiceLog& ServiceLogger() { return log_; }
   const Context& Ctx() const { return ctx_; }
   TickGate& Gate() { return gate_; }
 
-  // Controls of the settings window, named as the window's designer named them.
-  ui::TForm Form;
-  ui::TCheckBox CheckBox1{"CheckBox1", {15, 27, 256, 17}};   // autostart
-  ui::TCheckBox CheckBox2{"CheckBox2", {15, 47, 256, 17}};   // synchronise brightness
-  ui::TCheckBox CheckBox3{"CheckBox3", {15, 67, 256, 17}};   // track brightness
-  ui::TCheckBox CheckBox4{"CheckBox4", {15, 87, 256, 17}};   // identify monitor model
-  ui::TCheckBox CheckBox5{"CheckBox5", {15, 107, 256, 17}};  // hide inactive devices
-  ui::TMemo Log{"Log"};
+  // Non-visual components of the window.
   ui::TTimer Timer1;
+  ui::TPopupMenu PopupMenu1;
+  TTextTrayIcon TextTrayIcon1;
 
  private:
   // Runs one start-up step; an error it does not handle itself is logged and start-up goes on.
@@ -78,6 +97,10 @@ class TController {
   TickGate gate_;
   Discovery discovery_;
   BrightnessControl brightness_;
+  TargetValue target_;
+  TrayMenu menu_;
+  BrightnessLoop loop_;
+  MouseControl mouse_;
 };
 
 }  // namespace dimwell

@@ -1,6 +1,7 @@
 // A 32-bit ARGB image, row-major, top row first; 0 is a fully transparent pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

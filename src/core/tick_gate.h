@@ -26,6 +26,18 @@ class TickGate {
   }
   bool InTick() const { return timerBusy_; }
 
+  // Marks device work outside a tick (e.g. the waits of a device choice) the same way.
+  class Scope {
+   public:
+    explicit Scope(TickGate& gate) : gate_(gate) { gate_.BeginTick(); }
+    ~Scope() { gate_.EndTick(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    TickGate& gate_;
+  };
+
   // Runs `work` now, or right after the tick in progress ends.
   void RunWhenIdle(std::function<void()> work) {
     if (timerBusy_) {

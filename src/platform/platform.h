@@ -2,12 +2,16 @@
 // implementations and hands the program this bundle of references.
 #pragma once
 
+#include "platform/color_dialog.h"
 #include "platform/crypto.h"
 #include "platform/event_loop.h"
 #include "platform/monitor_config.h"
+#include "platform/mouse_hook.h"
+#include "platform/notification_area.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
+#include "platform/text_rasteriser.h"
 #include "platform/wmi.h"
 
 namespace dimwell::platform {
@@ -21,6 +25,10 @@ struct Platform {
   Shell& shell;
   Wmi& wmi;
   MonitorConfig& monitors;
+  NotificationArea& tray;
+  MouseHook& mouseHook;
+  TextRasteriser& text;
+  ColorDialog& colorDialog;
 };
 
 }  // namespace dimwell::platform

@@ -26,6 +26,12 @@ class TPopupMenu {
     items_.push_back(std::make_unique<TMenuItem>(std::move(item)));
     return *items_.back();
   }
+  TMenuItem& Add(std::string caption, std::function<void(const TMenuItem&)> onClick = {}) {
+    TMenuItem item;
+    item.Caption = std::move(caption);
+    item.OnClick = std::move(onClick);
+    return Add(std::move(item));
+  }
   void Clear() { items_.clear(); }
 
   // Shows the menu through the notification area and runs the chosen item's handler.

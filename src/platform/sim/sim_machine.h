@@ -68,8 +68,9 @@ struct SimDesktopMonitor {
 
 struct SimMachine {
   bool wmiServiceRunning = true;
-  // A scripting error description thrown by ExecQuery for a query containing the given class
-  // name (e.g. "WmiMonitorBrightness"), for tests of the WMI failure paths.
+  // A scripting error description thrown by ExecQuery for a query of the given class (e.g.
+  // "WmiMonitorBrightness", which leaves WmiMonitorBrightnessMethods alone), for tests of the WMI
+  // failure paths.
   std::map<std::string, std::string> queryErrors;
   std::optional<std::string> connectError;
   // A failure that is no scripting error (e.g. the locator cannot be created): Connect throws

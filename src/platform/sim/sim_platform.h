@@ -8,17 +8,23 @@
 //   SimShell          records open requests and font registrations
 //   SimWmi            the WMI view of a SimMachine
 //   SimMonitorConfig  the DDC/CI and display-enumeration view of a SimMachine
+//   SimNotificationArea, SimMouseHook, SimPointer  the tray icon and a scriptable mouse
+//   SimTextRasteriser deterministic text metrics and rendering
+//   SimColorDialog    the user's answer to the colour dialog, scripted
 //
 // SimPlatform bundles one of each around one SimMachine.
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_color_dialog.h"
 #include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_monitor_config.h"
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_system.h"
+#include "platform/sim/sim_text.h"
+#include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_wmi.h"
 
 namespace dimwell::sim {
@@ -36,6 +42,11 @@ class SimPlatform {
   SimMachine machine;
   SimWmi wmi;
   SimMonitorConfig monitors;
+  SimNotificationArea tray;
+  SimMouseHook mouseHook;
+  SimPointer pointer{tray, mouseHook};
+  SimTextRasteriser text;
+  SimColorDialog colorDialog;
 
   const platform::Platform& Seams() const { return seams_; }
 

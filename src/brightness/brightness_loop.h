@@ -1,0 +1,54 @@
+// The brightness loop: every tick hands the target to the dispatcher, disables devices that keep
+// failing and, with tracking on, adopts a display brightness changed elsewhere.
+#pragma once
+
+#include <functional>
+
+#include "brightness/brightness_control.h"
+#include "brightness/target_value.h"
+#include "core/context.h"
+#include "core/tick_gate.h"
+#include "ui/controls.h"
+#include "ui/timer.h"
+
+namespace dimwell {
+
+// A device is disabled on its 16th failed attempt in a row: commands issued while a monitor still
+// handles the previous one fail now and then, so a few failures are normal.
+inline constexpr int kMaxDeviceErrors = 15;
+// Tracking reads the active display on the first successful tick and then on every ninth, about
+// once in 0.9 s: quick enough to follow the laptop's keys, rare enough to keep WMI quiet.
+inline constexpr int kTrackCounterWrap = 10;
+
+class BrightnessLoop {
+ public:
+  BrightnessLoop(const Context& ctx, BrightnessControl& control, TargetValue& target,
+                 TickGate& gate, ui::TTimer& timer, const ui::TCheckBox& trackOption,
+                 std::function<void()> buildMenu)
+      : ctx_(ctx),
+        control_(control),
+        target_(target),
+        gate_(gate),
+        timer_(timer),
+        trackOption_(trackOption),
+        buildMenu_(std::move(buildMenu)) {}
+
+  // One tick of Timer1.
+  void Timer1Timer();
+
+ private:
+  // The tick's device work; answers whether a device was disabled.
+  bool ApplyTarget();
+  void TrackActiveDisplay(TAssoc& active);
+  bool DisableFailingDevices();
+
+  const Context& ctx_;
+  BrightnessControl& control_;
+  TargetValue& target_;
+  TickGate& gate_;
+  ui::TTimer& timer_;
+  const ui::TCheckBox& trackOption_;
+  std::function<void()> buildMenu_;
+};
+
+}  // namespace dimwell

@@ -1,0 +1,40 @@
+#include "brightness/target_value.h"
+
+#include <algorithm>
+#include <string>
+
+#include "brightness/brightness_control.h"
+
+namespace dimwell {
+
+void TargetValue::ShowApplicationIcon() {
+  icon_.SetText("");
+  icon_.ShowApplicationIcon();
+}
+
+void TargetValue::ValueChange(int i, bool init) {
+  AppState& state = ctx_.state;
+  if ((state.RunState <= kRunStarting && init) || !state.Store) {
+    ShowApplicationIcon();
+    return;
+  }
+  if (!state.HasDevices() || state.ActMon.empty()) return;
+  TAssoc& active = state.Devices()[state.ActMon];
+  if (!active["active"].Val().ToBool()) {
+    ShowApplicationIcon();
+    return;
+  }
+  if (init) {
+    i = std::max(std::min(i, active["max"].Val().ToInt()), active["min"].Val().ToInt());
+    // The reference is the current target, so a step always reaches the neighbouring level in its
+    // own direction however far apart the levels are.
+    i = SnapToLevel(active, i, state.CurValue);
+    if (i == state.CurValue) return;
+  }
+  state.CurValue = i;
+  // Height first, then text: the second drawing is the one that stays.
+  icon_.Font().SetHeight(state.CurValue == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
+  icon_.SetText(std::to_string(state.CurValue));
+}
+
+}  // namespace dimwell

@@ -1,0 +1,149 @@
+#include "platform/sim/sim_tray.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace dimwell::sim {
+
+namespace {
+
+uint32_t ReleaseMessage(platform::MouseButton button) {
+  switch (button) {
+    case platform::MouseButton::Left:
+      return kWmLButtonUp;
+    case platform::MouseButton::Right:
+      return kWmRButtonUp;
+    case platform::MouseButton::Middle:
+      return kWmMButtonUp;
+  }
+  throw std::invalid_argument("unknown mouse button");
+}
+
+}  // namespace
+
+bool SimNotificationArea::Record(ShellCall call, bool accepted, const ArgbImage& image) {
+  calls_.push_back({call, accepted, image});
+  return accepted;
+}
+
+size_t SimNotificationArea::CountCalls(ShellCall call) const {
+  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
+                                           [call](const Call& c) { return c.call == call; }));
+}
+
+bool SimNotificationArea::AddIcon(const ArgbImage& image) {
+  const bool accepted = shellRunning && !shown_;
+  if (accepted) {
+    shown_ = true;
+    image_ = image;
+  }
+  return Record(ShellCall::AddIcon, accepted, image);
+}
+
+bool SimNotificationArea::ModifyIcon(const ArgbImage& image) {
+  const bool accepted = shellRunning && shown_;
+  if (accepted) image_ = image;
+  return Record(ShellCall::ModifyIcon, accepted, image);
+}
+
+bool SimNotificationArea::DeleteIcon() {
+  const bool accepted = shellRunning && shown_;
+  if (accepted) {
+    shown_ = false;
+    image_ = {};
+  }
+  return Record(ShellCall::DeleteIcon, accepted);
+}
+
+std::optional<platform::ScreenRect> SimNotificationArea::IconRect() {
+  if (!shown_) return std::nullopt;
+  return iconRect;
+}
+
+bool SimNotificationArea::IsOverIcon(platform::ScreenPoint at) const {
+  if (!shown_ || !iconRect) return false;
+  return iconRect->left <= at.x && at.x < iconRect->right && iconRect->top <= at.y &&
+         at.y < iconRect->bottom;
+}
+
+std::optional<size_t> SimNotificationArea::ShowPopupMenu(
+    const std::vector<platform::MenuEntry>& entries, platform::ScreenPoint at) {
+  Record(ShellCall::SetForeground, true);
+  Record(ShellCall::PopupMenu, true);
+  lastMenu_ = ShownMenu{entries, at};
+  if (!menuChooser) return std::nullopt;
+  const std::optional<size_t> choice = menuChooser(entries);
+  if (!choice || *choice >= entries.size()) return std::nullopt;
+  const platform::MenuEntry& entry = entries[*choice];
+  if (entry.caption == "-" || !entry.enabled) return std::nullopt;
+  return choice;
+}
+
+void SimNotificationArea::TaskbarCreated() {
+  shown_ = false;
+  image_ = {};
+  if (listener_ != nullptr) listener_->OnTaskbarCreated();
+}
+
+platform::HookHandle SimMouseHook::Install(platform::MouseHookProcedure procedure) {
+  ++installAttempts_;
+  if (refuseInstall) return 0;
+  const platform::HookHandle hook = nextHook_++;
+  procedures_.push_back({hook, std::move(procedure)});
+  return hook;
+}
+
+bool SimMouseHook::Remove(platform::HookHandle hook) {
+  return std::erase_if(procedures_, [hook](const Installed& i) { return i.hook == hook; }) > 0;
+}
+
+bool SimMouseHook::IsInstalled(platform::HookHandle hook) const {
+  return std::any_of(procedures_.begin(), procedures_.end(),
+                     [hook](const Installed& i) { return i.hook == hook; });
+}
+
+intptr_t SimMouseHook::CallNext(platform::HookHandle hook, int nCode, uint32_t message,
+                                const platform::MouseEventRecord& event) {
+  passedOn_.push_back({hook, nCode, message, event});
+  return 0;
+}
+
+bool SimMouseHook::Dispatch(uint32_t message, const platform::MouseEventRecord& event) {
+  // A copy, so that procedures which install or remove hooks do not disturb this round and a
+  // procedure that removes itself is not destroyed while it runs.
+  const std::vector<Installed> chain = procedures_;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!IsInstalled(it->hook)) continue;
+    if (it->procedure(platform::kHcAction, message, event) != 0) return true;
+  }
+  return false;
+}
+
+platform::MouseEventRecord SimPointer::EventAt(uint32_t mouseData) const {
+  const platform::ScreenPoint at = area_.CursorPos();
+  return platform::MouseEventRecord{.x = at.x, .y = at.y, .mouseData = mouseData};
+}
+
+void SimPointer::MoveTo(int x, int y) {
+  const platform::ScreenPoint at{x, y};
+  area_.SetCursorPos(at);
+  if (hook_.Dispatch(platform::kWmMouseMove, EventAt())) return;
+  if (area_.IsOverIcon(at) && area_.Listener() != nullptr) area_.Listener()->OnIconMouseMove(at);
+}
+
+bool SimPointer::Wheel(int delta) {
+  // The signed delta travels in the high word of mouseData.
+  const uint32_t mouseData = static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16;
+  return hook_.Dispatch(platform::kWmMouseWheel, EventAt(mouseData));
+}
+
+void SimPointer::ButtonUp(platform::MouseButton button) {
+  if (hook_.Dispatch(ReleaseMessage(button), EventAt())) return;
+  const platform::ScreenPoint at = area_.CursorPos();
+  if (area_.IsOverIcon(at) && area_.Listener() != nullptr) {
+    area_.Listener()->OnIconMouseUp(button, at);
+  }
+}
+
+}  // namespace dimwell::sim

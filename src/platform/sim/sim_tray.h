@@ -1,0 +1,170 @@
+// Simulated notification area, low-level mouse hook and mouse pointer.
+//
+//   SimNotificationArea  the shell's side of the program's icon: records every call, shows the
+//                        current picture, has a configurable place on screen and small-icon sizes,
+//                        answers popup menus through a scriptable chooser
+//   SimMouseHook         the chain of installed low-level hook procedures; records what is passed
+//   on SimPointer           the user's mouse: moves, wheel turns and button releases go through the
+//                        hook procedures first and then, over the icon, to the icon's listener
+//
+// Everything is delivered at once, on the caller's thread: a test that wants an event to arrive
+// while the program processes messages (inside PumpWait, say) posts the call on the event loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/argb_image.h"
+#include "platform/mouse_hook.h"
+#include "platform/notification_area.h"
+
+namespace dimwell::sim {
+
+// Button-release messages as a low-level mouse hook receives them.
+inline constexpr uint32_t kWmLButtonUp = 0x0202;
+inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmMButtonUp = 0x0208;
+// WHEEL_DELTA: one notch of a standard mouse wheel.
+inline constexpr int kWheelDelta = 120;
+
+class SimNotificationArea final : public platform::NotificationArea {
+ public:
+  enum class ShellCall { AddIcon, ModifyIcon, DeleteIcon, SetForeground, PopupMenu };
+  struct Call {
+    ShellCall call;
+    bool accepted;
+    ArgbImage image;  // the picture handed over by AddIcon and ModifyIcon
+  };
+  struct ShownMenu {
+    std::vector<platform::MenuEntry> entries;
+    platform::ScreenPoint at;
+  };
+  // Answers the index of the entry the user picks, or nullopt to dismiss the menu.
+  using MenuChooser =
+      std::function<std::optional<size_t>(const std::vector<platform::MenuEntry>& entries)>;
+
+  // A 16 x 16 icon at the right end of a 1920 x 1080 screen's taskbar.
+  static constexpr platform::ScreenRect kDefaultIconRect{1840, 1052, 1856, 1068};
+
+  void SetListener(platform::NotificationAreaListener* listener) override { listener_ = listener; }
+  // Refused while the shell is not running; Add also when the icon is there already, Modify and
+  // Delete when it is not (as Shell_NotifyIcon refuses them).
+  bool AddIcon(const ArgbImage& image) override;
+  bool ModifyIcon(const ArgbImage& image) override;
+  bool DeleteIcon() override;
+  // `iconRect` while the icon is in the area; nullopt otherwise, as the shell cannot locate it.
+  std::optional<platform::ScreenRect> IconRect() override;
+  platform::ScreenPoint CursorPos() override { return cursor_; }
+  platform::IconSize SmallIconSize() override { return smallIconSize; }
+  platform::IconSize SmallIconSizeForWindowDpi() override { return smallIconSizeForWindowDpi; }
+  // Records SetForeground and then PopupMenu, remembers the menu and asks `menuChooser`. A choice
+  // out of range, of a separator or of a disabled entry counts as a dismissal, since the user
+  // cannot pick those.
+  std::optional<size_t> ShowPopupMenu(const std::vector<platform::MenuEntry>& entries,
+                                      platform::ScreenPoint at) override;
+
+  // The shell restarted: the new taskbar starts without the icon and broadcasts "TaskbarCreated".
+  void TaskbarCreated();
+  // Places the pointer without any mouse event (SimPointer moves it with events).
+  void SetCursorPos(platform::ScreenPoint at) { cursor_ = at; }
+  // True when the icon is in the area and `at` lies in its rectangle, right and bottom edges
+  // excluded.
+  bool IsOverIcon(platform::ScreenPoint at) const;
+
+  bool IconShown() const { return shown_; }
+  // The picture the shell shows; empty while the icon is not in the area.
+  const ArgbImage& IconImage() const { return image_; }
+  const std::vector<Call>& Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+  size_t CountCalls(ShellCall call) const;
+  const std::optional<ShownMenu>& LastMenu() const { return lastMenu_; }
+  platform::NotificationAreaListener* Listener() const { return listener_; }
+
+  // False: the shell is not running (yet), every icon call is refused.
+  bool shellRunning = true;
+  // The icon's screen rectangle; nullopt: the shell cannot locate the icon even while it is shown.
+  std::optional<platform::ScreenRect> iconRect = kDefaultIconRect;
+  platform::IconSize smallIconSize;
+  platform::IconSize smallIconSizeForWindowDpi;
+  // Unset: the user dismisses every menu.
+  MenuChooser menuChooser;
+
+ private:
+  bool Record(ShellCall call, bool accepted, const ArgbImage& image = {});
+
+  platform::NotificationAreaListener* listener_ = nullptr;
+  bool shown_ = false;
+  ArgbImage image_;
+  platform::ScreenPoint cursor_;
+  std::vector<Call> calls_;
+  std::optional<ShownMenu> lastMenu_;
+};
+
+class SimMouseHook final : public platform::MouseHook {
+ public:
+  struct PassedOn {
+    platform::HookHandle hook;
+    int nCode;
+    uint32_t message;
+    platform::MouseEventRecord event;
+  };
+
+  // 0 while `refuseInstall` is set.
+  platform::HookHandle Install(platform::MouseHookProcedure procedure) override;
+  bool Remove(platform::HookHandle hook) override;
+  // Records the event and answers 0, what the windows below answer for an event they take.
+  intptr_t CallNext(platform::HookHandle hook, int nCode, uint32_t message,
+                    const platform::MouseEventRecord& event) override;
+
+  // One mouse event of the desktop: runs the installed procedures, newest first as the system's
+  // chain does, until one answers non-zero. Answers true when the event was swallowed. A procedure
+  // may install or remove hooks while it runs; a hook removed meanwhile is not called any more.
+  bool Dispatch(uint32_t message, const platform::MouseEventRecord& event);
+
+  size_t InstalledCount() const { return procedures_.size(); }
+  bool IsInstalled(platform::HookHandle hook) const;
+  int InstallAttempts() const { return installAttempts_; }
+  const std::vector<PassedOn>& PassedOnEvents() const { return passedOn_; }
+
+  // Makes Install fail, as SetWindowsHookEx can.
+  bool refuseInstall = false;
+
+ private:
+  struct Installed {
+    platform::HookHandle hook;
+    platform::MouseHookProcedure procedure;
+  };
+
+  std::vector<Installed> procedures_;  // in order of installation
+  platform::HookHandle nextHook_ = 0x4000;
+  int installAttempts_ = 0;
+  std::vector<PassedOn> passedOn_;
+};
+
+class SimPointer {
+ public:
+  SimPointer(SimNotificationArea& area, SimMouseHook& hook) : area_(area), hook_(hook) {}
+
+  // Moves the pointer and reports the movement (WM_MOUSEMOVE) to the hook procedures and, unless
+  // one swallowed it, to the icon's listener when the new position is over the icon.
+  void MoveTo(int x, int y);
+  // Turns the wheel by `delta` (positive: away from the user; a multiple of kWheelDelta per notch,
+  // within the 16-bit range) at the current position. Only the hook procedures see wheel turns;
+  // answers true when one swallowed the event.
+  bool Wheel(int delta);
+  // Releases `button` at the current position: the hook procedures, then, unless one swallowed
+  // the event, the icon's listener when the pointer is over the icon.
+  void ButtonUp(platform::MouseButton button);
+
+  platform::ScreenPoint Position() const { return area_.CursorPos(); }
+
+ private:
+  platform::MouseEventRecord EventAt(uint32_t mouseData = 0) const;
+
+  SimNotificationArea& area_;
+  SimMouseHook& hook_;
+};
+
+}  // namespace dimwell::sim

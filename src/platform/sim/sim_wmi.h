@@ -1,0 +1,83 @@
+// The WMI view of a SimMachine: the service state and the three monitor classes of "root\WMI".
+//
+// Every panel is listed by WmiMonitorID; those with `brightnessClass` by WmiMonitorBrightness and
+// those with `methodsClass` by WmiMonitorBrightnessMethods. A brightness set through
+// WmiSetBrightness becomes visible to CurrentBrightness `latencyMs` of virtual time later.
+//
+// Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
+// panel's `invokeError` are thrown as WmiScriptError. A query of another class or language is
+// refused with a WmiScriptError as WMI refuses it; reading a property or calling a method the class
+// does not have throws WmiFailure, because only a programming fault does that.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sim/sim_delayed_writes.h"
+#include "platform/sim/sim_event_loop.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/wmi.h"
+
+namespace dimwell::sim {
+
+// One ExecQuery call as the program made it.
+struct WmiQueryCall {
+  std::string wql;
+  std::string language;
+  int32_t flags = 0;
+};
+
+// One WmiSetBrightness call as it reached a panel, at virtual time `time`.
+struct WmiSetCall {
+  uint64_t time = 0;
+  std::string instanceName;
+  int32_t timeout = 0;
+  int32_t brightness = 0;
+};
+
+class SimWmi : public platform::Wmi {
+ public:
+  SimWmi(SimMachine& machine, SimEventLoop& loop) : machine_(machine), loop_(loop) {}
+
+  std::optional<uint32_t> QueryServiceState(std::string_view service) override;
+  std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
+                                                std::string_view nameSpace) override;
+
+  // When set, every scripting call runs the loop's waiting messages once, as a COM call that
+  // waits in a modal loop does.
+  bool pumpMessagesOnCall = false;
+
+  // COM operations begun and not yet ended; stays above 0 only while a session is alive.
+  int OpenSessions() const { return openSessions_; }
+  int TotalSessions() const { return totalSessions_; }
+  const std::vector<WmiQueryCall>& Queries() const { return queries_; }
+  const std::vector<WmiSetCall>& SetCalls() const { return setCalls_; }
+
+  // Writes every brightness set that is visible by now into the machine's panels.
+  void Settle();
+
+ private:
+  friend class SimWmiSession;
+  friend class SimWmiEnum;
+  friend class SimWmiObject;
+
+  void PumpIfAsked();
+  // Records the call and applies the value after the panel's latency; returns what the method
+  // returns or throws the panel's invocation error.
+  Variant SetBrightness(size_t panel, int32_t timeout, int32_t brightness);
+
+  SimMachine& machine_;
+  SimEventLoop& loop_;
+  int openSessions_ = 0;
+  int totalSessions_ = 0;
+  std::vector<WmiQueryCall> queries_;
+  std::vector<WmiSetCall> setCalls_;
+  DelayedWrites<size_t, int32_t> pendingBrightness_;
+};
+
+}  // namespace dimwell::sim

@@ -1,0 +1,97 @@
+#include "tray/mouse_control.h"
+
+#include "core/utils.h"
+
+namespace dimwell {
+namespace {
+
+// Swallowed events reach no window: the wheel over the icon belongs to the program.
+constexpr intptr_t kSwallowEvent = 1;
+
+int16_t WheelDelta(const platform::MouseEventRecord& event) {
+  return static_cast<int16_t>(event.mouseData >> 16);
+}
+
+}  // namespace
+
+bool MouseControl::ActiveDeviceUsable() const {
+  const AppState& state = ctx_.state;
+  return state.RunState > kRunStarting && state.HasDevices() && !state.ActMon.empty() &&
+         (*state.Store)["devices"][state.ActMon]["active"].Val().ToBool();
+}
+
+void MouseControl::TextTrayIcon1MouseEnter() {
+  AppState& state = ctx_.state;
+  if (state.MouseHook != 0 || !ActiveDeviceUsable()) return;
+  // A failed install leaves MouseHook at 0; the next entry tries again.
+  state.MouseHook =
+      hook_.Install([this](int nCode, uint32_t wParam, const platform::MouseEventRecord& event) {
+        return MouseHookProc(nCode, wParam, event);
+      });
+}
+
+bool MouseControl::ifovericon() {
+  // The hook's own position is not used: the cursor position is what the icon rectangle is
+  // compared against on every platform.
+  const platform::ScreenPoint p = area_.CursorPos();
+  const std::optional<platform::ScreenRect> r = area_.IconRect();
+  if (!r) return false;
+  return r->left <= p.x && p.x <= r->left + r->Width() && r->top <= p.y &&
+         p.y <= r->top + r->Height();
+}
+
+intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
+                                     const platform::MouseEventRecord& event) {
+  AppState& state = ctx_.state;
+  if (nCode == platform::kHcAction) {
+    if (!ifovericon()) {
+      UnHook();
+    } else if (wParam == platform::kWmMouseWheel) {
+      const int16_t delta = WheelDelta(event);
+      if (delta < 0) {
+        target_.ValueChange(RoundUpToMultiple(state.CurValue - state.Step, state.Step), true);
+      } else if (delta > 0) {
+        target_.ValueChange(RoundDownToMultiple(state.CurValue + state.Step, state.Step), true);
+      }
+      return kSwallowEvent;
+    }
+  }
+  return hook_.CallNext(state.MouseHook, nCode, wParam, event);
+}
+
+void MouseControl::UnHook() {
+  AppState& state = ctx_.state;
+  if (state.MouseHook == 0) return;
+  hook_.Remove(state.MouseHook);
+  state.MouseHook = 0;
+}
+
+void MouseControl::ToggleDimming() {
+  AppState& state = ctx_.state;
+  const int minimum = state.Devices()[state.ActMon]["min"].Val().ToInt();
+  if (state.CurValue != minimum) {
+    state.SavedValue = state.CurValue;
+    target_.ValueChange(minimum, true);
+  } else if (state.SavedValue > minimum) {
+    // The saved value is one for the whole program: it may come from another device, and
+    // ValueChange limits it to this device's range.
+    target_.ValueChange(state.SavedValue, true);
+  }
+}
+
+void MouseControl::TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
+  const AppState& state = ctx_.state;
+  if (state.RunState <= kRunStarting || !state.Store) return;
+  switch (button) {
+    case platform::MouseButton::Right:
+      openMenu_(at);
+      break;
+    case platform::MouseButton::Left:
+      if (ActiveDeviceUsable()) ToggleDimming();
+      break;
+    case platform::MouseButton::Middle:
+      break;
+  }
+}
+
+}  // namespace dimwell

@@ -1,0 +1,63 @@
+// The tray menu: the devices in ascending number with the active one checked, then Settings,
+// Restart and Exit. Building it also chooses an active device when none is set, counts the other
+// active devices for synchronisation and ends start-up (RunState 1 -> 2).
+#pragma once
+
+#include <functional>
+
+#include "brightness/brightness_control.h"
+#include "brightness/target_value.h"
+#include "core/context.h"
+#include "core/tick_gate.h"
+#include "tray/text_tray_icon.h"
+#include "ui/controls.h"
+#include "ui/popup_menu.h"
+
+namespace dimwell {
+
+// Reading a newly chosen device: a monitor that is still busy may need a few tries.
+inline constexpr int kChooseDeviceAttempts = 15;
+inline constexpr uint32_t kChooseDeviceRetryWaitMs = 25;
+
+struct MenuCommands {
+  std::function<void()> settings;
+  std::function<void()> restart;
+  std::function<void()> exit;
+};
+
+class TrayMenu {
+ public:
+  TrayMenu(const Context& ctx, ui::TPopupMenu& menu, TTextTrayIcon& icon, TickGate& gate,
+           BrightnessControl& control, TargetValue& target, const ui::TCheckBox& hideOption,
+           MenuCommands commands)
+      : ctx_(ctx),
+        menu_(menu),
+        icon_(icon),
+        gate_(gate),
+        control_(control),
+        target_(target),
+        hideOption_(hideOption),
+        commands_(std::move(commands)) {}
+
+  void BuildMenu();
+  // Click handler of a device item; the item's Tag is the device number.
+  void SetActiveMonFromMenu(const ui::TMenuItem& sender);
+
+ private:
+  void Rebuild();
+  void ChooseDevice(int number);
+  void AddDeviceItems(TAssoc& numberIndex);
+  int CountOtherActiveDevices(TAssoc& numberIndex);
+  std::string LangText(const char* key);
+
+  const Context& ctx_;
+  ui::TPopupMenu& menu_;
+  TTextTrayIcon& icon_;
+  TickGate& gate_;
+  BrightnessControl& control_;
+  TargetValue& target_;
+  const ui::TCheckBox& hideOption_;
+  MenuCommands commands_;
+};
+
+}  // namespace dimwell
