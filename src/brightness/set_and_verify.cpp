@@ -1,0 +1,65 @@
+#include <cstdint>
+#include <string_view>
+
+#include "brightness/brightness_control.h"
+#include "brightness/wmi_display_operation.h"
+#include "devices/wmi_access.h"
+
+namespace dimwell {
+
+namespace {
+
+constexpr std::string_view kCurrentBrightness = "CurrentBrightness";
+
+// Read mode adopts the reported value; verify mode accepts only the expected one.
+bool Reconcile(int& value, int64_t reported) {
+  if (value == kReadBrightness) {
+    value = static_cast<int>(reported);
+    return true;
+  }
+  return reported == value;
+}
+
+template <typename Reported>
+void LogCheckFailed(ServiceLog& log, TAssoc& record, int expected, Reported reported) {
+  log.Write("] Device #", record["number"].Val().ToInt(), " brightness check failed: check ",
+            expected, " get ", reported);
+}
+
+bool ConfirmDisplay(const Context& ctx, const std::string& n, TAssoc& record, int& value) {
+  return WithWmiDisplay(ctx, kQueryBrightness, n, [&](platform::WmiObject& display) {
+    if (Reconcile(value, display.Get(kCurrentBrightness).ToInt())) return true;
+    // Read again for the line: a panel that is still fading reports its newest value.
+    LogCheckFailed(ctx.log, record, value, display.Get(kCurrentBrightness).ToInt());
+    return false;
+  });
+}
+
+bool ConfirmMonitor(const Context& ctx, TAssoc& record, int& value) {
+  platform::MonitorConfig& monitors = ctx.platform.monitors;
+  uint32_t minimum = 0;
+  uint32_t current = 0;
+  uint32_t maximum = 0;
+  if (!monitors.GetMonitorBrightness(record["monid"].Val().ToUInt32(), minimum, current, maximum)) {
+    const uint32_t error = monitors.LastError();
+    ctx.log.Write("] ERROR!  Could not read brightness from device #",
+                  record["number"].Val().ToInt(), ": ", ctx.log.SystemErrorText(error));
+    return false;
+  }
+  if (Reconcile(value, current)) return true;
+  LogCheckFailed(ctx.log, record, value, current);
+  return false;
+}
+
+}  // namespace
+
+bool BrightnessControl::UpdateBrightness(const std::string& n, int brightness) {
+  TAssoc& record = ctx_.state.Devices()[n];
+  int value = brightness;
+  const bool confirmed = record["internal"].Val().ToBool() ? ConfirmDisplay(ctx_, n, record, value)
+                                                           : ConfirmMonitor(ctx_, record, value);
+  if (confirmed) record["brightness"] = value;
+  return confirmed;
+}
+
+}  // namespace dimwell

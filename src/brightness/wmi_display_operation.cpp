@@ -1,0 +1,36 @@
+#include "brightness/wmi_display_operation.h"
+
+#include <memory>
+
+#include "devices/wmi_access.h"
+
+namespace dimwell {
+
+namespace {
+
+constexpr std::string_view kInstanceName = "InstanceName";
+
+}  // namespace
+
+bool WithWmiDisplay(const Context& ctx, std::string_view query, const std::string& n,
+                    const std::function<bool(platform::WmiObject&)>& onMatch) {
+  platform::Wmi& wmi = ctx.platform.wmi;
+  if (!ServiceGet(wmi, kWmiService)) return false;
+
+  // Declared outside the try block so that a scripting error is logged before the session (and
+  // with it COM) is released.
+  std::unique_ptr<platform::WmiSession> session;
+  try {
+    session = wmi.Connect(kWmiLocalServer, kWmiNamespace);
+    const std::unique_ptr<platform::WmiEnum> objects =
+        session->ExecQuery(query, kWqlLanguage, platform::kWbemFlagForwardOnly);
+    while (const std::unique_ptr<platform::WmiObject> object = objects->Next()) {
+      if (WmiInstanceKey(ctx, object->Get(kInstanceName)) == n) return onMatch(*object);
+    }
+  } catch (const platform::WmiScriptError& error) {
+    ctx.log.Write("] WMI message: ", error.Description());
+  }
+  return false;
+}
+
+}  // namespace dimwell

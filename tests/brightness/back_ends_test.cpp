@@ -1,0 +1,248 @@
+// The two setters and set-and-verify, each against one simulated device.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brightness_fixture.h"
+
+namespace dimwell::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string kPanelInstance = "DISPLAY\\LEN40A0\\4&1a2b3c&0&UID4353_0";
+// Above the signed 32-bit range, as real handles may be.
+constexpr uint32_t kMonitorHandle = 0x80000051;
+const std::string kInvalidHandleText =
+    "This function failed because an invalid monitor handle was passed to it";
+
+// One panel (device #1) and one monitor (device #2).
+struct OneOfEach : BrightnessFixture {
+  OneOfEach() : BrightnessFixture(Machine()) {}
+  static sim::SimMachine Machine() {
+    sim::SimMachine machine;
+    machine.panels.push_back(Panel(kPanelInstance, 40));
+    machine.desktop = Desktop({Physical(kMonitorHandle, 30, 10, 80)});
+    return machine;
+  }
+  sim::SimPanel& panel() { return sim.machine.panels.at(0); }
+  const std::string display = AddDisplayRecord(0);
+  const std::string monitor = AddMonitorRecord(0);
+};
+
+// --- Display setter -----------------------------------------------------------------------------
+
+TEST(WmiSetterTest, SendsTimeoutAndValueToTheMatchingDisplayAndReleasesTheSession) {
+  OneOfEach f;
+  EXPECT_TRUE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+
+  ASSERT_EQ(f.sim.wmi.SetCalls().size(), 1u);
+  EXPECT_EQ(f.sim.wmi.SetCalls()[0].instanceName, kPanelInstance);
+  EXPECT_EQ(f.sim.wmi.SetCalls()[0].timeout, 3);
+  EXPECT_EQ(f.sim.wmi.SetCalls()[0].brightness, 70);
+  ASSERT_EQ(f.sim.wmi.Queries().size(), 1u);
+  EXPECT_EQ(f.sim.wmi.Queries()[0].wql,
+            "SELECT * FROM WmiMonitorBrightnessMethods Where Active=True");
+  EXPECT_EQ(f.sim.wmi.Queries()[0].language, "WQL");
+  EXPECT_EQ(f.sim.wmi.Queries()[0].flags, 32);
+  EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  EXPECT_TRUE(f.log.Entries().empty());
+  // Sending is not confirming: only set-and-verify updates the record.
+  EXPECT_EQ(f.Field(f.display, "brightness"), 40);
+}
+
+TEST(WmiSetterTest, MethodResultDecidesSuccess) {
+  struct Case {
+    std::optional<int32_t> result;
+    bool accepted;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{0, true}, Case{5, false}}) {
+    SCOPED_TRACE(c.result ? std::to_string(*c.result) : "no value");
+    OneOfEach f;
+    f.panel().setResult = c.result;
+    EXPECT_EQ(f.control.SetMonitorBrightnessInternal(f.display, 70), c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(f.log.Entries().empty());
+    } else {
+      EXPECT_THAT(f.log.Entries(),
+                  ElementsAre(kStamp + "] ERROR!  Device #1 failed to set display brightness"));
+    }
+  }
+}
+
+TEST(WmiSetterTest, UnreachableDisplayFailsSilently) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(sim::SimMachine&);
+    int sessions;
+  };
+  const Case cases[] = {
+      {"service down", [](sim::SimMachine& m) { m.wmiServiceRunning = false; }, 0},
+      {"no longer listed", [](sim::SimMachine& m) { m.panels.at(0).methodsClass = false; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneOfEach f;
+    c.breakIt(f.sim.machine);
+    EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+    EXPECT_TRUE(f.log.Entries().empty());
+    EXPECT_TRUE(f.sim.wmi.SetCalls().empty());
+    EXPECT_EQ(f.sim.wmi.TotalSessions(), c.sessions);
+    EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  }
+}
+
+TEST(WmiSetterTest, OnlyTheFirstObjectOfADisplayIsSet) {
+  OneOfEach f;
+  // A second instance of the same panel maps to the same device key.
+  f.sim.machine.panels.push_back(Panel("DISPLAY\\LEN40A0\\4&1a2b3c&0&UID4353_1", 40));
+  ASSERT_EQ(WmiInstanceKey(f.ctx, Variant(f.sim.machine.panels[1].instanceName)), f.display);
+  f.panel().setResult = 5;
+
+  EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+  ASSERT_EQ(f.sim.wmi.SetCalls().size(), 1u);
+  EXPECT_EQ(f.sim.wmi.SetCalls()[0].instanceName, kPanelInstance);
+}
+
+TEST(WmiSetterTest, ScriptingErrorIsLoggedAndTheSessionReleased) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(sim::SimMachine&);
+  };
+  const Case cases[] = {
+      {"connect", [](sim::SimMachine& m) { m.connectError = "Access denied "; }},
+      {"query",
+       [](sim::SimMachine& m) { m.queryErrors["WmiMonitorBrightnessMethods"] = "Access denied "; }},
+      {"method call", [](sim::SimMachine& m) { m.panels.at(0).invokeError = "Access denied "; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneOfEach f;
+    c.breakIt(f.sim.machine);
+    EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+    EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + "] WMI message: Access denied "));
+    EXPECT_EQ(f.sim.wmi.TotalSessions(), 1);
+    EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  }
+}
+
+TEST(WmiSetterTest, OtherWmiFailuresReachTheCallerWithTheSessionReleased) {
+  OneOfEach f;
+  f.sim.machine.connectFailure = "Class not registered";
+  EXPECT_THROW(f.control.SetMonitorBrightnessInternal(f.display, 70), platform::WmiFailure);
+  EXPECT_TRUE(f.log.Entries().empty());
+  EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+}
+
+// --- Monitor setter -----------------------------------------------------------------------------
+
+TEST(DdcSetterTest, SendsTheValueUnchangedToTheStoredHandle) {
+  OneOfEach f;
+  EXPECT_TRUE(f.control.SetMonitorBrightnessExternal(f.monitor, 80));
+  EXPECT_TRUE(f.control.SetMonitorBrightnessExternal(f.monitor, 10));
+
+  ASSERT_EQ(f.sim.monitors.SetCalls().size(), 2u);
+  EXPECT_EQ(f.sim.monitors.SetCalls()[0].handle, kMonitorHandle);
+  EXPECT_EQ(f.sim.monitors.SetCalls()[0].brightness, 80u);
+  EXPECT_EQ(f.sim.monitors.SetCalls()[1].brightness, 10u);
+  EXPECT_TRUE(f.log.Entries().empty());
+  EXPECT_EQ(f.Field(f.monitor, "brightness"), 30);
+}
+
+TEST(DdcSetterTest, FailureLogsTheSystemTextOfTheError) {
+  OneOfEach f;
+  f.PhysicalAt(0).unplugged = true;
+  EXPECT_FALSE(f.control.SetMonitorBrightnessExternal(f.monitor, 60));
+  EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp +
+                                           "] ERROR!  Device #2 failed to set monitor "
+                                           "brightness: " +
+                                           kInvalidHandleText));
+}
+
+// --- Set and verify -----------------------------------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  bool display;
+  int32_t reported;  // what the device holds
+  int expected;      // argument of UpdateBrightness
+  bool confirmed;
+  const char* logged;  // after the stamp; null: nothing
+};
+
+TEST(UpdateBrightnessTest, VerifyAndReadModes) {
+  const ReadCase cases[] = {
+      {"display read", true, 55, kReadBrightness, true, nullptr},
+      {"display verify match", true, 55, 55, true, nullptr},
+      {"display verify mismatch", true, 48, 50, false,
+       "] Device #1 brightness check failed: check 50 get 48"},
+      {"monitor read", false, 55, kReadBrightness, true, nullptr},
+      {"monitor verify match", false, 55, 55, true, nullptr},
+      {"monitor verify mismatch", false, 48, 50, false,
+       "] Device #2 brightness check failed: check 50 get 48"},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneOfEach f;
+    f.panel().brightness = c.reported;
+    f.PhysicalAt(0).current = static_cast<uint32_t>(c.reported);
+    const std::string& key = c.display ? f.display : f.monitor;
+    const int before = f.Field(key, "brightness");
+
+    EXPECT_EQ(f.control.UpdateBrightness(key, c.expected), c.confirmed);
+    EXPECT_EQ(f.Field(key, "brightness"), c.confirmed ? c.reported : before);
+    if (c.logged) {
+      EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + c.logged));
+    } else {
+      EXPECT_TRUE(f.log.Entries().empty());
+    }
+    // Set-and-verify only reads.
+    EXPECT_TRUE(f.sim.wmi.SetCalls().empty());
+    EXPECT_TRUE(f.sim.monitors.SetCalls().empty());
+    EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  }
+}
+
+TEST(UpdateBrightnessTest, UnreadableDisplayKeepsItsBrightness) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(sim::SimMachine&);
+    int sessions;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"service down", [](sim::SimMachine& m) { m.wmiServiceRunning = false; }, 0, {}},
+      {"no longer listed", [](sim::SimMachine& m) { m.panels.clear(); }, 1, {}},
+      {"scripting error",
+       [](sim::SimMachine& m) { m.queryErrors["WmiMonitorBrightness"] = "Generic failure "; },
+       1,
+       {kStamp + "] WMI message: Generic failure "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneOfEach f;
+    c.breakIt(f.sim.machine);
+    EXPECT_FALSE(f.control.UpdateBrightness(f.display, kReadBrightness));
+    EXPECT_EQ(f.Field(f.display, "brightness"), 40);
+    EXPECT_EQ(f.log.Entries(), c.logged);
+    EXPECT_EQ(f.sim.wmi.TotalSessions(), c.sessions);
+    EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  }
+}
+
+TEST(UpdateBrightnessTest, UnreadableMonitorLogsTheSystemText) {
+  OneOfEach f;
+  f.PhysicalAt(0).unplugged = true;
+  EXPECT_FALSE(f.control.UpdateBrightness(f.monitor, kReadBrightness));
+  EXPECT_EQ(f.Field(f.monitor, "brightness"), 30);
+  EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp +
+                                           "] ERROR!  Could not read brightness from "
+                                           "device #2: " +
+                                           kInvalidHandleText));
+}
+
+}  // namespace
+}  // namespace dimwell::test

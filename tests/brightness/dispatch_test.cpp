@@ -1,0 +1,318 @@
+// The dispatcher: the active device, propagation under synchronisation, error counting, and the
+// level snapping it shares with the target value.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "brightness_fixture.h"
+
+namespace dimwell::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr uint32_t kActiveHandle = 1;
+constexpr uint32_t kFollowerHandle = 2;
+const std::vector<int32_t> kLevels = {0, 20, 40, 70, 100};
+
+struct Sent {
+  uint32_t handle;
+  uint32_t brightness;
+  bool operator==(const Sent&) const = default;
+  friend void PrintTo(const Sent& sent, std::ostream* os) {
+    *os << sent.brightness << " to handle " << sent.handle;
+  }
+};
+
+// Active monitor #1 (0..100) at 40; synchronised: monitor #2 (10..80) at 30 and display #3.
+struct ThreeDevices : BrightnessFixture {
+  explicit ThreeDevices(int32_t displayBrightness = 20,
+                        std::optional<std::vector<int32_t>> levels = kLevels)
+      : BrightnessFixture(Machine(displayBrightness, std::move(levels))) {
+    state.ActMon = active;
+    state.ActiveCount = 2;
+    syncOption.SetChecked(true);
+  }
+  static sim::SimMachine Machine(int32_t displayBrightness,
+                                 std::optional<std::vector<int32_t>> levels) {
+    sim::SimMachine machine;
+    machine.desktop = Desktop({Physical(kActiveHandle, 40), Physical(kFollowerHandle, 30, 10, 80)});
+    machine.panels.push_back(
+        Panel("DISPLAY\\SHP14C8\\4&2c3d&0&UID8388688_0", displayBrightness, std::move(levels)));
+    return machine;
+  }
+
+  std::vector<Sent> DdcSent() const {
+    std::vector<Sent> sent;
+    for (const sim::DdcSetCall& call : sim.monitors.SetCalls()) {
+      sent.push_back({call.handle, call.brightness});
+    }
+    return sent;
+  }
+  std::vector<int32_t> WmiSent() const {
+    std::vector<int32_t> sent;
+    for (const sim::WmiSetCall& call : sim.wmi.SetCalls())
+      sent.push_back(call.brightness);
+    return sent;
+  }
+
+  const std::string active = AddMonitorRecord(0);
+  const std::string follower = AddMonitorRecord(1);
+  const std::string display = AddDisplayRecord(0);
+};
+
+TEST(SetBrightnessTest, FollowersGetTheValueLimitedAndSnappedPerDevice) {
+  struct Case {
+    const char* name;
+    std::optional<std::vector<int32_t>> levels;
+    int32_t displayBefore;
+    int target;
+    uint32_t followerGets;
+    int32_t displayGets;
+  };
+  const Case cases[] = {
+      {"snapped up at or above the display's value", kLevels, 20, 90, 80, 100},
+      {"snapped down below the display's value", kLevels, 100, 50, 50, 40},
+      {"display without levels", std::nullopt, 20, 90, 80, 90},
+      {"below the follower's range", std::nullopt, 20, 5, 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeDevices f(c.displayBefore, c.levels);
+
+    EXPECT_TRUE(f.control.SetBrightness(c.target));
+
+    const uint32_t target = static_cast<uint32_t>(c.target);
+    EXPECT_THAT(f.DdcSent(),
+                ElementsAre(Sent{kActiveHandle, target}, Sent{kFollowerHandle, c.followerGets}));
+    EXPECT_THAT(f.WmiSent(), ElementsAre(c.displayGets));
+    EXPECT_EQ(f.Field(f.active, "brightness"), c.target);
+    EXPECT_EQ(f.Field(f.follower, "brightness"), static_cast<int>(c.followerGets));
+    EXPECT_EQ(f.Field(f.display, "brightness"), c.displayGets);
+    // The active device's value is what counts as propagated, not the per-device values.
+    EXPECT_EQ(f.state.AppliedValue, c.target);
+    EXPECT_TRUE(f.log.Entries().empty());
+  }
+}
+
+TEST(SetBrightnessTest, PropagationNeedsSyncOtherActiveDevicesAndANewValue) {
+  struct Case {
+    const char* name;
+    bool sync;
+    int activeCount;
+    int appliedBefore;
+  };
+  const Case cases[] = {
+      {"synchronisation off", false, 2, -1},
+      {"no other active device", true, 0, -1},
+      {"value already propagated", true, 2, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeDevices f;
+    f.syncOption.SetChecked(c.sync);
+    f.state.ActiveCount = c.activeCount;
+    f.state.AppliedValue = c.appliedBefore;
+
+    EXPECT_TRUE(f.control.SetBrightness(90));
+
+    EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 90}));
+    EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
+    EXPECT_EQ(f.sim.wmi.TotalSessions(), 0);
+    EXPECT_EQ(f.state.AppliedValue, c.appliedBefore);
+  }
+}
+
+TEST(SetBrightnessTest, ActiveDeviceAtItsValueOrInactiveGetsNoCommand) {
+  struct Case {
+    const char* name;
+    bool active;
+    bool result;
+    int errorsAfter;
+  };
+  for (const Case& c :
+       {Case{"already at the value", true, true, 0}, Case{"inactive", false, false, 6}}) {
+    SCOPED_TRACE(c.name);
+    ThreeDevices f;
+    f.syncOption.SetChecked(false);
+    f.Device(f.active)["active"] = c.active;
+    f.Device(f.active)["errors"] = 5;
+
+    EXPECT_EQ(f.control.SetBrightness(40), c.result);
+
+    EXPECT_TRUE(f.DdcSent().empty());
+    EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);
+    EXPECT_EQ(f.Field(f.active, "errors"), c.errorsAfter);
+  }
+}
+
+TEST(SetBrightnessTest, FailureOnTheActiveDeviceIsCountedAndSentAgainNextCall) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(sim::SimPhysicalMonitor&);
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"set refused",
+       [](sim::SimPhysicalMonitor& m) {
+         m.setBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
+       },
+       "] ERROR!  Device #1 failed to set monitor brightness: The data received from the monitor "
+       "is invalid"},
+      {"value not taken", [](sim::SimPhysicalMonitor& m) { m.ignoreSet = true; },
+       "] Device #1 brightness check failed: check 70 get 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeDevices f;
+    c.breakIt(f.PhysicalAt(0));
+
+    EXPECT_FALSE(f.control.SetBrightness(70));
+    EXPECT_EQ(f.Field(f.active, "errors"), 1);
+    EXPECT_EQ(f.Field(f.active, "brightness"), 40);
+    EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + c.logged));
+    EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
+    EXPECT_EQ(f.state.AppliedValue, -1);
+
+    f.PhysicalAt(0) = Physical(kActiveHandle, 40);
+    f.syncOption.SetChecked(false);
+    EXPECT_TRUE(f.control.SetBrightness(70));
+    EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}, Sent{kActiveHandle, 70}));
+    EXPECT_EQ(f.Field(f.active, "errors"), 0);
+    EXPECT_EQ(f.Field(f.active, "brightness"), 70);
+  }
+}
+
+TEST(SetBrightnessTest, SlowMonitorFailsTheImmediateReadBackAndSucceedsNextTick) {
+  ThreeDevices f;
+  f.syncOption.SetChecked(false);
+  f.PhysicalAt(0).latencyMs = 50;
+
+  EXPECT_FALSE(f.control.SetBrightness(70));
+  EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + "] Device #1 brightness check failed: "
+                                                    "check 70 get 40"));
+  EXPECT_EQ(f.Field(f.active, "errors"), 1);
+
+  f.sim.loop.Advance(100);
+  EXPECT_TRUE(f.control.SetBrightness(70));
+  EXPECT_EQ(f.Field(f.active, "brightness"), 70);
+  EXPECT_EQ(f.Field(f.active, "errors"), 0);
+  const auto& calls = f.sim.monitors.SetCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].time - calls[0].time, 100u);
+}
+
+TEST(SetBrightnessTest, FollowerFailureStopsThePropagationUntilTheNextCall) {
+  ThreeDevices f;
+  f.PhysicalAt(1).unplugged = true;
+
+  EXPECT_FALSE(f.control.SetBrightness(90));
+  EXPECT_EQ(f.Field(f.active, "brightness"), 90);
+  EXPECT_EQ(f.Field(f.active, "errors"), 0);
+  EXPECT_EQ(f.Field(f.follower, "errors"), 1);
+  EXPECT_EQ(f.Field(f.follower, "brightness"), 30);
+  EXPECT_EQ(f.state.AppliedValue, -1);
+  EXPECT_EQ(f.sim.wmi.TotalSessions(), 0);  // the display after it is not visited
+
+  f.PhysicalAt(1).unplugged = false;
+  EXPECT_TRUE(f.control.SetBrightness(90));
+  EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 90}, Sent{kFollowerHandle, 80},
+                                       Sent{kFollowerHandle, 80}));
+  EXPECT_THAT(f.WmiSent(), ElementsAre(100));
+  EXPECT_EQ(f.Field(f.follower, "errors"), 0);
+  EXPECT_EQ(f.state.AppliedValue, 90);
+}
+
+TEST(SetBrightnessTest, FollowerAtItsValueIsOnlyReadBack) {
+  ThreeDevices f(70);
+  f.Device(f.follower)["brightness"] = 70;
+  f.PhysicalAt(1).current = 70;
+
+  EXPECT_TRUE(f.control.SetBrightness(70));
+
+  EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}));
+  EXPECT_TRUE(f.WmiSent().empty());
+  EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 1u);
+  EXPECT_EQ(f.sim.wmi.TotalSessions(), 1);  // the display's read-back
+  EXPECT_EQ(f.state.AppliedValue, 70);
+}
+
+TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutACommand) {
+  ThreeDevices f;
+  f.Device(f.follower)["brightness"] = 70;
+  f.PhysicalAt(1).current = 55;
+
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    EXPECT_FALSE(f.control.SetBrightness(70));
+    EXPECT_EQ(f.Field(f.follower, "errors"), call);
+    EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), static_cast<uint32_t>(call));
+    EXPECT_EQ(f.state.AppliedValue, -1);
+  }
+  EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}));
+  const std::string checkFailed = kStamp + "] Device #2 brightness check failed: check 70 get 55";
+  EXPECT_THAT(f.log.Entries(), ElementsAre(checkFailed, checkFailed));
+  EXPECT_EQ(f.Field(f.follower, "brightness"), 70);
+}
+
+TEST(SetBrightnessTest, ReadModeAdoptsTheActiveDisplayValueAndPropagatesIt) {
+  ThreeDevices f(20, std::nullopt);
+  f.state.ActMon = f.display;
+  f.sim.machine.panels[0].brightness = 65;  // changed with the laptop's keys
+
+  EXPECT_TRUE(f.control.SetBrightness(kReadBrightness));
+
+  EXPECT_EQ(f.Field(f.display, "brightness"), 65);
+  EXPECT_TRUE(f.WmiSent().empty());
+  EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 65}, Sent{kFollowerHandle, 65}));
+  EXPECT_EQ(f.state.AppliedValue, 65);
+}
+
+TEST(SetBrightnessTest, FailedReadModeCountsNoErrorAndPropagatesNothing) {
+  ThreeDevices f;
+  f.state.ActMon = f.display;
+  f.Device(f.display)["errors"] = 3;
+  f.sim.machine.wmiServiceRunning = false;
+
+  EXPECT_FALSE(f.control.SetBrightness(kReadBrightness));
+
+  EXPECT_EQ(f.Field(f.display, "errors"), 0);
+  EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);
+  EXPECT_EQ(f.state.AppliedValue, -1);
+}
+
+TEST(SnapToLevelTest, MovesToTheNeighbouringLevelInTheDirectionOfTheReference) {
+  struct Case {
+    int value;
+    int reference;
+    int snapped;
+  };
+  const Case cases[] = {
+      {45, 40, 70},                  // up from the reference
+      {65, 70, 40},                  // down from the reference
+      {55, 55, 70},                  // equal to the reference counts as up
+      {50, 55, 40},  {90, 20, 100},  // up to "max"
+      {1, 20, 0},                    // down to "min"
+      {40, 100, 40},                 // a level stays
+  };
+  ThreeDevices f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.value << " against " << c.reference);
+    EXPECT_EQ(SnapToLevel(f.Device(f.display), c.value, c.reference), c.snapped);
+  }
+}
+
+TEST(SnapToLevelTest, LeavesDevicesWithoutALevelListAlone) {
+  ThreeDevices f(20, std::nullopt);
+  EXPECT_EQ(SnapToLevel(f.Device(f.display), 45, 40), 45);
+  EXPECT_EQ(SnapToLevel(f.Device(f.follower), 45, 40), 45);
+  // Reading must not give the record a level list.
+  EXPECT_FALSE(f.Device(f.display).IsSet("level"));
+}
+
+}  // namespace
+}  // namespace dimwell::test
