@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/event_loop.h"
 #include "platform/monitor_config.h"
 #include "platform/sim/sim_delayed_writes.h"
-#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_machine.h"
 
 namespace dimwell::sim {
@@ -36,7 +36,8 @@ struct DdcSetCall {
 
 class SimMonitorConfig : public platform::MonitorConfig {
  public:
-  SimMonitorConfig(SimMachine& machine, SimEventLoop& loop) : machine_(machine), loop_(loop) {}
+  SimMonitorConfig(SimMachine& machine, platform::EventLoop& loop)
+      : machine_(machine), loop_(loop) {}
 
   std::vector<platform::MonitorHandle> DesktopMonitors() override;
   bool GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
@@ -76,7 +77,7 @@ class SimMonitorConfig : public platform::MonitorConfig {
   void PumpIfAsked();
 
   SimMachine& machine_;
-  SimEventLoop& loop_;
+  platform::EventLoop& loop_;
   uint32_t lastError_ = 0;
   std::vector<DdcSetCall> setCalls_;
   std::map<uint32_t, uint32_t> brightnessReads_;

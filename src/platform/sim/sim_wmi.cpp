@@ -94,7 +94,7 @@ class SimWmiObject : public platform::WmiObject {
     if (class_.kind == MonitorClass::Brightness) {
       if (SameName(property, "CurrentBrightness")) {
         wmi_.Settle();
-        return Variant(Panel().brightness);
+        return Variant(panel.brightness);
       }
       if (SameName(property, "Level")) return Levels(panel.levels);
     }
@@ -187,6 +187,7 @@ std::unique_ptr<platform::WmiSession> SimWmi::Connect(std::string_view server,
   PumpIfAsked();
   // Made first so that a failing connection still ends its COM operation.
   auto session = std::make_unique<SimWmiSession>(*this);
+  if (machine_.connectFailure) throw platform::WmiFailure(*machine_.connectFailure);
   if (machine_.connectError) throw platform::WmiScriptError(*machine_.connectError);
   if (server != kLocalServer) throw platform::WmiScriptError("The RPC server is unavailable. ");
   if (!SameName(nameSpace, kMonitorNamespace)) throw platform::WmiScriptError("Invalid namespace ");

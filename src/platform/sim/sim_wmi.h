@@ -5,9 +5,10 @@
 // WmiSetBrightness becomes visible to CurrentBrightness `latencyMs` of virtual time later.
 //
 // Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
-// panel's `invokeError` are thrown as WmiScriptError. A query of another class or language is
-// refused with a WmiScriptError as WMI refuses it; reading a property or calling a method the class
-// does not have throws WmiFailure, because only a programming fault does that.
+// panel's `invokeError` are thrown as WmiScriptError, `connectFailure` as WmiFailure. A query of
+// another class or language is refused with a WmiScriptError as WMI refuses it; reading a property
+// or calling a method the class does not have throws WmiFailure, because only a programming fault
+// does that.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/event_loop.h"
 #include "platform/sim/sim_delayed_writes.h"
-#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/wmi.h"
 
@@ -42,7 +43,7 @@ struct WmiSetCall {
 
 class SimWmi : public platform::Wmi {
  public:
-  SimWmi(SimMachine& machine, SimEventLoop& loop) : machine_(machine), loop_(loop) {}
+  SimWmi(SimMachine& machine, platform::EventLoop& loop) : machine_(machine), loop_(loop) {}
 
   std::optional<uint32_t> QueryServiceState(std::string_view service) override;
   std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
@@ -72,7 +73,7 @@ class SimWmi : public platform::Wmi {
   Variant SetBrightness(size_t panel, int32_t timeout, int32_t brightness);
 
   SimMachine& machine_;
-  SimEventLoop& loop_;
+  platform::EventLoop& loop_;
   int openSessions_ = 0;
   int totalSessions_ = 0;
   std::vector<WmiQueryCall> queries_;

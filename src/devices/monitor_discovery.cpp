@@ -1,0 +1,168 @@
+// Monitor discovery: the desktop's physical monitors, read over DDC/CI.
+#include "core/str_utils.h"
+#include "devices/device_table.h"
+#include "devices/discovery.h"
+
+namespace dimwell {
+
+namespace {
+
+// A capabilities string this short cannot hold a model group worth reading.
+constexpr size_t kMinCapabilitiesLength = 11;
+constexpr std::string_view kModelGroup = "model";
+
+// Where a physical monitor sits: v is the desktop monitor's index, p its own index under it.
+struct PhysmonPosition {
+  uint32_t v;
+  uint32_t p;
+};
+
+size_t CharacterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+// Group names of capabilities strings are plain ASCII.
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The fixed text and position pieces, then ": " and the system's text for the call that just
+// failed.
+template <typename... Pieces>
+void LogFailure(const Context& ctx, std::string_view fixed, const Pieces&... pieces) {
+  ctx.log.Write(fixed, pieces..., ": ", ctx.log.SystemErrorText(ctx.platform.monitors.LastError()));
+}
+
+// min, current and max of one physical monitor; a first failed read is repeated once at once,
+// because a DDC/CI read often fails while the monitor is busy.
+bool ReadBrightness(platform::MonitorConfig& monitors, platform::PhysicalMonitorHandle handle,
+                    uint32_t& minimum, uint32_t& current, uint32_t& maximum) {
+  return monitors.GetMonitorBrightness(handle, minimum, current, maximum) ||
+         monitors.GetMonitorBrightness(handle, minimum, current, maximum);
+}
+
+// Stores the model name and the raw capabilities string; logs the step that failed instead.
+void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle,
+                      PhysmonPosition at, TAssoc& record) {
+  platform::MonitorConfig& monitors = ctx.platform.monitors;
+  const auto logError = [&](std::string_view fixed) { LogFailure(ctx, fixed, at.v, "/", at.p); };
+  uint32_t length = 0;
+  if (!monitors.GetCapabilitiesStringLength(handle, length)) {
+    logError("] ERROR!  Error while getting VCP data size from physmon ");
+    return;
+  }
+  if (length == 0) {
+    logError("] ERROR!  No VCP data received from physmon ");
+    return;
+  }
+  std::string buffer;
+  if (!monitors.CapabilitiesRequestAndCapabilitiesReply(handle, buffer, length)) {
+    logError("] ERROR!  Error while getting VCP data from physmon ");
+    return;
+  }
+  const std::string capabilities =
+      ctx.platform.system.AnsiToUtf8(std::string_view(buffer).substr(0, buffer.find('\0')));
+  record["name"] = ParseModelName(capabilities, ctx.platform.locale);
+  record["vcp"] = capabilities;
+}
+
+}  // namespace
+
+void Discovery::GetExternalMonitors() {
+  platform::MonitorConfig& monitors = ctx_.platform.monitors;
+  TAssoc& devices = ctx_.state.Devices();
+  // The desktop may change while the monitors answer, so its list is read again for every step.
+  for (uint32_t v = 0;; ++v) {
+    const std::vector<platform::MonitorHandle> desktop = monitors.DesktopMonitors();
+    if (v >= desktop.size()) break;
+    const platform::MonitorHandle hmon = desktop[v];
+    uint32_t count = 0;
+    if (!monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(hmon, count)) {
+      LogFailure(
+          ctx_, "] ERROR!  Error while getting the number of monitors associated with virtmon ", v);
+      continue;
+    }
+    if (count < 1) {
+      ctx_.log.Write("] No physical monitors associated with virtmon", v);
+      continue;
+    }
+    std::vector<platform::PhysicalMonitor> physical;
+    if (!monitors.GetPhysicalMonitorsFromHMONITOR(hmon, count, physical)) {
+      LogFailure(ctx_,
+                 "] ERROR!  Error while getting information about physical monitors from virtmon ",
+                 v);
+      continue;
+    }
+    for (uint32_t p = 0; p < physical.size(); ++p) {
+      const std::string pnp = GetMonitorName(hmon, p);
+      const std::string modelCode = GetMonitorRezName(hmon, p);
+      const std::string key = GetDeviceKey(ctx_.platform.crypto, pnp);
+      // An internal display is dimmed through WMI; DDC/CI is never asked about it.
+      if (devices.IsSet(key) && devices[key]["internal"].Val().ToBool()) {
+        devices[key]["active"] = true;
+        continue;
+      }
+      const platform::PhysicalMonitorHandle handle = physical[p].handle;
+      uint32_t minimum = 0, current = 0, maximum = 0;
+      if (!ReadBrightness(monitors, handle, minimum, current, maximum)) {
+        LogFailure(ctx_, "] ERROR!  Error while getting current brightness from physmon ", v, "/",
+                   p);
+        continue;
+      }
+      // A record WMI made keeps its number, error count and name.
+      if (!devices.IsSet(key)) {
+        TAssoc& created = devices[key];
+        created["number"] = devices.Count();
+        created["errors"] = 0;
+        created["name"] = modelCode;
+      }
+      TAssoc& record = devices[key];
+      record["monid"] = handle;
+      record["brightness"] = static_cast<int32_t>(current);
+      record["min"] = static_cast<int32_t>(minimum);
+      record["max"] = static_cast<int32_t>(maximum);
+      record["internal"] = false;
+      record["active"] = true;
+      record["pnp"] = pnp;
+      if (modelOption_.Checked()) ReadCapabilities(ctx_, handle, {v, p}, record);
+    }
+  }
+}
+
+std::string ParseModelName(std::string_view vcpCodes, const platform::LocaleRules& locale) {
+  std::string model;
+  if (CharacterCount(vcpCodes) >= kMinCapabilitiesLength) {
+    std::string key;
+    std::string value;
+    int depth = 0;
+    // Group names sit at depth 1, their values at depth 2; anything nested deeper is dropped while
+    // the text around it stays. A later group of the same name replaces an earlier one.
+    for (char c : vcpCodes) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+        if (depth <= 1) {
+          if (AsciiLower(key) == kModelGroup) model = value;
+          key.clear();
+          value.clear();
+        }
+      } else if (depth == 1) {
+        key += c;
+      } else if (depth == 2) {
+        value += c;
+      }
+    }
+  }
+  return ReplaceText(model, std::string_view("\0", 1), " ", rfReplaceAll | rfIgnoreCase, locale);
+}
+
+}  // namespace dimwell

@@ -1,0 +1,18 @@
+#include "devices/wmi_access.h"
+
+#include "devices/device_table.h"
+
+namespace dimwell {
+
+bool ServiceGet(platform::Wmi& wmi, std::string_view service) {
+  const std::optional<uint32_t> state = wmi.QueryServiceState(service);
+  return state == platform::kServiceRunning;
+}
+
+std::string WmiInstanceKey(const Context& ctx, const Variant& instanceName) {
+  const platform::Platform& platform = ctx.platform;
+  return GetDeviceKey(platform.crypto,
+                      GetPnpFromInstanceName(instanceName.ToString(), platform.locale));
+}
+
+}  // namespace dimwell
