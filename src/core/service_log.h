@@ -25,7 +25,8 @@ class ServiceLog {
   // "[" + time + fixed + pieces..., appended as one entry.
   template <typename... Pieces>
   void Write(std::string_view fixed, const Pieces&... pieces) {
-    std::string entry = "[" + system_.LocalTimeLongFormat();
+    std::string entry = "[";
+    entry += system_.LocalTimeLongFormat();
     entry += fixed;
     (Append(entry, pieces), ...);
     DBGSend(entry);

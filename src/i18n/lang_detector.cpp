@@ -1,0 +1,98 @@
+#include "i18n/lang_detector.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/str_utils.h"
+#include "core/utils.h"
+#include "i18n/interface_texts.h"
+
+namespace dimwell {
+namespace {
+
+// The language list's entry that defers to the system's interface language.
+constexpr std::string_view kSystemLanguageEntry = "System (auto)";
+
+// The viewer takes its default font size in points; the window's font is given as a pixel height
+// at the design resolution.
+constexpr int kDesignDpi = 96;
+constexpr int kPointsPerInch = 72;
+constexpr int kFormFontPoints = -kFormFontHeight * kPointsPerInch / kDesignDpi;
+
+// The product line of the promotion label; the program's name is not translated, so neither is
+// the line.
+constexpr std::string_view kAttribution = "Dimwell — brightness of every screen from the tray";
+constexpr std::string_view kParagraphBreak = "\r\n\r\n";
+constexpr std::string_view kVersionPrefix = " v";
+
+struct LanguageMarker {
+  std::string_view text;
+  Language language;
+};
+
+// Tested in this order, so a name that carries both a Russian and a Ukrainian marker is Russian.
+// The system may write its language name in its own language or in English.
+constexpr LanguageMarker kMarkers[] = {
+    {"русский", Language::Russian},      {"russian", Language::Russian},
+    {"украинский", Language::Ukrainian}, {"українська", Language::Ukrainian},
+    {"ukrainian", Language::Ukrainian},
+};
+
+Language ChooseLanguage(std::string_view name, const platform::LocaleRules& locale) {
+  // Both sides upper-cased alike, so the byte search ignores case in Cyrillic and Latin letters.
+  const std::string upperName = UpperCase(name, locale);
+  for (const LanguageMarker& marker : kMarkers) {
+    if (upperName.find(UpperCase(marker.text, locale)) != std::string::npos) return marker.language;
+  }
+  return Language::English;
+}
+
+void SetControlTexts(SettingsForm& form, const InterfaceTexts& texts) {
+  const std::pair<ui::TControl*, std::string_view> captions[] = {
+      {&form.TabSheet1, texts.documentationTab},  {&form.TabSheet2, texts.serviceInformationTab},
+      {&form.GroupBox1, texts.settingsFrame},     {&form.CheckBox1, texts.autostartOption},
+      {&form.CheckBox2, texts.synchronizeOption}, {&form.CheckBox3, texts.trackOption},
+      {&form.CheckBox4, texts.modelOption},       {&form.CheckBox5, texts.hideOption},
+      {&form.Label1, texts.colorCaption},         {&form.Label6, texts.fontCaption},
+      {&form.Button1, kColorButtonGlyph},  // a picture in the icon font, the same in every language
+      {&form.Label3, texts.stepCaption},          {&form.Label4, texts.languageCaption},
+  };
+  for (const auto& [control, caption] : captions)
+    control->SetCaption(std::string(caption));
+}
+
+std::string PromotionText(const InterfaceTexts& texts, std::string_view version) {
+  std::string text(texts.invitation);
+  text += kParagraphBreak;
+  text += kAttribution;
+  text += kVersionPrefix;
+  text += version;
+  return text;
+}
+
+void SetMenuWords(TAssoc& store, const MenuWords& words) {
+  TAssoc& lang = store["lang"];
+  lang["settings"] = words.settings;
+  lang["restart"] = words.restart;
+  lang["exit"] = words.exit;
+  lang["monitor"] = words.monitor;
+  lang["display"] = words.display;
+}
+
+}  // namespace
+
+void LangDetector(const Context& ctx, SettingsForm& form) {
+  platform::SystemInfo& system = ctx.platform.system;
+  const std::string entry = form.ComboBox2.Text();
+  const std::string name = entry != kSystemLanguageEntry ? entry : UILanguageName(system);
+
+  form.HtmlViewer1.SetDefFont(kFormFontName, kFormFontPoints);
+  const InterfaceTexts& texts = InterfaceTextsFor(ChooseLanguage(name, ctx.platform.locale));
+  form.HtmlViewer1.LoadFromString(texts.documentation());
+  SetControlTexts(form, texts);
+  form.Label2.SetCaption(PromotionText(texts, FileVersionText(system, system.ExecutablePath())));
+  SetMenuWords(*ctx.state.Store, texts.menu);
+}
+
+}  // namespace dimwell

@@ -1,0 +1,15 @@
+// LangDetector: decides the interface language once per run and gives the settings window, the
+// documentation page and the tray menu's words (Store["lang"]) their texts.
+#pragma once
+
+#include "core/context.h"
+#include "settings/settings_form.h"
+
+namespace dimwell {
+
+// The language is the entry chosen in ComboBox2, or the system's interface language for
+// "System (auto)"; a name that mentions neither Russian nor Ukrainian gives English. Runs at
+// start-up after the settings have been read and before the tray menu is built; Store must exist.
+void LangDetector(const Context& ctx, SettingsForm& form);
+
+}  // namespace dimwell

@@ -1,0 +1,216 @@
+#include "i18n/lang_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/settings_form.h"
+#include "support/sim_fixture.h"
+
+namespace dimwell {
+namespace {
+
+// Entries of the language list, in the order it shows them.
+constexpr int kNoSelection = -1;
+constexpr int kSystemEntry = 0;
+constexpr int kRussianEntry = 1;
+constexpr int kUkrainianEntry = 2;
+constexpr int kEnglishEntry = 3;
+
+constexpr const char* kColorGlyph = "\xEF\x87\xBB";  // U+F1FB of the icon font
+constexpr const char* kAttribution = "Dimwell — brightness of every screen from the tray";
+
+// Everything one language shows, in the order LangDetector sets it.
+struct LanguageTexts {
+  const char* language;
+  // TabSheet1, TabSheet2, GroupBox1, CheckBox1-5, Label1, Label6, Button1, Label3, Label4.
+  std::vector<std::string> captions;
+  // Store["lang"]: settings, restart, exit, monitor, display.
+  std::vector<std::string> menuWords;
+  std::string invitation;
+  std::string pageStart;  // the documentation page up to its first heading
+};
+
+const LanguageTexts kRussian{
+    "Russian",
+    {"Документация", "Сервисная информация", " Настройки ",
+     "Запускать вместе с Windows (UAC выкл.)", "Синхронизировать яркость",
+     "Отслеживать яркость (дисплеи)", "Определять модель (медленный запуск)",
+     "Скрывать неактивные устройства", "Цвет индикатора", "Шрифт индикатора", kColorGlyph,
+     "Шаг изменения", "Язык (перезапуск)"},
+    {"Настройки", "Перезапустить", "Выход", "Монитор", "Дисплей"},
+    "Понравилась программа? Расскажите о ней в соцсетях, покажите друзьям и коллегам.",
+    "<!DOCTYPE html><html><body><b>Общая информация</b><br><br>",
+};
+
+const LanguageTexts kUkrainian{
+    "Ukrainian",
+    {"Документація", "Сервісна інформація", " Налаштування ",
+     "Запускати разом з Windows (UAC выкл.)", "Сінхроніровать яскравість",
+     "Відстежувати яскравість (тільки дисплеї)", "Визначати модель (повільний запуск)",
+     "Приховувати неактивні пристрої", "Колір індикатора", "Шрифт індикатора", kColorGlyph,
+     "Крок зміни", "Мова (перезапуск)"},
+    {"Налаштування", "Перезапустити", "Вихід", "Монітор", "Дисплей"},
+    "Сподобалася програма? Розкажіть про неї в соцмережах, покажіть друзям і колегам.",
+    "<!DOCTYPE html><html><body><b>Загальна інформація</b><br><br>",
+};
+
+const LanguageTexts kEnglish{
+    "English",
+    {"Documentation", "Service information", " Settings ", "Run at Windows startup (UAC off)",
+     "Synchronize brightness", "Track brightness (only displays)",
+     "Identify monitor model (slow start)", "Hide inactive devices", "Indicator color",
+     "Indicator font", kColorGlyph, "Change step", "Language (restart)"},
+    {"Settings", "Restart", "Exit", "Monitor", "Display"},
+    "Do you like the program? Share it on your blogs, show your friends and colleagues.",
+    "<!DOCTYPE html><html><body><b>General information</b><br><br>",
+};
+
+const std::vector<std::string> kMenuKeys = {"settings", "restart", "exit", "monitor", "display"};
+
+// One start-up's language selection on a fresh window and Store.
+struct Detection {
+  Detection(int entry, const std::string& systemLanguage) {
+    fx.sim.system.uiLanguageName = systemLanguage;
+    form.ComboBox2.SetItemIndex(entry);
+  }
+
+  void Run() { LangDetector(fx.ctx, form); }
+
+  std::vector<std::string> Captions() const {
+    const ui::TControl* const controls[] = {
+        &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
+        &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.Label1,    &form.Label6,
+        &form.Button1,   &form.Label3,    &form.Label4};
+    std::vector<std::string> captions;
+    for (const ui::TControl* control : controls)
+      captions.push_back(control->Caption());
+    return captions;
+  }
+
+  TAssoc& Lang() const { return (*fx.state.Store)["lang"]; }
+
+  // The window, the documentation page and the tray menu's words all speak `expected`.
+  void ExpectLanguage(const LanguageTexts& expected) const {
+    SCOPED_TRACE(std::string("expected ") + expected.language);
+    EXPECT_EQ(Captions(), expected.captions);
+    std::vector<std::string> keys, words;
+    for (const Variant& key : Lang().Keys()) {
+      keys.push_back(key.ToString());
+      words.push_back(Lang()[key].Val().ToString());
+    }
+    EXPECT_EQ(keys, kMenuKeys);
+    EXPECT_EQ(words, expected.menuWords);
+    EXPECT_TRUE(form.Label2.Caption().starts_with(expected.invitation + "\r\n\r\n"))
+        << form.Label2.Caption();
+    EXPECT_TRUE(form.HtmlViewer1.Document().starts_with(expected.pageStart))
+        << form.HtmlViewer1.Document().substr(0, expected.pageStart.size());
+  }
+
+  test::SimFixture fx;
+  SettingsForm form;
+};
+
+TEST(LangDetectorTest, LanguageFollowsTheEntryOrTheSystemLanguageName) {
+  struct Case {
+    int entry;
+    std::string systemLanguage;
+    const LanguageTexts& expected;
+  };
+  const Case cases[] = {
+      // The system's language, written in English or in its own language, in any letter case.
+      {kSystemEntry, "Russian (Russia)", kRussian},
+      {kSystemEntry, "rUSSIAN", kRussian},
+      {kSystemEntry, "Русский (Россия)", kRussian},
+      {kSystemEntry, "РУССКИЙ", kRussian},
+      {kSystemEntry, "Українська (Україна)", kUkrainian},
+      {kSystemEntry, "УКРАЇНСЬКА", kUkrainian},
+      {kSystemEntry, "украинский (Украина)", kUkrainian},
+      {kSystemEntry, "Ukrainian (Ukraine)", kUkrainian},
+      {kSystemEntry, "German (Germany)", kEnglish},
+      {kSystemEntry, "Deutsch (Deutschland)", kEnglish},
+      {kSystemEntry, "English (United States)", kEnglish},
+      {kSystemEntry, "", kEnglish},
+      // Containment decides, anywhere in a longer name.
+      {kSystemEntry, "Language pack: russian, Moldova", kRussian},
+      // Russian is tested first, wherever its marker stands.
+      {kSystemEntry, "Українська / Russian", kRussian},
+      {kSystemEntry, "украинский, русский", kRussian},
+      // An explicit entry wins over the system's language.
+      {kRussianEntry, "English (United States)", kRussian},
+      {kUkrainianEntry, "Russian (Russia)", kUkrainian},
+      {kEnglishEntry, "Русский (Россия)", kEnglish},
+      // A stored choice that matches no entry leaves the list without a selection: English, even
+      // on a Russian system.
+      {kNoSelection, "Русский (Россия)", kEnglish},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.entry) + ", system language \"" + c.systemLanguage +
+                 "\"");
+    Detection detection(c.entry, c.systemLanguage);
+    detection.Run();
+    detection.ExpectLanguage(c.expected);
+  }
+}
+
+TEST(LangDetectorTest, PromotionLabelEndsWithTheAttributionAndTheExecutablesVersion) {
+  constexpr const char* kExecutable = "D:\\Tools\\Dimwell\\dimwell.exe";
+  struct Case {
+    int entry;
+    const LanguageTexts& language;
+  };
+  for (const Case& c : {Case{kRussianEntry, kRussian}, Case{kUkrainianEntry, kUkrainian},
+                        Case{kEnglishEntry, kEnglish}}) {
+    SCOPED_TRACE(c.language.language);
+    Detection detection(c.entry, "English (United States)");
+    // Another file's version must not be taken for the running program's.
+    detection.fx.sim.system.fileVersions.clear();
+    detection.fx.sim.system
+        .fileVersions[std::string(sim::SimSystemInfo::kDefaultExecutablePath)] = {9, 9, 9, 9};
+    detection.fx.sim.system.fileVersions[kExecutable] = {1, 5, 0, 33};
+    detection.fx.sim.system.executablePath = kExecutable;
+    detection.Run();
+    EXPECT_EQ(detection.form.Label2.Caption(),
+              c.language.invitation + "\r\n\r\n" + kAttribution + " v1.5.0.33");
+  }
+}
+
+TEST(LangDetectorTest, PromotionLabelOfAnExecutableWithoutVersionEndsWithTheLetterV) {
+  Detection detection(kEnglishEntry, "English (United States)");
+  detection.fx.sim.system.fileVersions.clear();
+  detection.Run();
+  EXPECT_EQ(detection.form.Label2.Caption(),
+            kEnglish.invitation + "\r\n\r\n" + kAttribution + " v");
+}
+
+TEST(LangDetectorTest, ViewerGetsTheWindowFontBeforeThePageAndTheControlsTheirTextsInOrder) {
+  Detection detection(kSystemEntry, "Русский (Россия)");
+  SettingsForm& form = detection.form;
+  std::vector<std::string> changes;
+  ui::TControl* const captioned[] = {
+      &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
+      &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.Label1,    &form.Label6,
+      &form.Button1,   &form.Label3,    &form.Label4,    &form.Label2};
+  for (ui::TControl* control : captioned)
+    control->SetOnChanged([&changes, control] { changes.push_back(control->Name()); });
+  form.HtmlViewer1.SetOnChanged([&] {
+    changes.push_back(form.HtmlViewer1.Document().empty()
+                          ? "font " + form.HtmlViewer1.DefFontName() + " " +
+                                std::to_string(form.HtmlViewer1.DefFontSize())
+                          : "page");
+  });
+
+  detection.Run();
+
+  const std::vector<std::string> expected = {
+      "font Segoe UI 9", "page",      "TabSheet1", "TabSheet2", "GroupBox1", "CheckBox1",
+      "CheckBox2",       "CheckBox3", "CheckBox4", "CheckBox5", "Label1",    "Label6",
+      "Button1",         "Label3",    "Label4",    "Label2"};
+  EXPECT_EQ(changes, expected);
+  EXPECT_EQ(form.HtmlViewer1.DefFontName(), "Segoe UI");
+  EXPECT_EQ(form.HtmlViewer1.DefFontSize(), 9);
+}
+
+}  // namespace
+}  // namespace dimwell
