@@ -11,6 +11,7 @@ TController::TController(const platform::Platform& platform, AppState& state,
                          TApplication& application)
     : Timer1(platform.loop, kBrightnessTickMs),
       TextTrayIcon1(platform.tray, platform.loop, platform.text),
+      ColorDialog1(platform.colorDialog),
       platform_(platform),
       state_(state),
       application_(application),
@@ -24,7 +25,8 @@ TController::TController(const platform::Platform& platform, AppState& state,
             {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }}),
       loop_(ctx_, brightness_, target_, gate_, Timer1, CheckBox3, [this] { BuildMenu(); }),
       mouse_(ctx_, platform.tray, platform.mouseHook, target_,
-             [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); }) {
+             [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); }),
+      settings_(ctx_, *this, TextTrayIcon1, ColorDialog1, [this] { Rend(); }) {
   Form.SetCaption(kApplicationTitle);
   Timer1.SetOnTimer([this] { Timer1Timer(); });
   TextTrayIcon1.Font().SetName(kTrayDesignFont);
@@ -38,7 +40,21 @@ TController::TController(const platform::Platform& platform, AppState& state,
   });
   Form.SetOnClose([this](ui::CloseAction& action) { FormClose(action); });
   Form.SetOnClosed([this] { application_.Terminate(); });
-  log_.SetOnAppend([this](const std::string& entry) { Log.Append(entry); });
+  log_.AddListener([this](const std::string& entry) { Log.Append(entry); });
+  BindSettingsHandlers();
+}
+
+void TController::BindSettingsHandlers() {
+  CheckBox1.SetOnClick([this] { CheckBox1Click(); });
+  CheckBox2.SetOnClick([this] { CheckBox2Click(); });
+  CheckBox3.SetOnClick([this] { CheckBox3Click(); });
+  CheckBox4.SetOnClick([this] { CheckBox4Click(); });
+  CheckBox5.SetOnClick([this] { CheckBox5Click(); });
+  Edit1.SetOnChange([this] { Edit1Change(); });
+  Button1.SetOnClick([this] { Button1Click(); });
+  ComboBox1.SetOnChange([this] { ComboBox1Change(); });
+  ComboBox2.SetOnChange([this] { ComboBox2Change(); });
+  ComboBox3.SetOnChange([this] { ComboBox3Change(); });
 }
 
 void TController::RunStartupStep(std::string_view name, const std::function<void()>& step) {
@@ -49,7 +65,7 @@ void TController::RunStartupStep(std::string_view name, const std::function<void
   }
 }
 
-void TController::Startup() {
+void TController::InitGlobals() {
   state_.FontHandle = platform_.shell.AddPrivateFont(kIconFontResource);
   if (state_.FontHandle == 0) log_.Write("] ERROR!  Could not load the icon font");
   state_.TimerBusy = false;
@@ -61,15 +77,26 @@ void TController::Startup() {
   state_.MouseHook = 0;
   state_.ActMon.clear();
   state_.AppliedValue = -1;
+}
 
+void TController::Startup() {
+  // Not a guarded step: every step after it relies on Store.
+  InitGlobals();
+  // The model and hiding flags steer discovery, the face the first refresh of the indicator.
+  RunStartupStep("PrereadOptions", [this] { PrereadOptions(); });
   RunStartupStep("Rend", [this] { Rend(); });
   RunStartupStep("GetDevices", [this] { GetDevices(); });
   RunStartupStep("GetExternalMonitors", [this] { GetExternalMonitors(); });
+  // After discovery: the stored active device is taken only when it was found and is active.
+  RunStartupStep("readOptions", [this] { readOptions(); });
+  // After readOptions, which selects the stored language; before BuildMenu, which captions the
+  // menu with the words it sets.
+  RunStartupStep("LangDetector", [this] { LangDetector(); });
   // Building the tray menu ends start-up: from here on the mouse and the timer act.
   RunStartupStep("BuildMenu", [this] { BuildMenu(); });
-  TextTrayIcon1.SetIconVisible(true);
-  Timer1.SetEnabled(true);
-  log_.Write("] Dump:", state_.Store->Dump(false, "", false));
+  RunStartupStep("ShowIcon", [this] { TextTrayIcon1.SetIconVisible(true); });
+  RunStartupStep("StartTimer", [this] { Timer1.SetEnabled(true); });
+  RunStartupStep("Dump", [this] { log_.Write("] Dump:", state_.Store->Dump(false, "", false)); });
 }
 
 void TController::FormClose(ui::CloseAction& action) {
@@ -94,6 +121,14 @@ void TController::ReleaseResources() {
   if (state_.FontHandle != 0) platform_.shell.RemovePrivateFont(state_.FontHandle);
   state_.FontHandle = 0;
   TextTrayIcon1.SetIconVisible(false);
+}
+
+void TController::PrereadOptions() {
+  dimwell::PrereadOptions(ctx_, *this);
+}
+
+void TController::readOptions() {
+  dimwell::readOptions(ctx_, *this, TextTrayIcon1);
 }
 
 void TController::Rend() {

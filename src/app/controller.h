@@ -13,10 +13,13 @@
 #include "core/context.h"
 #include "core/tick_gate.h"
 #include "devices/discovery.h"
+#include "i18n/lang_detector.h"
 #include "settings/settings_form.h"
+#include "settings/settings_handlers.h"
 #include "tray/mouse_control.h"
 #include "tray/text_tray_icon.h"
 #include "tray/tray_menu.h"
+#include "ui/color_dialog.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 
@@ -64,6 +67,9 @@ class TController : public SettingsForm {
   void ValueChange(int i, bool init) { target_.ValueChange(i, init); }
   void Timer1Timer() { loop_.Timer1Timer(); }
 
+  // Chooses the interface language and sets every text.
+  void LangDetector() { dimwell::LangDetector(ctx_, *this); }
+
   // Tray indicator.
   void Rend();
   void BuildMenu() { menu_.BuildMenu(); }
@@ -75,6 +81,21 @@ class TController : public SettingsForm {
   bool ifovericon() { return mouse_.ifovericon(); }
   void UnHook() { mouse_.UnHook(); }
 
+  // Stored settings read at start-up: first what discovery and drawing need, then the rest.
+  void PrereadOptions();
+  void readOptions();
+  // Settings window handlers.
+  void CheckBox1Click() { settings_.CheckBox1Click(); }
+  void CheckBox2Click() { settings_.CheckBox2Click(); }
+  void CheckBox3Click() { settings_.CheckBox3Click(); }
+  void CheckBox4Click() { settings_.CheckBox4Click(); }
+  void CheckBox5Click() { settings_.CheckBox5Click(); }
+  void Edit1Change() { settings_.Edit1Change(); }
+  void Button1Click() { settings_.Button1Click(); }
+  void ComboBox1Change() { settings_.ComboBox1Change(); }
+  void ComboBox2Change() { settings_.ComboBox2Change(); }
+  void ComboBox3Change() { settings_.ComboBox3Change(); }
+
   ServiceLog& ServiceLogger() { return log_; }
   const Context& Ctx() const { return ctx_; }
   TickGate& Gate() { return gate_; }
@@ -83,11 +104,14 @@ class TController : public SettingsForm {
   ui::TTimer Timer1;
   ui::TPopupMenu PopupMenu1;
   TTextTrayIcon TextTrayIcon1;
+  ui::TColorDialog ColorDialog1;
 
  private:
   // Runs one start-up step; an error it does not handle itself is logged and start-up goes on.
   void RunStartupStep(std::string_view name, const std::function<void()>& step);
   void ReleaseResources();
+  void BindSettingsHandlers();
+  void InitGlobals();
 
   const platform::Platform& platform_;
   AppState& state_;
@@ -101,6 +125,7 @@ class TController : public SettingsForm {
   TrayMenu menu_;
   BrightnessLoop loop_;
   MouseControl mouse_;
+  SettingsHandlers settings_;
 };
 
 }  // namespace dimwell

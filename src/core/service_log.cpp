@@ -5,7 +5,8 @@ namespace dimwell {
 void ServiceLog::DBGSend(std::string_view str) {
   const std::string_view cut = str.substr(0, str.find('\0'));
   entries_.emplace_back(cut);
-  if (onAppend_) onAppend_(entries_.back());
+  for (const auto& listener : listeners_)
+    listener(entries_.back());
 }
 
 std::string ServiceLog::SystemErrorText(uint32_t code) const {

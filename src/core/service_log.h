@@ -37,9 +37,9 @@ class ServiceLog {
   std::string SystemErrorText(uint32_t code) const;
 
   const std::vector<std::string>& Entries() const { return entries_; }
-  // Called after every new entry (the log view appends it).
-  void SetOnAppend(std::function<void(const std::string&)> onAppend) {
-    onAppend_ = std::move(onAppend);
+  // Called after every new entry, in the order added (the log view, a debugger channel).
+  void AddListener(std::function<void(const std::string&)> listener) {
+    listeners_.push_back(std::move(listener));
   }
 
  private:
@@ -52,7 +52,7 @@ class ServiceLog {
 
   platform::SystemInfo& system_;
   std::vector<std::string> entries_;
-  std::function<void(const std::string&)> onAppend_;
+  std::vector<std::function<void(const std::string&)>> listeners_;
 };
 
 }  // namespace dimwell

@@ -7,6 +7,9 @@
 //  - OpenKey returns null when the key cannot be opened (missing without `create`, refused access);
 //    the key is closed when the returned object is destroyed.
 //  - Values keep their registry type; Read reports it so callers can reject unexpected types.
+//  - A key opened for writing only (KEY_WRITE) can be written and its values deleted, but not
+//    read: ValueExists and Read answer false and nullopt there, as on Windows.
+//  - Deleting a value that does not exist succeeds: the value is absent either way.
 #pragma once
 
 #include <cstdint>

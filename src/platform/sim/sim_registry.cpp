@@ -6,11 +6,15 @@ namespace dimwell::sim {
 
 class SimRegistry::Key final : public platform::RegistryKey {
  public:
-  Key(Values& values, bool writable) : values_(values), writable_(writable) {}
+  Key(Values& values, bool readable, bool writable)
+      : values_(values), readable_(readable), writable_(writable) {}
 
-  bool ValueExists(std::string_view name) override { return values_.contains(Fold(name)); }
+  bool ValueExists(std::string_view name) override {
+    return readable_ && values_.contains(Fold(name));
+  }
 
   std::optional<platform::RegistryValue> Read(std::string_view name) override {
+    if (!readable_) return std::nullopt;
     auto it = values_.find(Fold(name));
     if (it == values_.end()) return std::nullopt;
     return it->second;
@@ -23,11 +27,14 @@ class SimRegistry::Key final : public platform::RegistryKey {
   }
 
   bool DeleteValue(std::string_view name) override {
-    return writable_ && values_.erase(Fold(name)) > 0;
+    if (!writable_) return false;
+    values_.erase(Fold(name));
+    return true;
   }
 
  private:
   Values& values_;
+  bool readable_;
   bool writable_;
 };
 
@@ -53,8 +60,10 @@ std::unique_ptr<platform::RegistryKey> SimRegistry::OpenKey(std::string_view pat
     if (!create) return nullptr;
     it = keys_.emplace(folded, Values{}).first;
   }
+  // KEY_READ and KEY_WRITE share only STANDARD_RIGHTS (READ_CONTROL); the rest tells them apart.
+  const bool readable = (access & platform::kKeyRead & ~platform::kKeyWrite) != 0;
   const bool writable = (access & platform::kKeyWrite & ~platform::kKeyRead) != 0;
-  return std::make_unique<Key>(it->second, writable);
+  return std::make_unique<Key>(it->second, readable, writable);
 }
 
 void SimRegistry::SetValue(std::string_view path, std::string_view name,
