@@ -24,8 +24,10 @@ TController::TController(const platform::Platform& platform, AppState& state,
       menu_(ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_, CheckBox5,
             {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }}),
       loop_(ctx_, brightness_, target_, gate_, Timer1, CheckBox3, [this] { BuildMenu(); }),
-      mouse_(ctx_, platform.tray, platform.mouseHook, target_,
-             [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); }),
+      mouse_(
+          ctx_, platform.tray, platform.mouseHook, target_,
+          [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); },
+          [this] { TextTrayIcon1.PointerLeft(); }),
       settings_(ctx_, *this, TextTrayIcon1, ColorDialog1, [this] { Rend(); }) {
   Form.SetCaption(kApplicationTitle);
   Timer1.SetOnTimer([this] { Timer1Timer(); });

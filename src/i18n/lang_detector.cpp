@@ -20,9 +20,10 @@ constexpr int kDesignDpi = 96;
 constexpr int kPointsPerInch = 72;
 constexpr int kFormFontPoints = -kFormFontHeight * kPointsPerInch / kDesignDpi;
 
-// The product line of the promotion label; the program's name is not translated, so neither is
-// the line.
-constexpr std::string_view kAttribution = "Dimwell — brightness of every screen from the tray";
+// The product line of the promotion label: the program's name, untranslated, followed by its
+// version. Kept to one short line: the label has room for five lines of the window font, and the
+// invitation takes up to three.
+constexpr std::string_view kAttribution = "Dimwell";
 constexpr std::string_view kParagraphBreak = "\r\n\r\n";
 constexpr std::string_view kVersionPrefix = " v";
 

@@ -46,6 +46,7 @@ intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
   if (nCode == platform::kHcAction) {
     if (!ifovericon()) {
       UnHook();
+      pointerLeft_();
     } else if (wParam == platform::kWmMouseWheel) {
       const int16_t delta = WheelDelta(event);
       if (delta < 0) {

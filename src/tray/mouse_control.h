@@ -17,9 +17,16 @@ class MouseControl {
  public:
   using OpenMenu = std::function<void(platform::ScreenPoint at)>;
 
+  // `pointerLeft` runs when the hook finds the pointer off the icon: the icon then takes the next
+  // move over it as a new entry, which installs the hook again.
   MouseControl(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
-               TargetValue& target, OpenMenu openMenu)
-      : ctx_(ctx), area_(area), hook_(hook), target_(target), openMenu_(std::move(openMenu)) {}
+               TargetValue& target, OpenMenu openMenu, std::function<void()> pointerLeft)
+      : ctx_(ctx),
+        area_(area),
+        hook_(hook),
+        target_(target),
+        openMenu_(std::move(openMenu)),
+        pointerLeft_(std::move(pointerLeft)) {}
 
   void TextTrayIcon1MouseEnter();
   // True when the pointer is over the icon; every edge of its rectangle counts as inside.
@@ -37,6 +44,7 @@ class MouseControl {
   platform::MouseHook& hook_;
   TargetValue& target_;
   OpenMenu openMenu_;
+  std::function<void()> pointerLeft_;
 };
 
 }  // namespace dimwell

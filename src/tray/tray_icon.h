@@ -66,6 +66,10 @@ class TTrayIcon : public platform::NotificationAreaListener {
   static ArgbImage BitmapToIcon(const ArgbImage& bitmap, int side);
 
   // Notifications of the notification area.
+  // Tells the icon that the pointer is known to be elsewhere (the mouse hook saw it there), so
+  // that the next move over the icon counts as entering even within one leave check period.
+  void PointerLeft() { ForgetPointer(); }
+
   void OnIconMouseMove(platform::ScreenPoint at) override;
   void OnIconMouseUp(platform::MouseButton button, platform::ScreenPoint at) override;
   void OnTaskbarCreated() override;

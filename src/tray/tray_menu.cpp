@@ -1,5 +1,7 @@
 #include "tray/tray_menu.h"
 
+#include <exception>
+
 #include "core/pump_wait.h"
 #include "settings/settings_store.h"
 
@@ -106,19 +108,12 @@ void TrayMenu::ChooseDevice(int number) {
     // The waits between read attempts let messages run; an Exit among them must not free the
     // device table under this loop, so the choice counts as device work like a tick.
     TickGate::Scope busy(gate_);
-    if (state.HasDevices()) {
-      for (const Variant& key : state.Devices().Keys()) {
-        TAssoc& device = state.Devices()[key];
-        if (device["number"].Val().ToInt() != number) continue;
-        chosen = key.ToString();
-        if (!device["active"].Val().ToBool() || chosen == state.ActMon) continue;
-        for (int attempt = 0; attempt < kChooseDeviceAttempts && !ok; ++attempt) {
-          ok = control_.UpdateBrightness(chosen, -1);
-          if (!ok) PumpWait(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
-        }
-        if (!ok) device["active"] = false;
-        if (ok) break;
-      }
+    try {
+      ok = ReadChosenDevice(number, chosen);
+    } catch (const std::exception& e) {
+      // The rebuild below must still run: it is what ends the muted state the choice began, and
+      // without it neither the mouse nor the brightness loop would act again.
+      ctx_.log.Write("] ERROR!  Reading the chosen device failed: ", e.what());
     }
   }
   if (!state.Store) return;  // the program closed while the device was read
@@ -130,6 +125,23 @@ void TrayMenu::ChooseDevice(int number) {
     ctx_.log.Write("] Change active device: failed");
   }
   Rebuild();
+}
+
+bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
+  AppState& state = ctx_.state;
+  if (!state.HasDevices()) return false;
+  for (const Variant& key : state.Devices().Keys()) {
+    TAssoc& device = state.Devices()[key];
+    if (device["number"].Val().ToInt() != number) continue;
+    if (!device["active"].Val().ToBool() || key.ToString() == state.ActMon) continue;
+    chosen = key.ToString();
+    for (int attempt = 0; attempt < kChooseDeviceAttempts; ++attempt) {
+      if (control_.UpdateBrightness(chosen, kReadBrightness)) return true;
+      PumpWait(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
+    }
+    device["active"] = false;
+  }
+  return false;
 }
 
 }  // namespace dimwell

@@ -46,6 +46,9 @@ class TrayMenu {
  private:
   void Rebuild();
   void ChooseDevice(int number);
+  // Reads the active device numbered `number` until it answers; a device that never does is marked
+  // inactive. True, with its key in `chosen`, once one answered.
+  bool ReadChosenDevice(int number, std::string& chosen);
   void AddDeviceItems(TAssoc& numberIndex);
   int CountOtherActiveDevices(TAssoc& numberIndex);
   std::string LangText(const char* key);

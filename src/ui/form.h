@@ -33,7 +33,7 @@ class TForm {
     CloseAction action = CloseAction::Hide;
     if (onClose_) onClose_(action);
     if (action == CloseAction::None) return;
-    visible_ = false;
+    Hide();
     if (onClosed_) onClosed_();
   }
 

@@ -19,7 +19,7 @@ constexpr int kUkrainianEntry = 2;
 constexpr int kEnglishEntry = 3;
 
 constexpr const char* kColorGlyph = "\xEF\x87\xBB";  // U+F1FB of the icon font
-constexpr const char* kAttribution = "Dimwell — brightness of every screen from the tray";
+constexpr const char* kAttribution = "Dimwell";
 
 // Everything one language shows, in the order LangDetector sets it.
 struct LanguageTexts {

@@ -1,0 +1,170 @@
+// The brightness target: proposals limited, snapped and dropped; device values taken as they are;
+// the tray number following at once, or the program's own icon where there is nothing to show.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/running_program.h"
+
+namespace dimwell::test {
+namespace {
+
+using ShellCall = sim::SimNotificationArea::ShellCall;
+
+// Display #1 with the levels 0, 20, 40, 70 and 100 at 40 (the active device); display #2 without
+// levels; monitor #3 (0..100) at its maximum; monitor #4 (10..80) at its minimum.
+class TargetValueTest : public ::testing::Test {
+ protected:
+  TargetValueTest() {
+    program.Start();
+    program.sim.tray.ClearCalls();
+  }
+
+  void Activate(int number) {
+    program.Choose(number);
+    ASSERT_EQ(program.state.ActMon, program.Key(number));
+    program.sim.tray.ClearCalls();
+  }
+  void ValueChange(int i, bool init) { program.Controller().ValueChange(i, init); }
+
+  RunningProgram program{
+      Machine({{40, kFiveLevels}, {50, std::nullopt}}, {{0, 100, 100}, {10, 10, 80}})};
+};
+
+TEST_F(TargetValueTest, ProposalsOnADisplayWithLevelsReachTheNeighbouringLevel) {
+  struct Case {
+    const char* name;
+    int target;  // as the device reported it
+    int proposal;
+    int expected;
+  };
+  const Case cases[] = {
+      {"one step up from a level", 40, 45, 70},
+      {"one step down from a level", 70, 65, 40},
+      {"a target between levels, up", 55, 60, 70},
+      {"a target between levels, down", 55, 50, 40},
+      {"down to the lowest level but one", 40, 35, 20},
+      {"a supported level as it is", 20, 40, 40},
+      {"far above, snapped up", 20, 90, 100},
+      {"far below, snapped down", 70, 10, 0},
+      {"above the highest level, limited", 70, 120, 100},
+      {"below the lowest level, limited", 20, -5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ValueChange(c.target, false);
+    ValueChange(c.proposal, true);
+    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_TRUE(program.ShowsNumber(std::to_string(c.expected)));
+  }
+}
+
+TEST_F(TargetValueTest, ADisplayWithoutLevelsTakesAnyValueInItsRange) {
+  Activate(2);
+  const std::pair<int, int> proposals[] = {{47, 47}, {3, 3}, {130, 100}, {-5, 0}};
+  for (const auto& [proposal, expected] : proposals) {
+    SCOPED_TRACE(proposal);
+    ValueChange(proposal, true);
+    EXPECT_EQ(program.state.CurValue, expected);
+  }
+}
+
+TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) {
+  struct Case {
+    const char* name;
+    int device;
+    int step;
+    int proposal;
+    int target;
+  };
+  const Case cases[] = {
+      {"a monitor at its maximum, wheel up", 3, 5, 105, 100},
+      {"a monitor at its minimum 10, step 10, wheel down", 4, 10, 0, 10},
+      {"a display at its highest level, wheel up", 1, 5, 105, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Activate(c.device);
+    ValueChange(c.target, false);
+    program.state.Step = c.step;
+    program.sim.tray.ClearCalls();
+
+    ValueChange(c.proposal, true);
+
+    EXPECT_EQ(program.state.CurValue, c.target);
+    EXPECT_EQ(program.sim.tray.CountCalls(ShellCall::ModifyIcon), 0u);
+    EXPECT_TRUE(program.ShowsNumber(std::to_string(c.target)));
+  }
+}
+
+TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
+  ASSERT_NE(program.state.HeightFor100, program.state.HeightForTwoDigits);
+  struct Case {
+    int value;
+    int height;
+  };
+  const Case cases[] = {
+      {100, program.state.HeightFor100},
+      {7, program.state.HeightForTwoDigits},
+      {55, program.state.HeightForTwoDigits},   // no level of the display: not snapped
+      {130, program.state.HeightForTwoDigits},  // above "max": not limited
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ValueChange(c.value, false);
+    EXPECT_EQ(program.state.CurValue, c.value);
+    EXPECT_TRUE(program.ShowsNumber(std::to_string(c.value)));
+    EXPECT_EQ(program.Controller().TextTrayIcon1.Font().Height(), c.height);
+  }
+}
+
+TEST_F(TargetValueTest, AProposalWhileTheMenuIsRebuiltShowsTheApplicationIcon) {
+  program.state.RunState = kRunStarting;
+
+  ValueChange(70, true);
+
+  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_TRUE(program.ShowsApplicationIcon());
+  EXPECT_EQ(program.Controller().TextTrayIcon1.Text(), "");
+
+  // The menu builder's reading of the device still counts.
+  ValueChange(20, false);
+  EXPECT_EQ(program.state.CurValue, 20);
+  EXPECT_TRUE(program.ShowsNumber("20"));
+}
+
+TEST_F(TargetValueTest, AnInactiveActiveDeviceShowsTheApplicationIconForAnyValue) {
+  program.Record(1)["active"] = false;
+  for (const bool init : {true, false}) {
+    SCOPED_TRACE(init);
+    ValueChange(70, init);
+    EXPECT_EQ(program.state.CurValue, 40);
+    EXPECT_TRUE(program.ShowsApplicationIcon());
+  }
+}
+
+TEST(TargetValueWithoutDeviceTest, NothingChangesWithoutAnActiveDevice) {
+  RunningProgram program(Machine({}));
+  TController& controller = program.Start();
+  program.sim.tray.ClearCalls();
+
+  controller.ValueChange(50, false);
+  controller.ValueChange(50, true);
+
+  EXPECT_EQ(program.state.CurValue, -1);
+  EXPECT_TRUE(program.sim.tray.Calls().empty());
+}
+
+TEST(TargetValueWithoutDeviceTest, AfterShutdownTheIconGetsTheApplicationPicture) {
+  RunningProgram program(Machine({{40, kFiveLevels}}));
+  TController& controller = program.Start();
+  controller.Exiter();
+  ASSERT_EQ(program.state.Store, nullptr);
+
+  controller.ValueChange(70, false);
+
+  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_EQ(controller.TextTrayIcon1.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
+}
+
+}  // namespace
+}  // namespace dimwell::test

@@ -1,0 +1,278 @@
+// Mouse control over the tray icon: the hook that lives while the pointer is over the icon, wheel
+// steps to multiples of Step, the anti-blinding click with its one saved value.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/running_program.h"
+
+namespace dimwell::test {
+namespace {
+
+using platform::MouseButton;
+using ::testing::ElementsAre;
+
+// Monitor #1 (0..100) at 70 is the active device; monitor #2 (20..60) at its minimum.
+class MouseControlTest : public ::testing::Test {
+ protected:
+  MouseControlTest() { program.Start(); }
+
+  void EnterIcon() {
+    program.PointerTo(kOnIcon);
+    ASSERT_NE(program.state.MouseHook, 0u);
+  }
+  void Click() { program.sim.pointer.ButtonUp(MouseButton::Left); }
+
+  RunningProgram program{Machine({}, {{0, 70, 100}, {20, 20, 60}})};
+};
+
+TEST_F(MouseControlTest, OneHookWhileThePointerStaysOverTheIcon) {
+  EnterIcon();
+  program.Controller().TextTrayIcon1MouseEnter();
+
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 1);
+  EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
+}
+
+TEST_F(MouseControlTest, AHookTheSystemRefusedIsTriedAgainAtTheNextEntry) {
+  program.sim.mouseHook.refuseInstall = true;
+  program.Controller().TextTrayIcon1MouseEnter();
+  EXPECT_EQ(program.state.MouseHook, 0u);
+
+  program.sim.mouseHook.refuseInstall = false;
+  program.Controller().TextTrayIcon1MouseEnter();
+  EXPECT_NE(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 2);
+}
+
+TEST(MouseControlGuardTest, NoHookAndNoClickWithoutAUsableActiveDevice) {
+  struct Case {
+    const char* name;
+    std::vector<MonitorSpec> monitors;
+    std::function<void(RunningProgram&)> situation;
+  };
+  const Case cases[] = {
+      {"while the menu is rebuilt",
+       {{0, 70, 100}},
+       [](RunningProgram& p) { p.state.RunState = kRunStarting; }},
+      {"while closing", {{0, 70, 100}}, [](RunningProgram& p) { p.state.RunState = kRunClosing; }},
+      {"without any device", {}, [](RunningProgram&) {}},
+      {"with the active device inactive",
+       {{0, 70, 100}},
+       [](RunningProgram& p) { p.Record(1)["active"] = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}, c.monitors));
+    TController& controller = program.Start();
+    c.situation(program);
+    const int target = program.state.CurValue;
+
+    controller.TextTrayIcon1MouseEnter();
+    controller.TextTrayIcon1MouseUp(MouseButton::Left, kOnIcon);
+
+    EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
+    EXPECT_EQ(program.state.CurValue, target);
+    EXPECT_EQ(program.state.SavedValue, 0);
+  }
+}
+
+TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
+  // A range reaching below zero shows the proposals as the wheel makes them, before any limit.
+  program.Record(1)["min"] = -100;
+  struct Case {
+    int target;
+    int delta;
+    int expected;
+  };
+  const Case cases[] = {
+      {47, -sim::kWheelDelta, 45},
+      {47, sim::kWheelDelta, 50},
+      {45, -sim::kWheelDelta, 40},
+      {45, sim::kWheelDelta, 50},
+      {45, 2 * sim::kWheelDelta, 50},
+      {45, -2 * sim::kWheelDelta, 40},
+      {45, 0, 45},
+      {-1, -sim::kWheelDelta, -5},
+      {-1, sim::kWheelDelta, 0},
+      {-7, -sim::kWheelDelta, -10},
+      {-7, sim::kWheelDelta, -5},
+      {100, sim::kWheelDelta, 100},
+  };
+  EnterIcon();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.target << " turned by " << c.delta);
+    program.state.CurValue = c.target;
+
+    EXPECT_TRUE(program.sim.pointer.Wheel(c.delta)) << "the wheel over the icon is swallowed";
+    EXPECT_EQ(program.state.CurValue, c.expected);
+  }
+  EXPECT_TRUE(program.sim.mouseHook.PassedOnEvents().empty());
+}
+
+TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
+  program.state.Step = 10;
+  EnterIcon();
+  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  EXPECT_EQ(program.state.CurValue, 60);
+  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  EXPECT_EQ(program.state.CurValue, 50);
+}
+
+TEST_F(MouseControlTest, EventsOverTheIconOtherThanTheWheelArePassedOn) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.MouseHook;
+
+  program.PointerTo({kOnIcon.x + 1, kOnIcon.y + 1});
+
+  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseMove);
+  EXPECT_EQ(program.state.MouseHook, hook);
+}
+
+TEST_F(MouseControlTest, AWheelTurnOffTheIconReachesItsWindowAndRemovesTheHook) {
+  EnterIcon();
+  program.sim.tray.SetCursorPos(kOffIcon);
+
+  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta));
+
+  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 0u);
+  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseWheel);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, 0u);
+}
+
+TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAgain) {
+  EnterIcon();
+  // Off the icon and straight back, quicker than the icon's 20 ms leave check notices.
+  program.PointerTo(kOffIcon);
+  ASSERT_EQ(program.state.MouseHook, 0u);
+  program.PointerTo(kOnIcon);
+
+  EXPECT_NE(program.state.MouseHook, 0u);
+  EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_EQ(program.state.CurValue, 75);
+}
+
+TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
+  struct Case {
+    platform::ScreenPoint at;
+    bool over;
+  };
+  const Case cases[] = {
+      {{kIconRect.left, kIconRect.top}, true},         {{kIconRect.right, kIconRect.bottom}, true},
+      {{kIconRect.right, kIconRect.top}, true},        {{kIconRect.left, kIconRect.bottom}, true},
+      {{kIconRect.right + 1, kIconRect.top}, false},   {{kIconRect.left - 1, kIconRect.top}, false},
+      {{kIconRect.left, kIconRect.bottom + 1}, false}, {{kIconRect.left, kIconRect.top - 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+    program.Controller().TextTrayIcon1MouseEnter();
+    ASSERT_NE(program.state.MouseHook, 0u);
+    program.sim.tray.SetCursorPos(c.at);
+
+    EXPECT_EQ(program.Controller().ifovericon(), c.over);
+    EXPECT_EQ(program.sim.pointer.Wheel(sim::kWheelDelta), c.over);
+    EXPECT_EQ(program.state.MouseHook != 0, c.over);
+    program.Controller().UnHook();
+  }
+}
+
+TEST_F(MouseControlTest, AnIconTheShellCannotLocateCountsAsOff) {
+  EnterIcon();
+  program.sim.tray.iconRect = std::nullopt;
+
+  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta));
+
+  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.MouseHook, 0u);
+}
+
+TEST_F(MouseControlTest, ALeftClickDimsToTheMinimumAndTheNextBringsTheValueBack) {
+  program.PointerTo(kOnIcon);
+
+  Click();
+  EXPECT_EQ(program.state.CurValue, 0);
+  EXPECT_EQ(program.state.SavedValue, 70);
+  EXPECT_TRUE(program.ShowsNumber("0"));
+  program.Ticks(1);
+  EXPECT_EQ(program.PhysicalMonitor(1).current, 0u);
+
+  Click();
+  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.SavedValue, 70);
+  program.Ticks(1);
+  EXPECT_THAT(program.DdcSent(), ElementsAre("0 to #1", "70 to #1"));
+
+  // A double click is two releases: dimmed and back at once, or the reverse.
+  Click();
+  Click();
+  EXPECT_EQ(program.state.CurValue, 70);
+  program.Controller().ValueChange(0, false);
+  Click();
+  Click();
+  EXPECT_EQ(program.state.CurValue, 0);
+}
+
+TEST_F(MouseControlTest, TheMiddleButtonDoesNothing) {
+  program.PointerTo(kOnIcon);
+  program.sim.pointer.ButtonUp(MouseButton::Middle);
+  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.SavedValue, 0);
+  EXPECT_FALSE(program.sim.tray.LastMenu().has_value());
+}
+
+TEST(MouseControlMinimumTest, AFirstClickAtTheMinimumDoesNothing) {
+  for (const uint32_t minimum : {0u, 10u}) {
+    SCOPED_TRACE(minimum);
+    RunningProgram program(Machine({}, {{minimum, minimum, 100}}));
+    program.Start();
+    program.PointerTo(kOnIcon);
+    program.sim.tray.ClearCalls();
+
+    program.sim.pointer.ButtonUp(MouseButton::Left);
+
+    EXPECT_EQ(program.state.CurValue, static_cast<int>(minimum));
+    EXPECT_EQ(program.state.SavedValue, 0);
+    EXPECT_TRUE(program.sim.tray.Calls().empty());
+  }
+}
+
+TEST(MouseControlSavedValueTest, TheSavedValueIsOneForAllDevices) {
+  struct Case {
+    const char* name;
+    uint32_t secondAt;
+    int expected;
+    int saved;
+  };
+  const Case cases[] = {
+      {"at its minimum, the second monitor gets the first one's value, limited", 20, 60, 70},
+      {"elsewhere, the second monitor is dimmed and its own value saved", 40, 20, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}, {{0, 70, 100}, {20, c.secondAt, 60}}));
+    program.Start();
+    program.PointerTo(kOnIcon);
+    program.sim.pointer.ButtonUp(MouseButton::Left);
+    ASSERT_EQ(program.state.SavedValue, 70);
+    program.Ticks(1);
+
+    program.Choose(2);
+    ASSERT_EQ(program.state.CurValue, static_cast<int>(c.secondAt));
+    program.sim.pointer.ButtonUp(MouseButton::Left);
+
+    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_EQ(program.state.SavedValue, c.saved);
+    program.Ticks(1);
+    EXPECT_EQ(program.PhysicalMonitor(2).current, static_cast<uint32_t>(c.expected));
+    EXPECT_EQ(program.PhysicalMonitor(1).current, 0u) << "the first monitor stays dimmed";
+  }
+}
+
+}  // namespace
+}  // namespace dimwell::test

@@ -1,0 +1,449 @@
+// The tray menu: device items in number order with the active one checked, the commands below
+// them, the choice of an active device when none is set, the choice of another device by the
+// user, and menu commands that arrive while a tick talks to a device.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+#include "support/running_program.h"
+
+namespace dimwell::test {
+namespace {
+
+using platform::MouseButton;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+const std::vector<std::string> kCommands = {"Settings", "Restart", "Exit"};
+
+struct HandMadeRecord {
+  const char* key;
+  int number;
+  bool internal;
+  bool active;
+  const char* name;
+  int brightness;
+};
+
+// A device table whose dictionary order and text order both differ from the number order.
+const HandMadeRecord kOutOfOrder[] = {
+    {"k-ten", 10, false, true, "U2415", 30},
+    {"k-nine", 9, true, false, "", 0},
+    {"k-two", 2, false, true, "", 20},
+    {"k-one", 1, true, true, "SDC 4142", 40},
+};
+
+class TrayMenuTest : public ::testing::Test {
+ protected:
+  // The program started without screens, then given the records as discovery would have left
+  // them.
+  void StartWith(const std::vector<HandMadeRecord>& records) {
+    program.Start();
+    program.SetMenuWords();
+    for (const HandMadeRecord& r : records) {
+      TAssoc& record = program.state.Devices()[r.key];
+      record["number"] = r.number;
+      record["internal"] = r.internal;
+      record["active"] = r.active;
+      record["name"] = r.name;
+      record["brightness"] = r.brightness;
+    }
+  }
+
+  RunningProgram program{Machine({})};
+};
+
+TEST_F(TrayMenuTest, DevicesAreListedByNumberAboveTheCommands) {
+  StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
+
+  program.Controller().BuildMenu();
+
+  EXPECT_THAT(program.MenuCaptions(),
+              ElementsAre("1. Display SDC 4142", "2. Monitor", "9. Display", "10. Monitor U2415",
+                          "-", "Settings", "Restart", "Exit"));
+  for (int number : {1, 2, 9, 10})
+    EXPECT_EQ(program.DeviceItem(number).Tag, number);
+  EXPECT_FALSE(program.DeviceItem(9).Enabled);
+  EXPECT_TRUE(program.DeviceItem(10).Enabled);
+  // Nothing was chosen: the active device with the lowest number is, and it is stored.
+  EXPECT_EQ(program.state.ActMon, "k-one");
+  EXPECT_EQ(program.StoredActMon(), "k-one");
+  EXPECT_TRUE(program.DeviceItem(1).Checked);
+  EXPECT_FALSE(program.DeviceItem(2).Checked);
+  EXPECT_FALSE(program.DeviceItem(10).Checked);
+  EXPECT_EQ(program.state.ActiveCount, 2);
+  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_TRUE(program.ShowsNumber("40"));
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+}
+
+TEST_F(TrayMenuTest, HiddenInactiveDevicesAreLeftOut) {
+  StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
+  program.Controller().CheckBox5.SetChecked(true);
+
+  program.Controller().BuildMenu();
+
+  EXPECT_THAT(program.MenuCaptions(),
+              ElementsAre("1. Display SDC 4142", "2. Monitor", "10. Monitor U2415", "-", "Settings",
+                          "Restart", "Exit"));
+}
+
+TEST_F(TrayMenuTest, AChosenActiveDeviceKeepsItsCheckMark) {
+  StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
+  program.state.ActMon = "k-ten";
+
+  program.Controller().BuildMenu();
+
+  EXPECT_TRUE(program.DeviceItem(10).Checked);
+  EXPECT_FALSE(program.DeviceItem(1).Checked);
+  EXPECT_EQ(program.state.CurValue, 30);
+  EXPECT_EQ(program.state.ActiveCount, 2);
+}
+
+TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
+  struct Case {
+    const char* name;
+    std::function<void(RunningProgram&)> table;
+    bool hide;
+    std::vector<std::string> captions;
+  };
+  const Case cases[] = {
+      {"no device table", [](RunningProgram& p) { p.state.Store->Remove("devices"); }, false,
+       kCommands},
+      {"an empty device table", [](RunningProgram& p) { p.state.Devices().Clear(); }, false,
+       kCommands},
+      {"all devices inactive and hidden",
+       [](RunningProgram& p) {
+         p.Record(1)["active"] = false;
+         p.Record(2)["active"] = false;
+       },
+       true,
+       {"-", "Settings", "Restart", "Exit"}},
+      {"all devices inactive and shown",
+       [](RunningProgram& p) {
+         p.Record(1)["active"] = false;
+         p.Record(2)["active"] = false;
+       },
+       false,
+       {"1. Display SDC 4142", "2. Monitor", "-", "Settings", "Restart", "Exit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}));
+    program.Start();
+    program.SetMenuWords();
+    program.state.Devices()["k-one"]["number"] = 1;
+    program.state.Devices()["k-one"]["internal"] = true;
+    program.state.Devices()["k-one"]["name"] = "SDC 4142";
+    program.state.Devices()["k-two"]["number"] = 2;
+    c.table(program);
+    program.Controller().CheckBox5.SetChecked(c.hide);
+
+    program.Controller().BuildMenu();
+
+    EXPECT_THAT(program.MenuCaptions(), ElementsAreArray(c.captions));
+    EXPECT_EQ(program.state.ActMon, "");
+    EXPECT_EQ(program.state.ActiveCount, 0);
+    EXPECT_TRUE(program.ShowsApplicationIcon());
+    for (const auto& item : program.Controller().PopupMenu1.Items())
+      EXPECT_FALSE(item->Checked) << item->Caption;
+  }
+}
+
+TEST_F(TrayMenuTest, TheIconIsMutedWhileTheMenuIsRebuilt) {
+  StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
+  // Storing the newly chosen device fails and is logged: a moment in the middle of the rebuild.
+  program.sim.registry.RefuseOpen(kSettingsKey);
+  std::vector<std::pair<int, bool>> seen;
+  program.Controller().Log.SetOnChanged([&] {
+    seen.emplace_back(program.state.RunState, program.Controller().TextTrayIcon1.Enabled());
+  });
+
+  program.Controller().BuildMenu();
+
+  EXPECT_THAT(seen, ElementsAre(std::pair(kRunStarting, false)));
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+}
+
+TEST_F(TrayMenuTest, NoRebuildOnceClosingHasBegun) {
+  StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
+  const std::vector<std::string> captions = program.MenuCaptions();
+  program.Controller().WMQueryEndSession();
+
+  program.Controller().BuildMenu();
+
+  EXPECT_EQ(program.MenuCaptions(), captions);
+  EXPECT_EQ(program.state.ActMon, "");
+  EXPECT_EQ(program.state.RunState, kRunClosing);
+}
+
+// Monitors #1 (active) at 50 and #2 at 30.
+class ChooseDeviceTest : public ::testing::Test {
+ protected:
+  ChooseDeviceTest() {
+    program.Start();
+    program.SetMenuWords();
+    program.Controller().BuildMenu();
+  }
+
+  // Reads of monitor #2 fail `failures` more times (all of them with nullopt).
+  void SecondFailsReads(std::optional<uint32_t> failures) {
+    sim::SimPhysicalMonitor& second = program.PhysicalMonitor(2);
+    second.getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
+    if (failures) second.getBrightnessFailures = Reads(2) + *failures;
+  }
+  uint32_t Reads(int number) {
+    return program.sim.monitors.BrightnessReads(program.Handle(number));
+  }
+
+  RunningProgram program{Machine({}, {{0, 50, 100}, {0, 30, 100}})};
+};
+
+TEST_F(ChooseDeviceTest, ADeviceAnsweringOnTheFifthAttemptBecomesActiveAfterFourWaits) {
+  SecondFailsReads(4);
+  const uint32_t readsBefore = Reads(2);
+  const uint64_t sleptBefore = program.sim.loop.SleptMs();
+  const uint64_t startTick = program.sim.loop.TickCount64();
+
+  program.Choose(2);
+
+  EXPECT_EQ(Reads(2) - readsBefore, 5u);
+  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 400u);
+  EXPECT_EQ(program.sim.loop.TickCount64() - startTick, 400u);
+  EXPECT_THAT(program.LogLinesWith("] Change active device:"),
+              ElementsAre(program.Stamped("] Change active device: ok")));
+  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  EXPECT_EQ(program.StoredActMon(), program.Key(2));
+  EXPECT_TRUE(program.DeviceItem(2).Checked);
+  EXPECT_FALSE(program.DeviceItem(1).Checked);
+  EXPECT_EQ(program.state.CurValue, 30);
+  EXPECT_TRUE(program.ShowsNumber("30"));
+  EXPECT_EQ(program.state.ActiveCount, 1);
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+}
+
+TEST_F(ChooseDeviceTest, ADeviceThatNeverAnswersIsMarkedInactiveAfterFifteenAttempts) {
+  SecondFailsReads(std::nullopt);
+  const uint32_t readsBefore = Reads(2);
+  const uint64_t sleptBefore = program.sim.loop.SleptMs();
+
+  program.Choose(2);
+
+  EXPECT_EQ(Reads(2) - readsBefore, 15u);
+  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 1500u);
+  EXPECT_THAT(program.LogLinesWith("] Change active device:"),
+              ElementsAre(program.Stamped("] Change active device: failed")));
+  EXPECT_FALSE(program.IsActive(2));
+  EXPECT_FALSE(program.DeviceItem(2).Enabled);
+  EXPECT_EQ(program.state.ActMon, program.Key(1));
+  EXPECT_TRUE(program.DeviceItem(1).Checked);
+  EXPECT_EQ(program.state.CurValue, 50);
+  EXPECT_EQ(program.state.ActiveCount, 0);
+}
+
+TEST_F(ChooseDeviceTest, ChoosingTheActiveDeviceMakesNoAttempt) {
+  const uint32_t readsBefore = Reads(1);
+  const std::vector<std::string> captions = program.MenuCaptions();
+
+  program.Choose(1);
+
+  EXPECT_EQ(Reads(1), readsBefore);
+  EXPECT_EQ(program.sim.loop.SleptMs(), 0u);
+  EXPECT_THAT(program.LogLinesWith("] Change active device:"),
+              ElementsAre(program.Stamped("] Change active device: failed")));
+  EXPECT_EQ(program.state.ActMon, program.Key(1));
+  EXPECT_EQ(program.MenuCaptions(), captions);
+  EXPECT_TRUE(program.DeviceItem(1).Checked);
+}
+
+TEST_F(ChooseDeviceTest, TicksAndClicksDuringTheWaitsDoNothing) {
+  SecondFailsReads(std::nullopt);
+  program.Controller().ValueChange(70, true);
+  program.PointerTo(kOnIcon);
+  program.sim.loop.Post([&] { program.sim.pointer.ButtonUp(MouseButton::Left); });
+
+  program.Choose(2);
+
+  EXPECT_THAT(program.DdcSent(), IsEmpty()) << "ticks while the device is read send nothing";
+  EXPECT_EQ(program.state.SavedValue, 0) << "the click during the waits was ignored";
+  EXPECT_TRUE(program.Controller().Timer1.Enabled());
+}
+
+TEST_F(ChooseDeviceTest, ExitDuringTheWaitsEndsTheProgramOnceTheChoiceLetsGo) {
+  SecondFailsReads(std::nullopt);
+  program.sim.loop.Post([&] { program.Controller().Exiter(); });
+
+  program.Choose(2);
+
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_THAT(program.LogLinesWith("] Change active device:"), IsEmpty());
+}
+
+TEST_F(ChooseDeviceTest, ARightClickOpensTheMenuAndRunsTheChosenItem) {
+  struct Case {
+    std::string caption;
+    std::function<bool(RunningProgram&)> done;
+  };
+  const Case cases[] = {
+      {"2. Monitor MON2", [](RunningProgram& p) { return p.state.ActMon == p.Key(2); }},
+      {"Settings", [](RunningProgram& p) { return p.Controller().Form.Visible(); }},
+      {"Restart", [](RunningProgram& p) { return p.sim.shell.opened.size() == 1; }},
+      {"Exit", [](RunningProgram& p) { return p.application.Terminated(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    RunningProgram program(Machine({}, {{0, 50, 100}, {0, 30, 100}}));
+    program.Start();
+    program.SetMenuWords();
+    program.Controller().BuildMenu();
+    const std::vector<std::string> captions = program.MenuCaptions();
+    program.sim.tray.menuChooser = [&](const std::vector<platform::MenuEntry>& entries) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].caption == c.caption) return std::optional<size_t>(i);
+      }
+      return std::optional<size_t>();
+    };
+    program.PointerTo(kOnIcon);
+
+    program.sim.pointer.ButtonUp(MouseButton::Right);
+
+    using ShellCall = sim::SimNotificationArea::ShellCall;
+    const auto& calls = program.sim.tray.Calls();
+    const auto popup = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+      return call.call == ShellCall::PopupMenu;
+    });
+    ASSERT_NE(popup, calls.end());
+    ASSERT_NE(popup, calls.begin());
+    EXPECT_EQ(std::prev(popup)->call, ShellCall::SetForeground);
+    ASSERT_TRUE(program.sim.tray.LastMenu().has_value());
+    EXPECT_EQ(program.sim.tray.LastMenu()->at, kOnIcon);
+    std::vector<std::string> shown;
+    for (const platform::MenuEntry& entry : program.sim.tray.LastMenu()->entries)
+      shown.push_back(entry.caption);
+    EXPECT_EQ(shown, captions);
+    EXPECT_TRUE(program.sim.tray.LastMenu()->entries[0].checked);
+    EXPECT_TRUE(c.done(program));
+  }
+}
+
+TEST_F(ChooseDeviceTest, ADismissedMenuChangesNothing) {
+  program.PointerTo(kOnIcon);
+  program.sim.pointer.ButtonUp(MouseButton::Right);
+
+  EXPECT_TRUE(program.sim.tray.LastMenu().has_value());
+  EXPECT_EQ(program.state.ActMon, program.Key(1));
+  EXPECT_THAT(program.LogLinesWith("] Change active device:"), IsEmpty());
+}
+
+// A device call of the tick lets messages run (as a call that waits for the monitor may); the
+// user's right click with a menu choice is one of them. The choice must wait for the tick.
+class CommandInsideATickTest : public ChooseDeviceTest {
+ protected:
+  void ChooseInsideTheNextTick(const std::string& caption) {
+    program.sim.tray.menuChooser = [&, caption](const std::vector<platform::MenuEntry>& entries) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].caption == caption) return std::optional<size_t>(i);
+      }
+      return std::optional<size_t>();
+    };
+    program.PointerTo(kOnIcon);
+    program.Controller().ValueChange(60, true);
+    program.sim.monitors.pumpMessagesOnCall = true;
+    program.sim.loop.Post([this] {
+      program.sim.pointer.ButtonUp(MouseButton::Right);
+      ASSERT_TRUE(program.state.TimerBusy) << "the click must come inside the tick";
+      // Right after the click, inside the tick: nothing has run yet.
+      activeDuringTick = program.state.ActMon;
+      storeDuringTick = program.state.Store != nullptr;
+      choiceLoggedDuringTick = !program.LogLinesWith("] Change active device:").empty();
+    });
+    program.Controller().Timer1Timer();
+  }
+
+  std::string activeDuringTick;
+  bool storeDuringTick = false;
+  bool choiceLoggedDuringTick = true;
+};
+
+TEST_F(CommandInsideATickTest, ADeviceChoiceRunsAfterTheTick) {
+  ChooseInsideTheNextTick("2. Monitor MON2");
+
+  EXPECT_EQ(activeDuringTick, program.Key(1));
+  EXPECT_FALSE(choiceLoggedDuringTick);
+  // The tick finished its work on #1, then the choice made #2 active.
+  EXPECT_THAT(program.DdcSent(), ElementsAre("60 to #1"));
+  EXPECT_EQ(program.Field(1, "brightness"), 60);
+  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  EXPECT_EQ(program.state.CurValue, 30);
+  EXPECT_FALSE(program.state.TimerBusy);
+  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_TRUE(program.Controller().Timer1.Enabled());
+}
+
+TEST_F(CommandInsideATickTest, ExitRunsAfterTheTick) {
+  ChooseInsideTheNextTick("Exit");
+
+  EXPECT_TRUE(storeDuringTick);
+  ASSERT_EQ(program.sim.monitors.SetCalls().size(), 1u);
+  EXPECT_EQ(program.sim.monitors.SetCalls()[0].brightness, 60u);
+  EXPECT_EQ(program.sim.machine.desktop[0].physical[0].current, 60u)
+      << "the tick confirmed its value before the shutdown";
+  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_FALSE(program.Controller().Timer1.Enabled());
+}
+
+// Display #1 and monitor #2, the monitor chosen as the active device; then WMI fails in a way no
+// back end expects (the locator cannot be created), and the user chooses the display.
+TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTheProgram) {
+  for (const bool insideTick : {false, true}) {
+    SCOPED_TRACE(insideTick ? "chosen while a tick talks to the monitor" : "chosen at rest");
+    RunningProgram program(Machine({{40, std::nullopt}}, {{0, 50, 100}}));
+    TController& controller = program.Start();
+    program.SetMenuWords();
+    controller.BuildMenu();
+    program.Choose(2);
+    ASSERT_EQ(program.state.ActMon, program.Key(2));
+    program.sim.machine.connectFailure = "Class not registered";
+
+    if (insideTick) {
+      program.sim.tray.menuChooser = [](const std::vector<platform::MenuEntry>&) {
+        return std::optional<size_t>(0);
+      };
+      program.PointerTo(kOnIcon);
+      controller.ValueChange(60, true);
+      program.sim.monitors.pumpMessagesOnCall = true;
+      program.sim.loop.Post([&] { program.sim.pointer.ButtonUp(MouseButton::Right); });
+      controller.Timer1Timer();
+    } else {
+      program.Choose(1);
+    }
+
+    EXPECT_THAT(program.LogLinesWith("Class not registered"), ::testing::SizeIs(1));
+    EXPECT_EQ(program.LogLinesWith("] Change active device:").back(),
+              program.Stamped("] Change active device: failed"));
+    EXPECT_EQ(program.state.ActMon, program.Key(2));
+    EXPECT_TRUE(program.IsActive(1)) << "the display did not fail to answer";
+    EXPECT_EQ(program.state.RunState, kRunRunning);
+    EXPECT_TRUE(controller.TextTrayIcon1.Enabled());
+    EXPECT_FALSE(program.state.TimerBusy);
+    EXPECT_TRUE(controller.Timer1.Enabled());
+
+    // The loop goes on working.
+    program.sim.monitors.pumpMessagesOnCall = false;
+    controller.ValueChange(80, true);
+    program.Ticks(1);
+    EXPECT_EQ(program.PhysicalMonitor(2).current, 80u);
+  }
+}
+
+}  // namespace
+}  // namespace dimwell::test
