@@ -1,0 +1,20 @@
+#include "platform/win32/views/button_view.h"
+
+namespace dimwell::win32::views {
+
+ButtonView::ButtonView(ui::TButton& model, HWND parent, DpiContext& context)
+    : ControlView(model, CreateChildWindow(parent, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP),
+                  context),
+      model_(model) {
+  Follow();
+}
+
+void ButtonView::Mirror() {
+  SetWindowTextIfChanged(Handle(), model_.Caption());
+}
+
+void ButtonView::OnCommand(WORD code) {
+  if (code == BN_CLICKED) model_.UserClick();
+}
+
+}  // namespace dimwell::win32::views

@@ -1,0 +1,53 @@
+#include "platform/win32/views/dpi_context.h"
+
+#include <utility>
+
+#include "platform/win32/last_error.h"
+#include "platform/win32/system_function.h"
+#include "platform/win32/views/native_window.h"
+#include "platform/win32/wide_text.h"
+#include "settings/settings_form.h"
+
+namespace dimwell::win32::views {
+
+namespace {
+
+using GetDpiForWindowFunction = UINT WINAPI(HWND);
+
+}  // namespace
+
+UINT WindowDpi(HWND window) {
+  static const auto getDpiForWindow =
+      SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow != nullptr) return getDpiForWindow(window);
+  const WindowDc dc(window);
+  return static_cast<UINT>(GetDeviceCaps(dc.Get(), LOGPIXELSY));
+}
+
+RECT DpiContext::Scale(const ui::Bounds& bounds) const {
+  return {Scale(bounds.left), Scale(bounds.top), Scale(bounds.left + bounds.width),
+          Scale(bounds.top + bounds.height)};
+}
+
+HFONT DpiContext::Font(const platform::FontSpec& spec, int weight) {
+  const bool windowFont = spec.face.empty();
+  FontKey key{windowFont ? kFormFontName : spec.face, windowFont ? kFormFontHeight : spec.height,
+              weight};
+  const auto found = fonts_.find(key);
+  if (found != fonts_.end()) return static_cast<HFONT>(found->second.Get());
+  const std::wstring face = Widen(key.face);
+  UniqueGdiObject font(CreateFontW(Scale(key.height), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  if (!font) ThrowLastError("CreateFontW");
+  const HFONT handle = static_cast<HFONT>(font.Get());
+  fonts_.emplace(std::move(key), std::move(font));
+  return handle;
+}
+
+DpiContext::Fonts DpiContext::ChangeDpi(UINT dpi) {
+  dpi_ = dpi;
+  return std::exchange(fonts_, {});
+}
+
+}  // namespace dimwell::win32::views

@@ -1,0 +1,15 @@
+#include "platform/win32/views/group_box_view.h"
+
+namespace dimwell::win32::views {
+
+GroupBoxView::GroupBoxView(ui::TGroupBox& model, HWND parent, DpiContext& context)
+    : ControlView(model, CreateChildWindow(parent, WC_BUTTONW, BS_GROUPBOX), context),
+      model_(model) {
+  Follow();
+}
+
+void GroupBoxView::Mirror() {
+  SetWindowTextIfChanged(Handle(), model_.Caption());
+}
+
+}  // namespace dimwell::win32::views

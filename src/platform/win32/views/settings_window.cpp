@@ -1,0 +1,260 @@
+#include "platform/win32/views/settings_window.h"
+
+#include <stdexcept>
+
+#include "platform/win32/callback_guard.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/system_function.h"
+#include "platform/win32/views/button_view.h"
+#include "platform/win32/views/check_box_view.h"
+#include "platform/win32/views/combo_box_view.h"
+#include "platform/win32/views/doc_view.h"
+#include "platform/win32/views/edit_view.h"
+#include "platform/win32/views/group_box_view.h"
+#include "platform/win32/views/label_view.h"
+#include "platform/win32/views/log_view.h"
+#include "platform/win32/views/tab_view.h"
+#include "platform/win32/wide_text.h"
+
+namespace dimwell::win32::views {
+
+namespace {
+
+constexpr const wchar_t* kWindowClassName = L"DimwellSettings";
+// A single fixed border, the system menu and the minimise button only. Not WS_CLIPCHILDREN: a
+// group box draws only its frame and caption, and the window's background must show inside it.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Lets the dialog manager's keyboard navigation (IsDialogMessage) reach the controls.
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+// The program's icon (dimwell.rc).
+constexpr WORD kProgramIcon = 1;
+// WM_DPICHANGED, which the headers declare only for Windows 7 and later: the program builds for
+// Vista and gets the message where the system sends it.
+constexpr UINT kDpiChanged = 0x02E0;
+
+using AdjustWindowRectExForDpiFunction = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+
+void LoadCommonControls() {
+  INITCOMMONCONTROLSEX classes{};
+  classes.dwSize = sizeof(classes);
+  classes.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES;
+  if (!InitCommonControlsEx(&classes)) throw std::runtime_error("InitCommonControlsEx failed");
+}
+
+// The window's outer rectangle for a client area of `client`. The frame of a per-monitor aware
+// window follows the window's DPI where the system can say so (Windows 10 1607 on).
+RECT FrameFor(RECT client, UINT dpi) {
+  static const auto adjustForDpi =
+      SystemFunction<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
+  const BOOL adjusted = adjustForDpi != nullptr
+                            ? adjustForDpi(&client, kWindowStyle, FALSE, kWindowExStyle, dpi)
+                            : AdjustWindowRectEx(&client, kWindowStyle, FALSE, kWindowExStyle);
+  if (!adjusted) ThrowLastError("AdjustWindowRectEx");
+  return client;
+}
+
+// Hidden and without a size yet: its DPI, which decides the size, is known only once it exists.
+// It starts on the primary monitor, where it will be centred.
+UniqueWindow CreateMainWindow(const wchar_t* windowClass, const std::string& caption) {
+  UniqueWindow window(CreateWindowExW(kWindowExStyle, windowClass, Widen(caption).c_str(),
+                                      kWindowStyle, 0, 0, 0, 0, nullptr, nullptr, ProgramInstance(),
+                                      nullptr));
+  if (!window) ThrowLastError("CreateWindowExW");
+  return window;
+}
+
+void SendToBack(const ControlView& view) {
+  if (!SetWindowPos(view.Handle(), HWND_BOTTOM, 0, 0, 0, 0,
+                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
+    ThrowLastError("SetWindowPos");
+  }
+}
+
+}  // namespace
+
+const wchar_t* SettingsWindow::WindowClass() {
+  // Registered once for the process; the system removes it when the process ends.
+  static const ATOM windowClass = [] {
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    description.lpfnWndProc = WindowProcedure;
+    description.hInstance = ProgramInstance();
+    description.hIcon = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIcon));
+    description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    description.lpszClassName = kWindowClassName;
+    const ATOM registered = RegisterClassExW(&description);
+    if (registered == 0) ThrowLastError("RegisterClassExW");
+    return registered;
+  }();
+  return MAKEINTATOM(windowClass);
+}
+
+SettingsWindow::SettingsWindow(TController& controller, Win32Platform& platform)
+    : controller_(controller),
+      platform_(platform),
+      window_(CreateMainWindow(WindowClass(), controller.Form.Caption())),
+      context_(WindowDpi(window_.Get())) {
+  LoadCommonControls();
+  PlaceCentred();
+  CreateViews();
+  // Only now: the messages of the creation came before the window was complete.
+  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  controller_.Form.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
+  platform_.loop.SetMessageFilter(
+      [window = Handle()](MSG& message) { return IsDialogMessageW(window, &message) != FALSE; });
+  platform_.SetMainWindow(Handle());
+  FollowVisibility(controller_.Form.Visible());
+}
+
+SettingsWindow::~SettingsWindow() {
+  // The controller may be gone: nothing of the program runs from the messages of the destruction.
+  SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+  platform_.loop.SetMessageFilter({});
+  platform_.SetMainWindow(nullptr);
+}
+
+void SettingsWindow::PlaceCentred() {
+  const RECT frame = FrameFor(
+      {0, 0, context_.Scale(kFormClientWidth), context_.Scale(kFormClientHeight)}, context_.Dpi());
+  // The screen is the primary monitor, the one that holds the origin.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    ThrowLastError("GetMonitorInfoW");
+  }
+  const RECT& screen = monitor.rcMonitor;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  if (!SetWindowPos(Handle(), nullptr, screen.left + (screen.right - screen.left - width) / 2,
+                    screen.top + (screen.bottom - screen.top - height) / 2, width, height,
+                    SWP_NOZORDER | SWP_NOACTIVATE)) {
+    ThrowLastError("SetWindowPos");
+  }
+}
+
+void SettingsWindow::CreateViews() {
+  TController& form = controller_;
+  // The keyboard visits the controls in the order of creation.
+  Add<CheckBoxView>(form.CheckBox1);
+  Add<CheckBoxView>(form.CheckBox2);
+  Add<CheckBoxView>(form.CheckBox3);
+  Add<CheckBoxView>(form.CheckBox4);
+  Add<CheckBoxView>(form.CheckBox5);
+  Add<LabelView>(form.Label1);
+  Add<EditView>(form.Edit1);
+  Add<ButtonView>(form.Button1);
+  Add<LabelView>(form.Label6);
+  Add<ComboBoxView>(form.ComboBox3);
+  Add<LabelView>(form.Label3);
+  Add<ComboBoxView>(form.ComboBox1);
+  Add<LabelView>(form.Label4);
+  Add<ComboBoxView>(form.ComboBox2);
+  Add<LabelView>(form.Label2);
+  Add<LabelView>(form.Label5);
+  const ControlView& groupBox = Add<GroupBoxView>(form.GroupBox1);
+
+  std::vector<TabPage> pages;
+  pages.push_back(
+      {&form.TabSheet1, std::make_unique<DocView>(form.HtmlViewer1, Handle(), context_)});
+  pages.push_back({&form.TabSheet2, std::make_unique<LogView>(form.Log, Handle(), context_)});
+  views_.push_back(
+      std::make_unique<TabView>(form.PageControl1, std::move(pages), Handle(), context_));
+  const ControlView& pageControl = *views_.back();
+
+  // The frames go beneath the controls they hold, so that they never paint over them.
+  SendToBack(groupBox);
+  SendToBack(pageControl);
+}
+
+LRESULT CALLBACK SettingsWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CLOSE:
+      // The model decides: while the program runs, closing only hides the window.
+      GuardCallback([self] { self->controller_.Form.Close(); });
+      return 0;
+    case WM_QUERYENDSESSION: {
+      bool mayEnd = true;
+      GuardCallback([self, &mayEnd] { mayEnd = self->controller_.WMQueryEndSession(); });
+      return mayEnd ? TRUE : FALSE;
+    }
+    case WM_COMMAND:
+      // Commands without a control (IDOK, IDCANCEL from Enter and Escape) have nothing to do.
+      if (ControlView* view = self->ViewOf(reinterpret_cast<HWND>(lParam))) {
+        GuardCallback([view, wParam] { view->HandleCommand(HIWORD(wParam)); });
+      }
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (ControlView* view = self->ViewOf(header->hwndFrom)) {
+        GuardCallback([view, header] { view->HandleNotify(*header); });
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+      if (ControlView* view = self->ViewOf(reinterpret_cast<HWND>(lParam))) {
+        if (const HBRUSH brush = view->ControlColor(reinterpret_cast<HDC>(wParam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case kDpiChanged:
+      GuardCallback([self, wParam, lParam] {
+        self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      });
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) self->focus_ = GetFocus();
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+      self->RestoreFocus();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void SettingsWindow::FollowVisibility(bool visible) {
+  if (!visible) {
+    ShowWindow(Handle(), SW_HIDE);
+    return;
+  }
+  // Shown from the tray menu while minimised, the window comes back to its place.
+  ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(Handle());
+}
+
+void SettingsWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  // Kept until every control has been given the fonts of the new DPI.
+  const DpiContext::Fonts former = context_.ChangeDpi(dpi);
+  if (!SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
+                    suggested.right - suggested.left, suggested.bottom - suggested.top,
+                    SWP_NOZORDER | SWP_NOACTIVATE)) {
+    ThrowLastError("SetWindowPos");
+  }
+  for (const auto& view : views_)
+    view->Layout();
+}
+
+void SettingsWindow::RestoreFocus() {
+  // The window itself takes no input: the focus goes back to the control that had it, or to the
+  // first one the keyboard visits.
+  if (focus_ == nullptr || !IsChild(Handle(), focus_) || !IsWindowVisible(focus_)) {
+    focus_ = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  }
+  if (focus_ != nullptr) SetFocus(focus_);
+}
+
+ControlView* SettingsWindow::ViewOf(HWND control) const {
+  if (control == nullptr) return nullptr;
+  for (const auto& view : views_) {
+    if (ControlView* found = view->Find(control)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace dimwell::win32::views

@@ -1,0 +1,153 @@
+#include "platform/win32/win32_event_loop.h"
+
+#include <utility>
+
+#include "platform/win32/callback_guard.h"
+#include "platform/win32/last_error.h"
+
+namespace dimwell::win32 {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"DimwellEventLoop";
+
+}  // namespace
+
+Win32EventLoop::Win32EventLoop() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kWindowClass;
+  if (RegisterClassExW(&windowClass) == 0) ThrowLastError("RegisterClassExW");
+  // A message-only window: it receives posted messages and timers but is never shown, enumerated
+  // or sent broadcasts.
+  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                            nullptr);
+  if (window_ == nullptr) {
+    const DWORD error = GetLastError();
+    UnregisterClassW(kWindowClass, instance);
+    SetLastError(error);
+    ThrowLastError("CreateWindowExW");
+  }
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32EventLoop::~Win32EventLoop() {
+  DestroyWindow(window_);  // also ends its timers
+  UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+}
+
+LRESULT CALLBACK Win32EventLoop::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (loop == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_TIMER:
+      GuardCallback([loop, wParam] { loop->OnTimer(wParam); });
+      return 0;
+    case kRunPostedTasks:
+      GuardCallback([loop] { loop->RunPostedTasks(); });
+      // Tasks left behind by one that threw still need their turn.
+      GuardCallback([loop] { loop->WakeForPendingTasks(); });
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void Win32EventLoop::Dispatch(MSG& message) {
+  if (!filter_ || !filter_(message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  RethrowGuarded();
+}
+
+void Win32EventLoop::ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Quit() was called while a handler waited here: leave the request for Run, which ends on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void Win32EventLoop::Run() {
+  MSG message;
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return;  // WM_QUIT
+    if (got == -1) ThrowLastError("GetMessageW");
+    Dispatch(message);
+  }
+}
+
+UINT_PTR Win32EventLoop::NextTimerId() {
+  // 0 is no timer id; after a wrap-around, ids of timers still pending are skipped.
+  do {
+    ++lastTimerId_;
+  } while (lastTimerId_ == 0 || timers_.contains(lastTimerId_));
+  return lastTimerId_;
+}
+
+platform::TimerId Win32EventLoop::SetTimer(uint32_t ms, std::function<void()> callback) {
+  const UINT_PTR id = NextTimerId();
+  if (::SetTimer(window_, id, ms, nullptr) == 0) ThrowLastError("SetTimer");
+  timers_.emplace(id, Timer{TickCount64() + ms, std::move(callback)});
+  return id;
+}
+
+void Win32EventLoop::KillTimer(platform::TimerId id) {
+  const auto found = timers_.find(static_cast<UINT_PTR>(id));
+  if (found == timers_.end() || found->first != id) return;
+  ::KillTimer(window_, found->first);
+  timers_.erase(found);
+}
+
+void Win32EventLoop::OnTimer(UINT_PTR id) {
+  const auto found = timers_.find(id);
+  if (found == timers_.end()) return;  // killed after the system had generated its message
+  // WM_TIMER follows the system's timer resolution and may come a little before the tick count
+  // reaches the due time; a one-shot timer must not fire early, so it waits for the rest.
+  const uint64_t now = TickCount64();
+  if (now < found->second.due) {
+    if (::SetTimer(window_, id, static_cast<UINT>(found->second.due - now), nullptr) == 0) {
+      ThrowLastError("SetTimer");
+    }
+    return;
+  }
+  // One-shot: gone before its callback runs, so that the callback may set a new one.
+  ::KillTimer(window_, id);
+  const std::function<void()> callback = std::move(found->second.callback);
+  timers_.erase(found);
+  callback();
+}
+
+void Win32EventLoop::Post(std::function<void()> task) {
+  tasks_.push_back(std::move(task));
+  WakeForPendingTasks();
+}
+
+void Win32EventLoop::WakeForPendingTasks() {
+  // One wake-up message at a time, however many tasks wait, so posting never fills the queue.
+  if (tasks_.empty() || wakePosted_) return;
+  if (!PostMessageW(window_, kRunPostedTasks, 0, 0)) ThrowLastError("PostMessageW");
+  wakePosted_ = true;
+}
+
+void Win32EventLoop::RunPostedTasks() {
+  wakePosted_ = false;
+  // Only the tasks that wait now: those they post get a wake-up of their own behind the messages
+  // queued meanwhile, so a task that posts itself again cannot keep those waiting.
+  for (size_t due = tasks_.size(); due > 0; --due) {
+    const std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    task();
+  }
+}
+
+}  // namespace dimwell::win32

@@ -1,0 +1,68 @@
+// The GUI thread's message loop as the program's event loop.
+//
+// Timers and posted tasks are messages to a message-only window of this loop, so they run wherever
+// the thread dispatches messages: in ProcessMessages and Run, and also in the modal loops of menus
+// and dialogs, as the window framework's timers do. Sleep blocks the thread without taking
+// messages, so nothing runs while it sleeps.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "platform/event_loop.h"
+
+namespace dimwell::win32 {
+
+class Win32EventLoop final : public platform::EventLoop {
+ public:
+  // Throws std::system_error when the loop's window cannot be created.
+  Win32EventLoop();
+  ~Win32EventLoop() override;
+  Win32EventLoop(const Win32EventLoop&) = delete;
+  Win32EventLoop& operator=(const Win32EventLoop&) = delete;
+
+  uint64_t TickCount64() override { return GetTickCount64(); }
+  void Sleep(uint32_t ms) override { ::Sleep(ms); }
+  // Dispatches every message waiting in the thread's queue, and returns when none is left.
+  void ProcessMessages() override;
+  platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
+  void KillTimer(platform::TimerId id) override;
+  void Post(std::function<void()> task) override;
+  // Dispatches until Quit().
+  void Run() override;
+  void Quit() override { PostQuitMessage(kExitCode); }
+
+  // Lets a window take a message before it is translated and dispatched (IsDialogMessage for
+  // keyboard navigation in a window with controls); the filter answers true when it handled it.
+  void SetMessageFilter(std::function<bool(MSG&)> filter) { filter_ = std::move(filter); }
+
+ private:
+  static constexpr int kExitCode = 0;
+  // Wakes the loop's window to run the posted tasks.
+  static constexpr UINT kRunPostedTasks = WM_APP;
+
+  struct Timer {
+    uint64_t due;
+    std::function<void()> callback;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Dispatch(MSG& message);
+  void OnTimer(UINT_PTR id);
+  void RunPostedTasks();
+  void WakeForPendingTasks();
+  UINT_PTR NextTimerId();
+
+  HWND window_ = nullptr;
+  std::map<UINT_PTR, Timer> timers_;
+  UINT_PTR lastTimerId_ = 0;
+  std::deque<std::function<void()>> tasks_;
+  bool wakePosted_ = false;
+  std::function<bool(MSG&)> filter_;
+};
+
+}  // namespace dimwell::win32

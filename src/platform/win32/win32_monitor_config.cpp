@@ -1,0 +1,175 @@
+#include "platform/win32/win32_monitor_config.h"
+
+#include <highlevelmonitorconfigurationapi.h>
+#include <physicalmonitorenumerationapi.h>
+
+#include <cwchar>
+#include <exception>
+#include <iterator>
+
+#include "platform/win32/wide_text.h"
+
+// The capabilities calls of dxva2's low-level monitor configuration API, which the mingw-w64
+// headers do not declare; dxva2's import library has them.
+extern "C" {
+__declspec(dllimport) BOOL WINAPI
+    GetCapabilitiesStringLength(HANDLE hMonitor, LPDWORD pdwCapabilitiesStringLengthInCharacters);
+__declspec(dllimport) BOOL WINAPI
+    CapabilitiesRequestAndCapabilitiesReply(HANDLE hMonitor, LPSTR pszASCIICapabilitiesString,
+                                            DWORD dwCapabilitiesStringLengthInCharacters);
+}
+
+namespace dimwell::win32 {
+
+namespace {
+
+// ERROR_GRAPHICS_INVALID_PHYSICAL_MONITOR_HANDLE of winerror.h, what dxva2 answers for a handle
+// that is not (any more) a physical monitor.
+constexpr uint32_t kErrorInvalidPhysicalMonitorHandle = 0xC026258C;
+
+// The sizes the system checks in cbSize and cb.
+static_assert(sizeof(MONITORINFOEXW) == 104);
+static_assert(sizeof(DISPLAY_DEVICEW) == 840);
+
+struct MonitorCollection {
+  std::vector<platform::MonitorHandle> handles;
+  std::exception_ptr failure;
+};
+
+// An exception must not unwind through the system's enumeration, so it is carried out of it.
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM collection) {
+  auto& collected = *reinterpret_cast<MonitorCollection*>(collection);
+  try {
+    collected.handles.push_back(reinterpret_cast<platform::MonitorHandle>(monitor));
+    return TRUE;
+  } catch (...) {
+    collected.failure = std::current_exception();
+    return FALSE;
+  }
+}
+
+// A text in a fixed-size field, which the system leaves unterminated when the text fills it.
+std::string FixedText(const WCHAR* text, size_t capacity) {
+  return Narrow(std::wstring_view(text, wcsnlen(text, capacity)));
+}
+
+HMONITOR ToHmonitor(platform::MonitorHandle monitor) {
+  return reinterpret_cast<HMONITOR>(monitor);
+}
+
+}  // namespace
+
+std::vector<platform::MonitorHandle> Win32MonitorConfig::DesktopMonitors() {
+  MonitorCollection collection;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&collection));
+  if (collection.failure) std::rethrow_exception(collection.failure);
+  return collection.handles;
+}
+
+bool Win32MonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
+                                                                 uint32_t& count) {
+  DWORD number = 0;
+  if (!Track(::GetNumberOfPhysicalMonitorsFromHMONITOR(ToHmonitor(monitor), &number))) {
+    return false;
+  }
+  count = number;
+  return true;
+}
+
+bool Win32MonitorConfig::GetPhysicalMonitorsFromHMONITOR(
+    platform::MonitorHandle monitor, uint32_t count,
+    std::vector<platform::PhysicalMonitor>& monitors) {
+  std::vector<PHYSICAL_MONITOR> physical(count);
+  if (!Track(::GetPhysicalMonitorsFromHMONITOR(ToHmonitor(monitor), count, physical.data()))) {
+    return false;
+  }
+  physicalMonitors_.reserve(physicalMonitors_.size() + physical.size());
+  monitors.clear();
+  for (const PHYSICAL_MONITOR& entry : physical) {
+    physicalMonitors_.push_back(entry.hPhysicalMonitor);
+    monitors.push_back(
+        {static_cast<platform::PhysicalMonitorHandle>(physicalMonitors_.size()),
+         FixedText(entry.szPhysicalMonitorDescription, PHYSICAL_MONITOR_DESCRIPTION_SIZE)});
+  }
+  return true;
+}
+
+bool Win32MonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
+                                              uint32_t& minimum, uint32_t& current,
+                                              uint32_t& maximum) {
+  HANDLE handle = nullptr;
+  DWORD lowest = 0;
+  DWORD now = 0;
+  DWORD highest = 0;
+  if (!Reach(monitor, handle) || !Track(::GetMonitorBrightness(handle, &lowest, &now, &highest))) {
+    return false;
+  }
+  minimum = lowest;
+  current = now;
+  maximum = highest;
+  return true;
+}
+
+bool Win32MonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
+                                              uint32_t brightness) {
+  HANDLE handle = nullptr;
+  return Reach(monitor, handle) && Track(::SetMonitorBrightness(handle, brightness));
+}
+
+bool Win32MonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
+                                                     uint32_t& length) {
+  HANDLE handle = nullptr;
+  DWORD bytes = 0;
+  if (!Reach(monitor, handle) || !Track(::GetCapabilitiesStringLength(handle, &bytes))) {
+    return false;
+  }
+  length = bytes;
+  return true;
+}
+
+bool Win32MonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
+    platform::PhysicalMonitorHandle monitor, std::string& buffer, uint32_t length) {
+  HANDLE handle = nullptr;
+  std::string reply(length, '\0');
+  if (!Reach(monitor, handle) ||
+      !Track(::CapabilitiesRequestAndCapabilitiesReply(handle, reply.data(), length))) {
+    return false;
+  }
+  buffer = std::move(reply);
+  return true;
+}
+
+bool Win32MonitorConfig::GetMonitorInfo(platform::MonitorHandle monitor, std::string& deviceName) {
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof(info);
+  if (!Track(::GetMonitorInfoW(ToHmonitor(monitor), &info))) return false;
+  deviceName = FixedText(info.szDevice, std::size(info.szDevice));
+  return true;
+}
+
+bool Win32MonitorConfig::EnumDisplayDevices(std::string_view deviceName, uint32_t index,
+                                            uint32_t flags, platform::DisplayDevice& device) {
+  DISPLAY_DEVICEW listed{};
+  listed.cb = sizeof(listed);
+  if (!Track(::EnumDisplayDevicesW(Widen(deviceName).c_str(), index, &listed, flags))) {
+    return false;
+  }
+  device = {listed.StateFlags, FixedText(listed.DeviceID, std::size(listed.DeviceID))};
+  return true;
+}
+
+bool Win32MonitorConfig::Reach(platform::PhysicalMonitorHandle id, HANDLE& handle) {
+  if (id == 0 || id > physicalMonitors_.size()) {
+    lastError_ = kErrorInvalidPhysicalMonitorHandle;
+    return false;
+  }
+  handle = physicalMonitors_[id - 1];
+  return true;
+}
+
+bool Win32MonitorConfig::Track(BOOL succeeded) {
+  lastError_ = succeeded ? ERROR_SUCCESS : GetLastError();
+  return succeeded != FALSE;
+}
+
+}  // namespace dimwell::win32

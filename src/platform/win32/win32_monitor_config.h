@@ -1,0 +1,51 @@
+// The monitor configuration seam on Windows: DDC/CI through dxva2's Monitor Configuration API and
+// the display enumeration of user32.
+//
+// The program keeps a physical monitor handle as a 32-bit number, while a HANDLE is 64 bits wide
+// on x64. The handles therefore stay in a table here and the program gets small non-zero ids for
+// them; an id that was never handed out fails like a destroyed handle does. Physical monitor
+// handles are never destroyed: the program may use them until the process ends.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/monitor_config.h"
+
+namespace dimwell::win32 {
+
+class Win32MonitorConfig final : public platform::MonitorConfig {
+ public:
+  std::vector<platform::MonitorHandle> DesktopMonitors() override;
+  bool GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
+                                               uint32_t& count) override;
+  bool GetPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor, uint32_t count,
+                                       std::vector<platform::PhysicalMonitor>& monitors) override;
+  bool GetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
+                            uint32_t& current, uint32_t& maximum) override;
+  bool SetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t brightness) override;
+  bool GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
+                                   uint32_t& length) override;
+  bool CapabilitiesRequestAndCapabilitiesReply(platform::PhysicalMonitorHandle monitor,
+                                               std::string& buffer, uint32_t length) override;
+  bool GetMonitorInfo(platform::MonitorHandle monitor, std::string& deviceName) override;
+  bool EnumDisplayDevices(std::string_view deviceName, uint32_t index, uint32_t flags,
+                          platform::DisplayDevice& device) override;
+  uint32_t LastError() override { return lastError_; }
+
+ private:
+  // The handle behind an id; false (with LastError set) for an id that was never handed out.
+  bool Reach(platform::PhysicalMonitorHandle id, HANDLE& handle);
+  // Takes the thread's last error right after a failed call, before anything can change it.
+  bool Track(BOOL succeeded);
+
+  // Id n stands for physicalMonitors_[n - 1].
+  std::vector<HANDLE> physicalMonitors_;
+  uint32_t lastError_ = 0;
+};
+
+}  // namespace dimwell::win32

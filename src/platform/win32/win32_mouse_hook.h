@@ -1,0 +1,40 @@
+// The low-level mouse hook seam on Windows (WH_MOUSE_LL).
+//
+// The system calls a plain function, without any context, so a static trampoline forwards every
+// event to the procedure of the one hook installed; a second Install while a hook is installed
+// fails (answers 0). The system calls the hook on the installing thread, whenever that thread
+// takes messages. An exception of the procedure is kept by GuardCallback and travels on from the
+// message loop, since it cannot unwind through the system's frames.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/mouse_hook.h"
+
+namespace dimwell::win32 {
+
+class Win32MouseHook final : public platform::MouseHook {
+ public:
+  Win32MouseHook() = default;
+  // Removes a hook that is still installed: the trampoline must not reach a destroyed object.
+  ~Win32MouseHook() override;
+  Win32MouseHook(const Win32MouseHook&) = delete;
+  Win32MouseHook& operator=(const Win32MouseHook&) = delete;
+
+  platform::HookHandle Install(platform::MouseHookProcedure procedure) override;
+  bool Remove(platform::HookHandle hook) override;
+  intptr_t CallNext(platform::HookHandle hook, int nCode, uint32_t wParam,
+                    const platform::MouseEventRecord& event) override;
+
+ private:
+  static LRESULT CALLBACK Trampoline(int nCode, WPARAM wParam, LPARAM lParam);
+
+  // The object whose hook is installed; null while none is.
+  static Win32MouseHook* installed_;
+  HHOOK hook_ = nullptr;
+  platform::MouseHookProcedure procedure_;
+};
+
+}  // namespace dimwell::win32
