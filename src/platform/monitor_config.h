@@ -8,6 +8,8 @@
 //    re-read it before every step because the list may change while they work.
 //  - Physical monitor handles stay valid until the process ends (a stale one makes calls fail).
 //  - DDC/CI calls block for the transaction and may let queued messages of the thread run.
+//  - The two display-enumeration calls keep the W names of the functions they stand for:
+//    <windows.h> defines GetMonitorInfo and EnumDisplayDevices as macros.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +53,9 @@ class MonitorConfig {
   virtual bool CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle monitor,
                                                        std::string& buffer, uint32_t length) = 0;
   // The device name of the monitor's display adapter output (MONITORINFOEXW::szDevice).
-  virtual bool GetMonitorInfo(MonitorHandle monitor, std::string& deviceName) = 0;
-  virtual bool EnumDisplayDevices(std::string_view deviceName, uint32_t index, uint32_t flags,
-                                  DisplayDevice& device) = 0;
+  virtual bool GetMonitorInfoW(MonitorHandle monitor, std::string& deviceName) = 0;
+  virtual bool EnumDisplayDevicesW(std::string_view deviceName, uint32_t index, uint32_t flags,
+                                   DisplayDevice& device) = 0;
   virtual uint32_t LastError() = 0;
 };
 

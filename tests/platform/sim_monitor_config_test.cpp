@@ -75,13 +75,13 @@ TEST_F(SimMonitorConfigTest, UnpluggedOrUnknownHandleFailsEveryDdcCall) {
     std::string buffer;
     EXPECT_FALSE(monitors.GetMonitorBrightness(handle, a, b, c));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfo(kDesktop, buffer));  // clears LastError
+    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));  // clears LastError
     EXPECT_FALSE(monitors.SetMonitorBrightness(handle, 50));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfo(kDesktop, buffer));
+    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));
     EXPECT_FALSE(monitors.GetCapabilitiesStringLength(handle, a));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfo(kDesktop, buffer));
+    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));
     EXPECT_FALSE(monitors.CapabilitiesRequestAndCapabilitiesReply(handle, buffer, 10));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
   }
@@ -126,17 +126,17 @@ TEST_F(SimMonitorConfigTest, PhysicalMonitorsAndDisplayDevicesOfADesktopMonitor)
   EXPECT_EQ(physical[0].handle, kHandle);
 
   std::string adapter;
-  ASSERT_TRUE(monitors.GetMonitorInfo(kDesktop, adapter));
+  ASSERT_TRUE(monitors.GetMonitorInfoW(kDesktop, adapter));
   platform::DisplayDevice device;
   ASSERT_TRUE(
-      monitors.EnumDisplayDevices(adapter, 1, platform::kEddGetDeviceInterfaceName, device));
+      monitors.EnumDisplayDevicesW(adapter, 1, platform::kEddGetDeviceInterfaceName, device));
   EXPECT_EQ(device.deviceId, "second");
   EXPECT_EQ(device.stateFlags, 9u);
   EXPECT_FALSE(
-      monitors.EnumDisplayDevices(adapter, 2, platform::kEddGetDeviceInterfaceName, device));
-  EXPECT_FALSE(monitors.EnumDisplayDevices("\\\\.\\DISPLAY2", 0,
-                                           platform::kEddGetDeviceInterfaceName, device));
-  EXPECT_FALSE(monitors.EnumDisplayDevices(adapter, 0, 0, device));
+      monitors.EnumDisplayDevicesW(adapter, 2, platform::kEddGetDeviceInterfaceName, device));
+  EXPECT_FALSE(monitors.EnumDisplayDevicesW("\\\\.\\DISPLAY2", 0,
+                                            platform::kEddGetDeviceInterfaceName, device));
+  EXPECT_FALSE(monitors.EnumDisplayDevicesW(adapter, 0, 0, device));
 }
 
 }  // namespace

@@ -53,10 +53,10 @@ inline sim::SimMachine Machine(const std::vector<DisplaySpec>& displays,
         Desktop(desktopHandle++, model, instance, Physical(physicalHandle++, 0, 0, 0)));
   }
   for (size_t i = 0; i < monitors.size(); ++i) {
-    const MonitorSpec& spec = monitors[i];
+    const MonitorSpec& monitor = monitors[i];
     machine.desktop.push_back(Desktop(
         desktopHandle++, "MON" + std::to_string(i + 1), "5&1c2d&0&UID" + std::to_string(4352 + i),
-        Physical(physicalHandle++, spec.minimum, spec.current, spec.maximum)));
+        Physical(physicalHandle++, monitor.minimum, monitor.current, monitor.maximum)));
   }
   return machine;
 }

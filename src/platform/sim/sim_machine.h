@@ -59,11 +59,11 @@ struct SimDisplayDevice {
 struct SimDesktopMonitor {
   uintptr_t handle = 0;       // HMONITOR value; unique within the machine
   std::string adapterDevice;  // MONITORINFOEX device name, e.g. "\\\\.\\DISPLAY1"
-  std::vector<SimDisplayDevice> displayDevices;  // what EnumDisplayDevices lists for it
+  std::vector<SimDisplayDevice> displayDevices;  // what EnumDisplayDevicesW lists for it
   std::vector<SimPhysicalMonitor> physical;
   uint32_t countError = 0;     // GetNumberOfPhysicalMonitorsFromHMONITOR fails with this code
   uint32_t physicalError = 0;  // GetPhysicalMonitorsFromHMONITOR fails with this code
-  uint32_t infoError = 0;      // GetMonitorInfo fails with this code
+  uint32_t infoError = 0;      // GetMonitorInfoW fails with this code
 };
 
 struct SimMachine {

@@ -99,7 +99,7 @@ bool SimMonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
   return Succeed();
 }
 
-bool SimMonitorConfig::GetMonitorInfo(platform::MonitorHandle monitor, std::string& deviceName) {
+bool SimMonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) {
   const SimDesktopMonitor* desktop = FindDesktop(monitor);
   if (!desktop) return Fail(kErrorInvalidMonitorHandle);
   if (desktop->infoError != 0) return Fail(desktop->infoError);
@@ -107,8 +107,8 @@ bool SimMonitorConfig::GetMonitorInfo(platform::MonitorHandle monitor, std::stri
   return Succeed();
 }
 
-bool SimMonitorConfig::EnumDisplayDevices(std::string_view deviceName, uint32_t index,
-                                          uint32_t flags, platform::DisplayDevice& device) {
+bool SimMonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32_t index,
+                                           uint32_t flags, platform::DisplayDevice& device) {
   // Only interface names are modelled; a call asking for the hardware form is a programming fault
   // the simulation refuses.
   if ((flags & platform::kEddGetDeviceInterfaceName) == 0) return Fail(kErrorInvalidParameter);

@@ -51,9 +51,9 @@ class SimMonitorConfig : public platform::MonitorConfig {
                                    uint32_t& length) override;
   bool CapabilitiesRequestAndCapabilitiesReply(platform::PhysicalMonitorHandle monitor,
                                                std::string& buffer, uint32_t length) override;
-  bool GetMonitorInfo(platform::MonitorHandle monitor, std::string& deviceName) override;
-  bool EnumDisplayDevices(std::string_view deviceName, uint32_t index, uint32_t flags,
-                          platform::DisplayDevice& device) override;
+  bool GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) override;
+  bool EnumDisplayDevicesW(std::string_view deviceName, uint32_t index, uint32_t flags,
+                           platform::DisplayDevice& device) override;
   uint32_t LastError() override { return lastError_; }
 
   // When set, every DDC/CI call runs the loop's waiting messages once, as a call that waits for

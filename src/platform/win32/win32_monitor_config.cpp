@@ -139,7 +139,7 @@ bool Win32MonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
   return true;
 }
 
-bool Win32MonitorConfig::GetMonitorInfo(platform::MonitorHandle monitor, std::string& deviceName) {
+bool Win32MonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) {
   MONITORINFOEXW info{};
   info.cbSize = sizeof(info);
   if (!Track(::GetMonitorInfoW(ToHmonitor(monitor), &info))) return false;
@@ -147,8 +147,8 @@ bool Win32MonitorConfig::GetMonitorInfo(platform::MonitorHandle monitor, std::st
   return true;
 }
 
-bool Win32MonitorConfig::EnumDisplayDevices(std::string_view deviceName, uint32_t index,
-                                            uint32_t flags, platform::DisplayDevice& device) {
+bool Win32MonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32_t index,
+                                             uint32_t flags, platform::DisplayDevice& device) {
   DISPLAY_DEVICEW listed{};
   listed.cb = sizeof(listed);
   if (!Track(::EnumDisplayDevicesW(Widen(deviceName).c_str(), index, &listed, flags))) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/str_utils.h"
+
 namespace dimwell::win32::views {
 
 namespace {
@@ -36,23 +38,7 @@ std::string Lower(std::string_view text) {
 }
 
 std::string Utf8(char32_t codePoint) {
-  std::string encoded;
-  if (codePoint < 0x80) {
-    encoded += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    encoded += static_cast<char>(0xC0 | (codePoint >> 6));
-    encoded += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    encoded += static_cast<char>(0xE0 | (codePoint >> 12));
-    encoded += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    encoded += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    encoded += static_cast<char>(0xF0 | (codePoint >> 18));
-    encoded += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    encoded += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    encoded += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return encoded;
+  return EncodeUtf8(std::u32string_view(&codePoint, 1));
 }
 
 // The character of a reference without its "&" and ";"; nullopt for one the viewer does not know,

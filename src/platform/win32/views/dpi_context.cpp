@@ -29,19 +29,19 @@ RECT DpiContext::Scale(const ui::Bounds& bounds) const {
           Scale(bounds.top + bounds.height)};
 }
 
-HFONT DpiContext::Font(const platform::FontSpec& spec, int weight) {
-  const bool windowFont = spec.face.empty();
-  FontKey key{windowFont ? kFormFontName : spec.face, windowFont ? kFormFontHeight : spec.height,
+HFONT DpiContext::Font(const platform::FontSpec& font, int weight) {
+  const bool windowFont = font.face.empty();
+  FontKey key{windowFont ? kFormFontName : font.face, windowFont ? kFormFontHeight : font.height,
               weight};
   const auto found = fonts_.find(key);
   if (found != fonts_.end()) return static_cast<HFONT>(found->second.Get());
   const std::wstring face = Widen(key.face);
-  UniqueGdiObject font(CreateFontW(Scale(key.height), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
-  if (!font) ThrowLastError("CreateFontW");
-  const HFONT handle = static_cast<HFONT>(font.Get());
-  fonts_.emplace(std::move(key), std::move(font));
+  UniqueGdiObject created(CreateFontW(Scale(key.height), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  if (!created) ThrowLastError("CreateFontW");
+  const HFONT handle = static_cast<HFONT>(created.Get());
+  fonts_.emplace(std::move(key), std::move(created));
   return handle;
 }
 

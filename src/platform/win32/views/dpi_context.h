@@ -39,9 +39,9 @@ class DpiContext {
   int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, kDesignDpi); }
   // The edges are scaled rather than the size, so that controls that touch at 96 DPI still touch.
   RECT Scale(const ui::Bounds& bounds) const;
-  // `spec` (its height at 96 DPI) at this DPI; an empty face is the window's font. The font lives
+  // `font` (its height at 96 DPI) at this DPI; an empty face is the window's font. The font lives
   // until the DPI changes.
-  HFONT Font(const platform::FontSpec& spec, int weight = FW_NORMAL);
+  HFONT Font(const platform::FontSpec& font, int weight = FW_NORMAL);
   // Switches to `dpi`. The fonts of the former DPI are handed back: the controls still use them
   // until they have been given the new ones.
   [[nodiscard]] Fonts ChangeDpi(UINT dpi);
