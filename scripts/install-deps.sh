@@ -4,7 +4,10 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  clang-format)
+  clang-format python3
+  # The Windows program, cross-built, and its end-to-end tests under Wine on a private X server.
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools
+  wine wine64 xvfb xdotool imagemagick trayer x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,14 +3,10 @@
 // The simulated devices answer on the real clock, so the program meets them as it meets hardware.
 #include <windows.h>
 
-#include <memory>
-
-#include "app/program.h"
 #include "platform/sim/sim_demo_machine.h"
 #include "platform/sim/sim_monitor_config.h"
 #include "platform/sim/sim_wmi.h"
 #include "platform/win32/program_entry.h"
-#include "platform/win32/views/settings_window.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -19,12 +15,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
-    // The window outlives the controller, whose controls its views follow.
-    std::unique_ptr<dimwell::win32::views::SettingsWindow> settingsWindow;
-    return dimwell::RunProgram(
-        platform.SeamsWithDevices(wmi, monitors), [&](dimwell::TController& controller) {
-          settingsWindow =
-              std::make_unique<dimwell::win32::views::SettingsWindow>(controller, platform);
-        });
+    return dimwell::win32::RunWindowsProgram(platform, platform.SeamsWithDevices(wmi, monitors));
   });
 }

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "platform/win32/system_function.h"
+#include "platform/win32/views/settings_window.h"
 #include "platform/win32/wide_text.h"
 
 namespace dimwell::win32 {
@@ -34,6 +37,12 @@ void LeaveStartDirectory() {
   if (length > 0 && length < std::size(system)) SetCurrentDirectoryW(system);
 }
 
+// The debugger output shows each string as it comes; the log's entries carry no line break of
+// their own.
+void MirrorToDebugger(const std::string& entry) {
+  OutputDebugStringW(Widen(entry + "\n").c_str());
+}
+
 }  // namespace
 
 int RunEntry(const std::function<int()>& program) {
@@ -46,6 +55,15 @@ int RunEntry(const std::function<int()>& program) {
     OutputDebugStringW(Widen(text).c_str());
     return kFailureExitCode;
   }
+}
+
+int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams) {
+  // The window outlives the controller, whose controls its views follow.
+  std::unique_ptr<views::SettingsWindow> settingsWindow;
+  return RunProgram(seams, [&](TController& controller) {
+    controller.ServiceLogger().AddListener(MirrorToDebugger);
+    settingsWindow = std::make_unique<views::SettingsWindow>(controller, platform);
+  });
 }
 
 }  // namespace dimwell::win32

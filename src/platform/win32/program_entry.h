@@ -3,6 +3,9 @@
 
 #include <functional>
 
+#include "platform/platform.h"
+#include "platform/win32/win32_platform.h"
+
 namespace dimwell::win32 {
 
 // The process exit code when an error escaped the program.
@@ -12,5 +15,11 @@ inline constexpr int kFailureExitCode = 1;
 // ends the process with kFailureExitCode; its text goes to the debugger output, since a tray
 // program has no console and shows no message boxes.
 int RunEntry(const std::function<int()>& program);
+
+// Runs the program on `seams` (the platform's own, or with another machine's devices) with its
+// native settings window, and answers its exit code. Every service-log entry is also written to
+// the debugger output, where a debugger, a tracing tool or Wine's console shows it from the first
+// entry of start-up on, without the settings window.
+int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams);
 
 }  // namespace dimwell::win32

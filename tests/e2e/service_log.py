@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Reads Wine's debug output (stderr of a program run with WINEDEBUG=warn+seh) from stdin and
+prints the debugger-output strings in it, the program's service-log entries, as the program wrote
+them: one entry per line (an entry with line breaks of its own, the dump, spans several).
+
+Wine traces every OutputDebugString on its "seh" channel, as a C-escaped string literal; an
+entry longer than Wine's trace buffer ends in '"...' and arrives cut short."""
+import codecs
+import re
+import sys
+
+TRACE = re.compile(r'^[0-9a-f]+:warn:seh:OutputDebugStringA "(.*)"(?:\.\.\.)?$')
+
+
+def main() -> int:
+    for line in sys.stdin.buffer:
+        match = TRACE.match(line.decode("latin-1").rstrip("\n"))
+        if match is None:
+            continue
+        # The escapes Wine writes (\" \\ \n \r \t \xNN) are Python's as well.
+        text = codecs.decode(match.group(1), "unicode_escape")
+        sys.stdout.write(text.replace("\r\n", "\n").rstrip("\n") + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

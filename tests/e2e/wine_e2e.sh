@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Windows program under Wine, on a private X server with a system tray.
+#
+#   tests/e2e/wine_e2e.sh BUILD_DIR
+#
+# BUILD_DIR is an x86_64 Windows build (dimwell.exe and dimwell-demo.exe under
+# src/platform/win32). The tests write their screenshots, the programs' service logs and Wine's
+# output to BUILD_DIR/e2e, which they empty first.
+#
+# dimwell.exe meets Wine's machine, which has neither the WMI service nor DDC/CI: it must log both
+# and keep running. dimwell-demo.exe runs the same program on a simulated laptop panel (device 1,
+# at 40, levels 0..100 in steps of 10) and two monitors, and is driven with the mouse and the
+# keyboard through its tray icon, tray menu and settings window. Wine answers
+# Shell_NotifyIconGetRect with E_NOTIMPL, so the wheel over the icon cannot be tested here.
+#
+# Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
+# is non-zero when any check failed.
+set -uo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd) || exit 2
+out="$build/e2e"
+dimwell_exe="$build/src/platform/win32/dimwell.exe"
+demo_exe="$build/src/platform/win32/dimwell-demo.exe"
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# The start-up of a program in a new prefix: Wine loads its own services first.
+readonly STARTUP_SECONDS=60
+# A window, menu, icon change or registry value that follows a click or a key.
+readonly REACTION_SECONDS=15
+# The process ends once its window has closed and the last messages are done.
+readonly SHUTDOWN_SECONDS=20
+# How long dimwell.exe must outlive its failed discovery.
+readonly KEEPS_RUNNING_SECONDS=3
+# The brightness loop applies a new value every 100 ms; the simulated panel answers in 30 ms.
+readonly BRIGHTNESS_SETTLE_SECONDS=1.5
+# Tray menu items, counted from the bottom: they always end with Settings, Restart, Exit.
+readonly MENU_SETTINGS_FROM_END=3
+readonly MENU_EXIT_FROM_END=1
+# The demo machine's devices and the commands below them.
+readonly DEMO_MENU_TEXT_ROWS=6
+# Places in the settings window's client area, as laid out at 96 DPI.
+readonly SETTINGS_CLIENT_SIZE="710 355"
+readonly SYNC_CHECK_BOX_X=36          # GroupBox1 at 15,10; CheckBox2 at 15,47 in it, 256 x 17:
+readonly SYNC_CHECK_BOX_Y=65          # the middle of its box
+readonly SERVICE_TAB_X=$((311 + 385 / 2))  # PageControl1 at 311,15, 385 wide: the second tab's
+readonly SERVICE_TAB_Y=$((15 + 10))        # header lies right of the first, in its upper 20 px
+
+# --- the scenarios' steps ---------------------------------------------------------------------
+
+# open_tray_menu CLASS: right-clicks the one tray icon and waits for the menu; prints its window.
+open_tray_menu() {
+  local icon
+  icon=$(tray_icons | head -n 1)
+  [ -n "$icon" ] || return 1
+  click_centre "$icon" 3
+  wait_until "$REACTION_SECONDS" popup_menu "$1" >/dev/null || return 1
+  popup_menu "$1"
+}
+
+# choose_from_end COUNT: in an open menu, the first Up selects the last item; Return chooses.
+choose_from_end() {
+  local key
+  for ((key = 0; key < $1; key++)); do xdotool key Up; done
+  xdotool key Return
+}
+
+# exit_from_tray_menu CLASS PID NAME: Exit removes the tray icon and ends the process.
+exit_from_tray_menu() {
+  if ! open_tray_menu "$1" >/dev/null; then
+    fail "$3: the tray menu opens for Exit"
+    return 1
+  fi
+  choose_from_end "$MENU_EXIT_FROM_END"
+  check "$3: Exit removes the tray icon" wait_until "$SHUTDOWN_SECONDS" no_tray_icon
+  check "$3: Exit ends the process with exit code 0" \
+    wait_until "$SHUTDOWN_SECONDS" program_ended "$2"
+}
+
+# --- dimwell.exe on Wine's machine --------------------------------------------------------------
+
+test_program_without_devices() {
+  local log="$out/dimwell.wine.log"
+  start_program "$dimwell_exe" "$log"
+  local pid=$program_pid
+  if ! check "dimwell.exe starts up (its service log shows the dump)" \
+    wait_until "$STARTUP_SECONDS" log_has_entry "$log" '\] Dump:'; then
+    return 1
+  fi
+  service_log "$log" >"$out/dimwell.log"
+  check "dimwell.exe logs that the WMI service is missing" \
+    log_has_entry "$log" '\] ERROR!  Service "winmgmt" \(WMI\) is down!'
+  check "dimwell.exe logs the failing DDC/CI (dxva2) call" log_has_entry "$log" \
+    '\] ERROR!  Error while getting the number of monitors associated with virtmon [0-9]+: .+'
+  sleep "$KEEPS_RUNNING_SECONDS"
+  check "dimwell.exe keeps running ${KEEPS_RUNNING_SECONDS}s after start-up" process_running "$pid"
+  check "dimwell.exe shows its icon in the tray" wait_until "$REACTION_SECONDS" one_tray_icon &&
+    exit_from_tray_menu dimwell.exe "$pid" dimwell.exe
+  # Whatever failed above, the demo must find the tray empty.
+  stop_process "$pid"
+}
+
+# --- dimwell-demo.exe on the simulated machine ---------------------------------------------------
+
+test_demo() {
+  local log="$out/dimwell-demo.wine.log" class=dimwell-demo.exe
+  start_program "$demo_exe" "$log"
+  local pid=$program_pid
+  check "demo starts up (its service log shows the dump)" \
+    wait_until "$STARTUP_SECONDS" log_has_entry "$log" '\] Dump:' || return 1
+  check "demo shows its icon in the tray" wait_until "$REACTION_SECONDS" one_tray_icon || return 1
+  local icon
+  icon=$(tray_icons)
+  settled_screenshot "$icon" "$out/icon_before.png"
+  tray_screenshot "$out/tray_icon.png"
+  check "the tray icon shows a number (white pixels)" \
+    test "$(bright_pixels "$out/icon_before.png")" -gt 0
+
+  test_tray_menu "$class" || return 1
+  test_settings_window "$class" || return 1
+  test_dimming_click "$log" "$icon"
+  service_log "$log" >"$out/dimwell-demo.log"
+  exit_from_tray_menu "$class" "$pid" demo
+}
+
+test_tray_menu() {
+  local menu
+  if ! menu=$(open_tray_menu "$1"); then
+    fail "a right click on the tray icon opens the menu"
+    return 1
+  fi
+  pass "a right click on the tray icon opens the menu"
+  settled_screenshot "$menu" "$out/menu.png"
+  local rows
+  rows=$(text_rows "$out/menu.png")
+  check "the menu lists the three devices, then Settings, Restart, Exit ($rows rows of text)" \
+    test "$rows" -eq "$DEMO_MENU_TEXT_ROWS"
+  choose_from_end "$MENU_SETTINGS_FROM_END"
+}
+
+settings_client_size_matches() {
+  local size
+  size=$(window_geometry "$1" | cut -d ' ' -f 3,4)
+  [ "$size" = "$SETTINGS_CLIENT_SIZE" ]
+}
+
+service_tab_shown() {
+  settled_screenshot "$1" "$out/settings_service.png" &&
+    images_differ "$out/settings_documentation.png" "$out/settings_service.png"
+}
+
+test_settings_window() {
+  if ! wait_until "$REACTION_SECONDS" settings_window "$1" >/dev/null; then
+    fail "Settings in the tray menu shows the settings window"
+    return 1
+  fi
+  pass "Settings in the tray menu shows the settings window"
+  local window
+  window=$(settings_window "$1")
+  check "the settings window has its client size at 96 DPI ($SETTINGS_CLIENT_SIZE)" \
+    settings_client_size_matches "$window"
+  check "the settings window paints" \
+    settled_screenshot "$window" "$out/settings_documentation.png" || return 1
+
+  click_in "$window" "$SERVICE_TAB_X" "$SERVICE_TAB_Y"
+  check "a click on the second tab shows the service information" \
+    wait_until "$REACTION_SECONDS" service_tab_shown "$window"
+
+  click_in "$window" "$SYNC_CHECK_BOX_X" "$SYNC_CHECK_BOX_Y"
+  check "checking \"Synchronize brightness\" writes the registry value sync" \
+    wait_until "$REACTION_SECONDS" registry_value_present sync
+  click_in "$window" "$SYNC_CHECK_BOX_X" "$SYNC_CHECK_BOX_Y"
+  check "unchecking \"Synchronize brightness\" deletes the registry value sync" \
+    wait_until "$REACTION_SECONDS" registry_value_absent sync
+}
+
+# While the simulated panel takes its time, the loop's read-back may still find the old value;
+# the loop sends the value again on the next tick. Anything else is unexpected.
+only_panel_catching_up() {
+  ! grep -v -E '^\[[^]]*\] Device #1 brightness check failed: check 0 get [0-9]+$' "$1"
+}
+
+icon_changed() {
+  settled_screenshot "$1" "$out/icon_after.png" &&
+    images_differ "$out/icon_before.png" "$out/icon_after.png"
+}
+
+test_dimming_click() {
+  local log=$1 icon=$2 entries
+  entries=$(debug_output_count "$log")
+  click_centre "$icon" 1
+  check "a left click changes the number in the tray icon" \
+    wait_until "$REACTION_SECONDS" icon_changed "$icon"
+  tray_screenshot "$out/tray_icon_dimmed.png"
+  local before after
+  before=$(bright_pixels "$out/icon_before.png")
+  after=$(bright_pixels "$out/icon_after.png")
+  check "the dimmed panel's number has fewer digits (white pixels $before -> $after)" \
+    test "$after" -gt 0 -a "$after" -lt "$before"
+  sleep "$BRIGHTNESS_SETTLE_SECONDS"
+  service_log "$log" "$entries" >"$out/dimming.log"
+  check "the service log shows nothing unexpected after the click" \
+    only_panel_catching_up "$out/dimming.log"
+}
+
+# --- main -------------------------------------------------------------------------------------
+
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+rm -rf "$out"
+mkdir -p "$out"
+
+missing=()
+for tool in Xvfb trayer xdotool xwininfo import convert compare wine wineboot wineserver python3; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+for exe in "$dimwell_exe" "$demo_exe"; do [ -f "$exe" ] || missing+=("$exe"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  fail "missing: ${missing[*]}"
+  summary
+  exit 1
+fi
+
+if check "a private X server starts" start_x_server "$out" &&
+  check "a system tray runs on it" start_system_tray "$out" &&
+  check "a new Wine prefix is made" start_wine "$out"; then
+  start_session_keeper "$out"
+  test_program_without_devices
+  test_demo
+fi
+summary
