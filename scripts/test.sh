@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Configures clean builds and runs every test: the logic's unit tests on the simulated platform,
-# the Windows program for i686 (the release) and x86_64, and the end-to-end tests of the x86_64
-# build under Wine (these machines run no 32-bit code).
+# Configures clean builds, builds everything and runs every test: the logic's tests on Linux, then
+# the Windows program for 32- and 64-bit Windows and its end-to-end tests under Wine. Those run
+# on the 64-bit build only, since this machine runs no 32-bit Windows code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-
 build=build/test
 rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
-for arch in i686 x86_64; do
-  win=build/win$([ "$arch" = i686 ] && echo 32 || echo 64)
-  rm -rf "$win"
-  cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-$arch.cmake"
-  cmake --build "$win"
-done
+# windows_build ARCH DIR: a clean Release build of dimwell.exe and dimwell-demo.exe.
+windows_build() {
+  rm -rf "$2"
+  cmake -S . -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$1.cmake"
+  cmake --build "$2"
+}
+windows_build i686 build/win32
+windows_build x86_64 build/win64
 
-tests/e2e/wine_e2e.sh build/win64
+# Every wait of the end-to-end tests is bounded; this bounds the whole, should Wine itself hang.
+timeout 20m tests/e2e/wine_e2e.sh build/win64

@@ -17,6 +17,11 @@ readonly TRAY_PANEL_HEIGHT=24
 readonly TRAY_PANEL_TINT=0x202020
 # Tray icons are a few pixels wide; their screenshots are enlarged, pixel for pixel, to be seen.
 readonly TRAY_SCREENSHOT_SCALE=800%
+# An X client waits for ever while another client holds the server grabbed, and Wine's tools wait
+# for ever on a stuck Wine session: no single call may stall the tests for longer than these.
+readonly X_CALL_SECONDS=20
+readonly WINE_CALL_SECONDS=30
+readonly WINEBOOT_SECONDS=300
 
 checks_passed=0
 checks_failed=0
@@ -47,6 +52,11 @@ check() {
 summary() {
   echo "$checks_passed passed, $checks_failed failed"
   [ "$checks_failed" -eq 0 ] && [ "$checks_passed" -gt 0 ]
+}
+
+# x_call COMMAND...: a call of an X client, cut short when the server does not answer.
+x_call() {
+  timeout "$X_CALL_SECONDS" "$@"
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails once SECONDS have passed.
@@ -92,7 +102,7 @@ e2e_cleanup() {
   for pid in "${program_pids[@]}" "$keeper_pid"; do stop_process "$pid"; done
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
+    timeout 60 wineserver -w 2>/dev/null
   fi
   stop_process "$trayer_pid"
   stop_process "$xvfb_pid"
@@ -108,13 +118,13 @@ start_x_server() {
     >"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   # Xvfb writes the display number once it accepts clients.
-  wait_until 30 grep -q '^[0-9]' "$display_file" || return 1
+  wait_until 30 grep -qs '^[0-9]' "$display_file" || return 1
   DISPLAY=":$(head -n 1 "$display_file")"
   export DISPLAY
 }
 
 system_tray_present() {
-  python3 "$E2E_DIR/system_tray.py"
+  x_call python3 "$E2E_DIR/system_tray.py"
 }
 
 # start_system_tray OUT_DIR: Wine docks its notification-area icons into an XEmbed system tray;
@@ -127,7 +137,7 @@ start_system_tray() {
 }
 
 tray_panel() {
-  xdotool search --classname '^panel$' 2>/dev/null | head -n 1
+  x_call xdotool search --classname '^panel$' 2>/dev/null | head -n 1
 }
 
 # The icons docked in the tray: Wine's explorer draws every one of them in a window of its own.
@@ -135,7 +145,7 @@ tray_icons() {
   local panel
   panel=$(tray_panel)
   [ -n "$panel" ] || return 0
-  xwininfo -children -tree -id "$panel" | awk '/"explorer\.exe"/ { print $1 }'
+  x_call xwininfo -children -tree -id "$panel" | awk '/"explorer\.exe"/ { print $1 }'
 }
 
 one_tray_icon() {
@@ -156,7 +166,8 @@ start_wine() {
   rm -rf "$WINEPREFIX"
   # The programs need neither .NET nor a web browser engine; without the overrides wineboot
   # offers to download Mono and Gecko.
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$1/wineboot.log" 2>&1
+  WINEDLLOVERRIDES="mscoree,mshtml=" timeout "$WINEBOOT_SECONDS" wineboot -i \
+    >"$1/wineboot.log" 2>&1
 }
 
 # start_session_keeper OUT_DIR: Wine's explorer, which hosts the notification area, stays only as
@@ -186,7 +197,7 @@ program_ended() {
 
 # registry_value_present NAME: the program's registry key holds the value NAME.
 registry_value_present() {
-  wine reg query 'HKCU\Software\Dimwell' /v "$1" >/dev/null 2>&1
+  timeout "$WINE_CALL_SECONDS" wine reg query 'HKCU\Software\Dimwell' /v "$1" >/dev/null 2>&1
 }
 
 registry_value_absent() {
@@ -197,12 +208,13 @@ registry_value_absent() {
 
 readonly DEBUG_OUTPUT_TRACE=':warn:seh:OutputDebugStringA '
 
-# debug_output_count WINE_LOG: how many debugger-output strings (log entries) the program wrote.
+# debug_output_count WINE_LOG: how many debugger-output strings (service-log lines) the program
+# wrote.
 debug_output_count() {
   grep -c -F "$DEBUG_OUTPUT_TRACE" "$1"
 }
 
-# service_log WINE_LOG [SKIP]: the program's service-log entries after the first SKIP.
+# service_log WINE_LOG [SKIP]: the program's service log, after its first SKIP lines.
 service_log() {
   grep -F "$DEBUG_OUTPUT_TRACE" "$1" | tail -n +"$((${2:-0} + 1))" |
     python3 "$E2E_DIR/service_log.py"
@@ -219,7 +231,7 @@ log_has_entry() {
 
 # window_geometry ID: "x y width height" on the screen.
 window_geometry() {
-  xwininfo -id "$1" | awk '
+  x_call xwininfo -id "$1" | awk '
     /Absolute upper-left X:/ { x = $NF }
     /Absolute upper-left Y:/ { y = $NF }
     /^ *Width:/ { w = $NF }
@@ -231,24 +243,27 @@ window_geometry() {
 click_centre() {
   local x y w h
   read -r x y w h < <(window_geometry "$1")
-  xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click "$2"
+  x_call xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click "$2"
 }
 
 # click_in ID X Y: a left click at a point of a window's client area.
 click_in() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  x_call xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # visible_windows CLASS: the program's mapped top-level windows (CLASS: its executable's name).
 visible_windows() {
-  xdotool search --onlyvisible --class "^${1//./\\.}\$" 2>/dev/null
+  x_call xdotool search --onlyvisible --class "^${1//./\\.}\$" 2>/dev/null
 }
 
 # popup_menu CLASS: the program's open popup menu, the one mapped window of it that has no name.
 popup_menu() {
   local window
   for window in $(visible_windows "$1"); do
-    [ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ] && echo "$window" && return 0
+    if [ -z "$(x_call xdotool getwindowname "$window" 2>/dev/null)" ]; then
+      echo "$window"
+      return 0
+    fi
   done
   return 1
 }
@@ -257,13 +272,16 @@ popup_menu() {
 settings_window() {
   local window
   for window in $(visible_windows "$1"); do
-    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = Dimwell ] && echo "$window" && return 0
+    if [ "$(x_call xdotool getwindowname "$window" 2>/dev/null)" = Dimwell ]; then
+      echo "$window"
+      return 0
+    fi
   done
   return 1
 }
 
 screenshot() {
-  import -window "$1" "$2"
+  x_call import -window "$1" "$2"
 }
 
 # settled_screenshot ID FILE: a screenshot of a window that has finished painting, that is one
@@ -289,7 +307,8 @@ screenshot_unchanged() {
 
 # tray_screenshot FILE: the tray panel, enlarged pixel for pixel.
 tray_screenshot() {
-  import -window "$(tray_panel)" -filter point -resize "$TRAY_SCREENSHOT_SCALE" "$1"
+  settled_screenshot "$(tray_panel)" "$1" &&
+    mogrify -filter point -resize "$TRAY_SCREENSHOT_SCALE" "$1"
 }
 
 # bright_pixels FILE: how many pixels are (nearly) white, such as the tray number's.

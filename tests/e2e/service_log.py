@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Reads Wine's debug output (stderr of a program run with WINEDEBUG=warn+seh) from stdin and
-prints the debugger-output strings in it, the program's service-log entries, as the program wrote
-them: one entry per line (an entry with line breaks of its own, the dump, spans several).
+prints the debugger-output strings in it: the program's service log, which it sends there line
+by line.
 
-Wine traces every OutputDebugString on its "seh" channel, as a C-escaped string literal; an
-entry longer than Wine's trace buffer ends in '"...' and arrives cut short."""
+Wine traces every OutputDebugString on its "seh" channel, as a C-escaped string literal; a string
+longer than Wine's trace buffer ends in '"...' and arrives cut short."""
 import codecs
 import re
 import sys
@@ -20,6 +20,8 @@ def main() -> int:
         # The escapes Wine writes (\" \\ \n \r \t \xNN) are Python's as well.
         text = codecs.decode(match.group(1), "unicode_escape")
         sys.stdout.write(text.replace("\r\n", "\n").rstrip("\n") + "\n")
+        # Entries are shown as they come when the log is followed live.
+        sys.stdout.flush()
     return 0
 
 

@@ -15,6 +15,9 @@
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
+
+# Many functions here run only through check and wait_until, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 set -uo pipefail
 
 if [ $# -ne 1 ]; then
@@ -66,8 +69,8 @@ open_tray_menu() {
 # choose_from_end COUNT: in an open menu, the first Up selects the last item; Return chooses.
 choose_from_end() {
   local key
-  for ((key = 0; key < $1; key++)); do xdotool key Up; done
-  xdotool key Return
+  for ((key = 0; key < $1; key++)); do x_call xdotool key Up; done
+  x_call xdotool key Return
 }
 
 # exit_from_tray_menu CLASS PID NAME: Exit removes the tray icon and ends the process.
@@ -114,16 +117,13 @@ test_demo() {
   check "demo starts up (its service log shows the dump)" \
     wait_until "$STARTUP_SECONDS" log_has_entry "$log" '\] Dump:' || return 1
   check "demo shows its icon in the tray" wait_until "$REACTION_SECONDS" one_tray_icon || return 1
-  local icon
-  icon=$(tray_icons)
-  settled_screenshot "$icon" "$out/icon_before.png"
   tray_screenshot "$out/tray_icon.png"
   check "the tray icon shows a number (white pixels)" \
-    test "$(bright_pixels "$out/icon_before.png")" -gt 0
+    test "$(bright_pixels "$out/tray_icon.png")" -gt 0
 
   test_tray_menu "$class" || return 1
   test_settings_window "$class" || return 1
-  test_dimming_click "$log" "$icon"
+  test_dimming_click "$log" "$(tray_icons)"
   service_log "$log" >"$out/dimwell-demo.log"
   exit_from_tray_menu "$class" "$pid" demo
 }
@@ -190,9 +190,17 @@ icon_changed() {
     images_differ "$out/icon_before.png" "$out/icon_after.png"
 }
 
+# less_white_shown BEFORE AFTER: white pixel counts of the icon; it still shows a number, a
+# shorter one.
+less_white_shown() {
+  [ "$2" -gt 0 ] && [ "$2" -lt "$1" ]
+}
+
 test_dimming_click() {
-  local log=$1 icon=$2 entries
-  entries=$(debug_output_count "$log")
+  local log=$1 icon=$2 lines_before
+  lines_before=$(debug_output_count "$log")
+  # Wine may repaint the icon once after docking it: the image to compare with is the last one.
+  settled_screenshot "$icon" "$out/icon_before.png"
   click_centre "$icon" 1
   check "a left click changes the number in the tray icon" \
     wait_until "$REACTION_SECONDS" icon_changed "$icon"
@@ -201,9 +209,9 @@ test_dimming_click() {
   before=$(bright_pixels "$out/icon_before.png")
   after=$(bright_pixels "$out/icon_after.png")
   check "the dimmed panel's number has fewer digits (white pixels $before -> $after)" \
-    test "$after" -gt 0 -a "$after" -lt "$before"
+    less_white_shown "$before" "$after"
   sleep "$BRIGHTNESS_SETTLE_SECONDS"
-  service_log "$log" "$entries" >"$out/dimming.log"
+  service_log "$log" "$lines_before" >"$out/dimming.log"
   check "the service log shows nothing unexpected after the click" \
     only_panel_catching_up "$out/dimming.log"
 }
@@ -218,7 +226,8 @@ rm -rf "$out"
 mkdir -p "$out"
 
 missing=()
-for tool in Xvfb trayer xdotool xwininfo import convert compare wine wineboot wineserver python3; do
+for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify wine wineboot wineserver \
+  python3 timeout; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for exe in "$dimwell_exe" "$demo_exe"; do [ -f "$exe" ] || missing+=("$exe"); done
@@ -236,3 +245,8 @@ if check "a private X server starts" start_x_server "$out" &&
   test_demo
 fi
 summary
+passed=$?
+e2e_cleanup
+# A prefix takes hundreds of megabytes; one that failed a check stays for a look.
+if [ "$passed" -eq 0 ] && [ -n "${WINEPREFIX:-}" ]; then rm -rf "$WINEPREFIX"; fi
+exit "$passed"

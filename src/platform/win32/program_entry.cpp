@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "platform/win32/system_function.h"
@@ -37,10 +38,19 @@ void LeaveStartDirectory() {
   if (length > 0 && length < std::size(system)) SetCurrentDirectoryW(system);
 }
 
-// The debugger output shows each string as it comes; the log's entries carry no line break of
-// their own.
+// Debuggers show each string as it comes, and some cut long ones short (Wine's trace at a few
+// hundred characters): an entry goes out line by line, so that the dump of the device table
+// arrives whole.
 void MirrorToDebugger(const std::string& entry) {
-  OutputDebugStringW(Widen(entry + "\n").c_str());
+  std::string_view rest = entry;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::wstring text = Widen(line) + L'\n';
+    OutputDebugStringW(text.c_str());
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
 }
 
 }  // namespace
