@@ -1,8 +1,18 @@
 #include "core/error_policy.h"
 
 #include <exception>
+#include <utility>
 
 namespace dimwell {
+namespace {
+
+// Only the GUI thread runs the program and its callbacks, so one slot serves the process.
+ServiceLog*& CurrentLastResortLog() {
+  static ServiceLog* current = nullptr;
+  return current;
+}
+
+}  // namespace
 
 bool RunGuarded(ServiceLog& log, std::string_view where,
                 const std::function<void()>& handler) noexcept {
@@ -23,6 +33,17 @@ bool RunGuarded(ServiceLog& log, std::string_view where,
     }
   }
   return false;
+}
+
+LastResortLog::LastResortLog(ServiceLog& log)
+    : previous_(std::exchange(CurrentLastResortLog(), &log)) {}
+
+LastResortLog::~LastResortLog() {
+  CurrentLastResortLog() = previous_;
+}
+
+ServiceLog* LastResortLog::Current() {
+  return CurrentLastResortLog();
 }
 
 }  // namespace dimwell

@@ -20,6 +20,7 @@
 #include "platform/event_loop.h"
 #include "platform/monitor_config.h"
 #include "platform/sim/sim_delayed_writes.h"
+#include "platform/sim/sim_fault.h"
 #include "platform/sim/sim_machine.h"
 
 namespace dimwell::sim {
@@ -59,6 +60,8 @@ class SimMonitorConfig : public platform::MonitorConfig {
   // When set, every DDC/CI call runs the loop's waiting messages once, as a call that waits for
   // the monitor may.
   bool pumpMessagesOnCall = false;
+  // Armed: the next DDC/CI call throws (after the messages above, if asked).
+  SimFault fault;
 
   const std::vector<DdcSetCall>& SetCalls() const { return setCalls_; }
   // GetMonitorBrightness calls made for a physical monitor handle, failed ones included.
@@ -74,6 +77,7 @@ class SimMonitorConfig : public platform::MonitorConfig {
   SimPhysicalMonitor* Reach(platform::PhysicalMonitorHandle handle);
   bool Fail(uint32_t code);
   bool Succeed();
+  // The start of every DDC/CI call: runs the messages when asked, then strikes an armed fault.
   void PumpIfAsked();
 
   SimMachine& machine_;
