@@ -135,11 +135,13 @@ void TrayMenu::ChooseDevice(int number) {
   if (ok) {
     ctx_.log.Write("] Change active device: ok");
     state.ActMon = chosen;
-    SaveActMon(ctx_);
   } else {
     ctx_.log.Write("] Change active device: failed");
   }
+  // The menu shows the new active device before it is stored, so that a failure to store it (which
+  // the caller's guard logs) leaves the menu and the indicator in step with what the program does.
   Rebuild();
+  if (ok) SaveActMon(ctx_);
 }
 
 bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
