@@ -8,7 +8,8 @@
 //  - the tray icon's mouse events, the tray menu's items, the settings window's handlers, the
 //    window's close and the end-of-session query: the controller binds each of them through
 //    Guarded, in one place where it attaches the handlers;
-//  - the mouse hook procedure, guarded where it is installed.
+//  - the low-level mouse hook's procedure, guarded where the hook is installed (tray mouse
+//    control).
 // An error that escapes a handler becomes one service-log line,
 //     "] ERROR!  <where> failed: <what>"
 // and the program goes on with the next message. Each entry decides what "going on" needs: the
