@@ -18,11 +18,11 @@ void BrightnessLoop::Tick() {
   const AppState& state = ctx_.state;
   if (state.RunState <= kRunStarting || !state.Store) return;
   bool disabled = false;
-  RunGuarded(ctx_.log, kTickWhere, [&] {
-    // Shutdown and the menu wait for the tick to end, so an error must not skip its end.
-    const TickGate::Scope busy(gate_);
-    ApplyTarget(disabled);
-  });
+  gate_.BeginTick();
+  // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
+  // logged here, and the tick ends below all the same.
+  RunGuarded(ctx_.log, kTickWhere, [&] { ApplyTarget(disabled); });
+  gate_.EndTick();
   // A device disabled before an error cut the tick short must still leave the menu.
   if (disabled) RunGuarded(ctx_.log, kMenuRebuildWhere, buildMenu_);
 }
