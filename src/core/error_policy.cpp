@@ -1,15 +1,17 @@
 #include "core/error_policy.h"
 
+#include <algorithm>
 #include <exception>
-#include <utility>
+#include <vector>
 
 namespace dimwell {
 namespace {
 
-// Only the GUI thread runs the program and its callbacks, so one slot serves the process.
-ServiceLog*& CurrentLastResortLog() {
-  static ServiceLog* current = nullptr;
-  return current;
+// Only the GUI thread runs the program and its callbacks, so one list serves the process. The
+// newest registration is the current one; registrations may end in any order.
+std::vector<const LastResortLog*>& Registrations() {
+  static std::vector<const LastResortLog*> registrations;
+  return registrations;
 }
 
 }  // namespace
@@ -35,15 +37,18 @@ bool RunGuarded(ServiceLog& log, std::string_view where,
   return false;
 }
 
-LastResortLog::LastResortLog(ServiceLog& log)
-    : previous_(std::exchange(CurrentLastResortLog(), &log)) {}
+LastResortLog::LastResortLog(ServiceLog& log) : log_(log) {
+  Registrations().push_back(this);
+}
 
 LastResortLog::~LastResortLog() {
-  CurrentLastResortLog() = previous_;
+  auto& registrations = Registrations();
+  registrations.erase(std::find(registrations.begin(), registrations.end(), this));
 }
 
 ServiceLog* LastResortLog::Current() {
-  return CurrentLastResortLog();
+  const auto& registrations = Registrations();
+  return registrations.empty() ? nullptr : &registrations.back()->log_;
 }
 
 }  // namespace dimwell

@@ -50,7 +50,7 @@ auto Guarded(ServiceLog& log, std::string where, Handler handler) {
 }
 
 // The log of the running program, for the platform's last-resort guards. While an instance lives
-// those guards report to its log; an instance made while another lives takes over until it goes.
+// those guards report to its log; of several living instances, the newest one's.
 class LastResortLog {
  public:
   explicit LastResortLog(ServiceLog& log);
@@ -62,7 +62,7 @@ class LastResortLog {
   static ServiceLog* Current();
 
  private:
-  ServiceLog* previous_;
+  ServiceLog& log_;
 };
 
 }  // namespace dimwell

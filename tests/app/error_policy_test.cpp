@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -250,6 +251,22 @@ TEST(ErrorPolicyTest, AnErrorEscapingAnEventLoopCallbackIsTheRunningProgramsToLo
     loop.Post([] { throw std::runtime_error(kFault); });
     EXPECT_THROW(loop.RunPending(), std::runtime_error);
   }
+}
+
+// Programs (in tests, one after the other) may overlap: the newest living one is reported to.
+TEST(ErrorPolicyTest, TheLastResortGuardsReportToTheNewestLivingProgram) {
+  sim::SimPlatform sim;
+  ServiceLog first(sim.system);
+  ServiceLog second(sim.system);
+  auto older = std::make_unique<LastResortLog>(first);
+  ASSERT_EQ(LastResortLog::Current(), &first);
+  auto newer = std::make_unique<LastResortLog>(second);
+  EXPECT_EQ(LastResortLog::Current(), &second);
+
+  older.reset();
+  EXPECT_EQ(LastResortLog::Current(), &second);
+  newer.reset();
+  EXPECT_EQ(LastResortLog::Current(), nullptr);
 }
 
 TEST(ErrorPolicyTest, AnErrorWhileShuttingDownStillEndsTheProgram) {

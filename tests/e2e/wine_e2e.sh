@@ -8,7 +8,9 @@
 # output to BUILD_DIR/e2e, which they empty first.
 #
 # dimwell.exe meets Wine's machine, which has neither the WMI service nor DDC/CI: it must log both
-# and keep running. dimwell-demo.exe runs the same program on a simulated laptop panel (device 1,
+# and keep running. Run again while another program (tests/e2e/user_handle_hog.cpp) holds every
+# USER handle of the session, its right-click handler fails in earnest: that must cost one ERROR
+# line in its service log, not the program. dimwell-demo.exe runs the same program on a simulated laptop panel (device 1,
 # at 40, levels 0..100 in steps of 10) and two monitors, and is driven with the mouse and the
 # keyboard through its tray icon, tray menu and settings window. Wine answers
 # Shell_NotifyIconGetRect with E_NOTIMPL, so the wheel over the icon cannot be tested here.
