@@ -3,6 +3,7 @@
 
 #include "brightness/brightness_control.h"
 #include "brightness/wmi_display_operation.h"
+#include "devices/device_table.h"
 #include "devices/wmi_access.h"
 
 namespace dimwell {
@@ -11,7 +12,8 @@ namespace {
 
 constexpr std::string_view kCurrentBrightness = "CurrentBrightness";
 
-// Read mode adopts the reported value; verify mode accepts only the expected one.
+// Read mode adopts the reported value, which lies within the device's range by now; verify mode
+// accepts only the expected one.
 bool Reconcile(int& value, int64_t reported) {
   if (value == kReadBrightness) {
     value = static_cast<int>(reported);
@@ -26,11 +28,21 @@ void LogCheckFailed(ServiceLog& log, TAssoc& record, int expected, Reported repo
             expected, " get ", reported);
 }
 
+// A reported value outside the device's range is no brightness it can hold: it neither confirms
+// a value nor is adopted, and is logged instead of compared.
+bool Acceptable(const Context& ctx, TAssoc& record, int64_t reported) {
+  if (WithinRange(record, reported)) return true;
+  LogOutOfRange(ctx.log, record, reported);
+  return false;
+}
+
 bool ConfirmDisplay(const Context& ctx, const std::string& n, TAssoc& record, int& value) {
   return WithWmiDisplay(ctx, kQueryBrightness, n, [&](platform::WmiObject& display) {
-    if (Reconcile(value, display.Get(kCurrentBrightness).ToInt())) return true;
+    const int64_t reported = display.Get(kCurrentBrightness).ToInt64();
+    if (!Acceptable(ctx, record, reported)) return false;
+    if (Reconcile(value, reported)) return true;
     // Read again for the line: a panel that is still fading reports its newest value.
-    LogCheckFailed(ctx.log, record, value, display.Get(kCurrentBrightness).ToInt());
+    LogCheckFailed(ctx.log, record, value, display.Get(kCurrentBrightness).ToInt64());
     return false;
   });
 }
@@ -46,6 +58,7 @@ bool ConfirmMonitor(const Context& ctx, TAssoc& record, int& value) {
                   record["number"].Val().ToInt(), ": ", ctx.log.SystemErrorText(error));
     return false;
   }
+  if (!Acceptable(ctx, record, current)) return false;
   if (Reconcile(value, current)) return true;
   LogCheckFailed(ctx.log, record, value, current);
   return false;
