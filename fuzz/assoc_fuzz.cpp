@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/assoc.h"
-#include "core/str_utils.h"
 #include "core/user_locale.h"
 #include "platform/sim/sim_system.h"
 #include "support/fuzz_check.h"
@@ -44,10 +43,7 @@ Variant RandomKey(FuzzedDataProvider& input) {
                                                   "9", "01", " 1", "x\"y", "", "├╴", "=",
                                                   "devices"});
     default:
-      // Well-formed text: the collation orders bytes that do not decode as equal characters, so
-      // the order of such keys would be left open. The program's keys come from the system as
-      // UTF-16 and are always well-formed.
-      return EncodeUtf8(DecodeUtf8(input.ConsumeRandomLengthString(4)));
+      return input.ConsumeRandomLengthString(4);
   }
 }
 

@@ -66,38 +66,17 @@ TEST_F(StrUtilsTest, ReplaceTextLeavesBytesThatDoNotDecodeAsTheyAre) {
   };
   const Case cases[] = {
       // Two different bad bytes are two different characters, not both U+FFFD.
-      {"a\xFF"
-       "b",
-       "\xFE", "-",
-       "a\xFF"
-       "b"},
-      {"a\xFF"
-       "b\xFE"
-       "c",
-       "\xFE", "-",
-       "a\xFF"
-       "b-c"},
+      {"a\xFFz", "\xFE", "-", "a\xFFz"},
+      {"a\xFFz\xFEq", "\xFE", "-", "a\xFFz-q"},
       {"\x80\x80", "\x80", "x", "xx"},
       // A bad byte is no replacement character either, in the pattern or in the source.
-      {"a\uFFFD"
-       "b",
-       "\xFF", "-",
-       "a\uFFFD"
-       "b"},
-      {"a\xFF"
-       "b",
-       "\uFFFD", "-",
-       "a\xFF"
-       "b"},
+      {"a\uFFFDz", "\xFF", "-", "a\uFFFDz"},
+      {"a\xFFz", "\uFFFD", "-", "a\xFFz"},
       // A truncated sequence is its bytes, not the character it would have begun.
       {"\xC3\xA9", "\xC3", "-", "\xC3\xA9"},
       {"x\xC3", "\xC3", "y", "xy"},
       // Bad bytes around a match are copied unchanged, also with ignore case.
-      {"\xFF"
-       "abc\xFE",
-       "B", "-",
-       "\xFF"
-       "a-c\xFE"},
+      {"\xFFxyz\xFE", "Y", "-", "\xFFx-z\xFE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.source) + " / " + testing::PrintToString(c.pattern));
@@ -129,11 +108,7 @@ TEST_F(StrUtilsTest, UpperCaseMapsEveryCharacterByTheLocale) {
   EXPECT_EQ(UpperCase("straße ärger 123", locale_), "STRAßE ÄRGER 123");
   EXPECT_EQ(UpperCase("a\0b"s, locale_), "A\0B"s);
   // Bytes that do not decode stay as they are rather than becoming U+FFFD.
-  EXPECT_EQ(UpperCase("a\xFF"
-                      "b\xC3",
-                      locale_),
-            "A\xFF"
-            "B\xC3");
+  EXPECT_EQ(UpperCase("a\xFFz\xC3", locale_), "A\xFFZ\xC3");
 }
 
 TEST_F(StrUtilsTest, SameTextIgnoringCaseComparesWholeTexts) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ struct Page {
   const char* language;
   const std::string& (*html)();
 };
+
+void PrintTo(const Page& page, std::ostream* out) {
+  *out << page.language;
+}
 
 class DocumentationPageTest : public ::testing::TestWithParam<Page> {};
 
