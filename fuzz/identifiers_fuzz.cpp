@@ -5,10 +5,12 @@
 //    nothing; the key is 40 lower-case hexadecimal digits.
 //  - A panel's instance name and its monitor's interface name reach the same PNP path and key.
 //  - Display discovery: every panel gets its record under its key, with its level list and range.
+//  - The text of a WMI array value: items joined, rows each after the line delimiter.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ constexpr size_t kMaxPanels = 3;
 constexpr size_t kMaxLevels = 8;
 constexpr size_t kMaxNameCodes = 16;
 constexpr size_t kKeyLength = 40;
+constexpr size_t kMaxArrayDims = 3;
+constexpr size_t kMaxArrayExtent = 4;
 // A panel with fewer levels than this keeps the whole percent range.
 constexpr size_t kMinLevelsForOwnRange = 3;
 constexpr std::string_view kInterfaceClass = "#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
@@ -192,6 +196,50 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
   }
 }
 
+// A WMI array value of one to three dimensions with small extents and any lower bounds, its items
+// in row-major order as the backend delivers them.
+void CheckArrayText(FuzzedDataProvider& input) {
+  VariantArray array;
+  const size_t dims = input.ConsumeIntegralInRange<size_t>(1, kMaxArrayDims);
+  size_t count = 1;
+  for (size_t d = 0; d < dims; ++d) {
+    const size_t extent = input.ConsumeIntegralInRange<size_t>(0, kMaxArrayExtent);
+    const int32_t low = input.ConsumeIntegralInRange<int32_t>(
+        std::numeric_limits<int32_t>::min() + 1,  // an empty dimension ends one below its start
+        std::numeric_limits<int32_t>::max() - static_cast<int32_t>(kMaxArrayExtent));
+    array.bounds.emplace_back(low, low + static_cast<int32_t>(extent) - 1);
+    count *= extent;
+  }
+  for (size_t i = 0; i < count; ++i)
+    array.items.emplace_back(input.ConsumeIntegral<int32_t>());
+  array.elementType = varInteger;
+  const char delimiter = input.PickValueInArray({'\0', ',', ';'});
+  const char lineDelimiter = input.PickValueInArray({'\0', '\r', '\n'});
+  const std::string text = VarArrayToStr(Variant(array), delimiter, lineDelimiter);
+
+  // A character 0 stands for the bar.
+  const char item = delimiter == '\0' ? '|' : delimiter;
+  const char line = lineDelimiter == '\0' ? '|' : lineDelimiter;
+  const auto join = [&](size_t first, size_t n) {
+    std::string joined;
+    for (size_t i = first; i < first + n; ++i)
+      joined += (i > first ? std::string(1, item) : "") + array.items[i].ToString();
+    return joined;
+  };
+  std::string expected;
+  if (dims == 1) {
+    expected = join(0, count);
+  } else if (dims == 2) {
+    const size_t rows = static_cast<size_t>(array.bounds[0].second - array.bounds[0].first + 1);
+    const size_t columns = static_cast<size_t>(array.bounds[1].second - array.bounds[1].first + 1);
+    for (size_t r = 0; columns > 0 && r < rows; ++r)
+      expected += line + join(r * columns, columns);
+  } else {
+    expected = "Array Dim=" + std::to_string(dims);
+  }
+  FUZZ_CHECK(text == expected);
+}
+
 }  // namespace
 }  // namespace dimwell::fuzz
 
@@ -208,5 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::CheckBothRoutes(input);
   fuzz::CheckDisplayDiscovery(input);
+  fuzz::CheckArrayText(input);
   return 0;
 }
