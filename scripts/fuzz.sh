@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang and runs each on its corpus; fails on the first
-# target that crashes or breaks an invariant.
+# Builds the libFuzzer targets of fuzz/ with clang and runs each on its corpus; fails when any
+# target crashes or breaks an invariant.
 #
 #   scripts/fuzz.sh [SECONDS [JOBS [TARGET...]]]
 #
-# SECONDS: run time per target (default 5, enough for CI); JOBS: parallel fuzzing processes per
-# target (default 1; libFuzzer's -fork mode). Without TARGET every fuzz/*_fuzz.cpp runs. Inputs that grow coverage collect
-# in build/fuzz/corpus/<name>/ and are kept between runs; a crashing input lands in
-# build/fuzz/crashes/ as crash-<hash> (or leak-, timeout-, oom-), with the target's report in
-# build/fuzz/logs/<name>.log. Replay one with build/fuzz/fuzz/<name>_fuzz <file>.
+# SECONDS: run time per target (default 5, enough for CI). JOBS: parallel fuzzing processes per
+# target (default 1; libFuzzer's -fork mode). Without TARGET every fuzz/*_fuzz.cpp runs. Inputs
+# that grow coverage collect in build/fuzz/corpus/<name>/ and are kept between runs; a crashing
+# input lands in build/fuzz/crashes/ as crash-<hash> (or leak-, timeout-, oom-), with the target's
+# report in build/fuzz/logs/<name>.log. Replay one with build/fuzz/fuzz/<name>_fuzz <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
