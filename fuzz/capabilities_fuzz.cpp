@@ -85,7 +85,9 @@ void CheckDiscovery(const std::string& capabilities) {
   const std::string reply = capabilities.substr(0, capabilities.find('\0'));
   const std::string vcp = c.sim.system.AnsiToUtf8(reply);
   FUZZ_CHECK(record["vcp"].Val().ToString() == vcp);
-  FUZZ_CHECK(record["name"].Val().ToString() == ParseModelName(vcp, c.sim.locale));
+  // A string without a model name leaves the name discovery had: here the PNP model code.
+  const std::string model = ReadModelName(vcp, c.sim.locale);
+  FUZZ_CHECK(record["name"].Val().ToString() == (model.empty() ? "DEL41A8" : model));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -142,7 +143,8 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
     if (input.ConsumeBool()) {
       std::vector<int32_t> levels(input.ConsumeIntegralInRange<size_t>(0, kMaxLevels));
       for (int32_t& level : levels)
-        level = input.ConsumeIntegral<int32_t>();
+        level = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(0, 100)
+                                    : input.ConsumeIntegral<int32_t>();
       panel.levels = levels;
     }
     machine.panels.push_back(panel);
@@ -171,7 +173,6 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
       FUZZ_CHECK(!record.IsSet("brightness") && !record.IsSet("levels"));
       continue;
     }
-    FUZZ_CHECK(record["brightness"].Val().ToInt() == panel.brightness);
     FUZZ_CHECK(record.IsSet("levels") == panel.levels.has_value());
     if (panel.levels) {
       std::string levelsText;
@@ -181,12 +182,19 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
     }
     const int32_t min = record["min"].Val().ToInt();
     const int32_t max = record["max"].Val().ToInt();
-    if (!panel.levels || panel.levels->size() < kMinLevelsForOwnRange) {
+    // WMI's levels are percentages: anything else is no level.
+    std::vector<int32_t> levels;
+    if (panel.levels) {
+      std::copy_if(panel.levels->begin(), panel.levels->end(), std::back_inserter(levels),
+                   [](int32_t level) { return level >= 0 && level <= 100; });
+    }
+    // A current value outside the range counts as its nearest end.
+    FUZZ_CHECK(record["brightness"].Val().ToInt() == std::clamp(panel.brightness, min, max));
+    if (levels.size() < kMinLevelsForOwnRange) {
       FUZZ_CHECK(min == 0 && max == 100);
       FUZZ_CHECK(!record.IsSet("level"));
       continue;
     }
-    const auto& levels = *panel.levels;
     FUZZ_CHECK(min == *std::min_element(levels.begin(), levels.end()));
     FUZZ_CHECK(max == *std::max_element(levels.begin(), levels.end()));
     const std::set<int32_t> distinct(levels.begin(), levels.end());

@@ -5,6 +5,7 @@
 // they reported, internal displays only where WMI can dim them.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ constexpr size_t kMaxPhysical = 3;
 constexpr uintptr_t kFirstMonitor = 0x10001;
 constexpr uint32_t kFirstPhysical = 0x20001;
 constexpr uint32_t kSomeError = 0xC0262585;
+// DDC/CI carries brightness values in 16 bits.
+constexpr uint32_t kMaxDdcValue = 0xFFFF;
 constexpr const char* kInterfaceClass = "#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 
 // A few screens, so that WMI and the desktop often name the same one.
@@ -46,6 +49,13 @@ std::string InstanceName(const std::string& screen) {
 
 uint32_t MaybeError(FuzzedDataProvider& input) {
   return input.ConsumeIntegralInRange(0, 5) == 0 ? kSomeError : 0;
+}
+
+// A brightness value as a monitor reports it: 16 bits as DDC/CI carries, now and then anything a
+// driver or a garbled reply may give.
+uint32_t DdcValue(FuzzedDataProvider& input) {
+  return input.ConsumeBool() ? input.ConsumeIntegral<uint32_t>()
+                             : input.ConsumeIntegral<uint16_t>();
 }
 
 sim::SimMachine RandomMachine(FuzzedDataProvider& input) {
@@ -74,10 +84,9 @@ sim::SimMachine RandomMachine(FuzzedDataProvider& input) {
     for (size_t p = 0; p < physical; ++p) {
       sim::SimPhysicalMonitor monitor;
       monitor.handle = physicalHandle++;
-      // DDC/CI carries 16-bit values.
-      monitor.minimum = input.ConsumeIntegral<uint16_t>();
-      monitor.current = input.ConsumeIntegral<uint16_t>();
-      monitor.maximum = input.ConsumeIntegral<uint16_t>();
+      monitor.minimum = DdcValue(input);
+      monitor.current = DdcValue(input);
+      monitor.maximum = DdcValue(input);
       monitor.capabilities = input.ConsumeRandomLengthString(48);
       monitor.getBrightnessError = MaybeError(input);
       monitor.getBrightnessFailures = input.ConsumeIntegralInRange<uint32_t>(0, 2);
@@ -116,9 +125,13 @@ void CheckTable(SimContext& c) {
       FUZZ_CHECK(record.IsSet("brightness") && record.IsSet("min") && record.IsSet("max"));
       const auto* physical = PhysicalMonitor(c.sim.machine, record["monid"].Val().ToUInt32());
       FUZZ_CHECK(physical != nullptr);
-      FUZZ_CHECK(record["brightness"].Val().ToInt64() == physical->current);
+      // Only a range DDC/CI can carry is taken; a current value outside it counts as its nearest
+      // end.
+      FUZZ_CHECK(physical->minimum <= physical->maximum && physical->maximum <= kMaxDdcValue);
       FUZZ_CHECK(record["min"].Val().ToInt64() == physical->minimum);
       FUZZ_CHECK(record["max"].Val().ToInt64() == physical->maximum);
+      FUZZ_CHECK(record["brightness"].Val().ToInt64() ==
+                 std::clamp(physical->current, physical->minimum, physical->maximum));
     }
     FUZZ_CHECK(record["name"].Val().ToString().find('\0') == std::string::npos);
   }
