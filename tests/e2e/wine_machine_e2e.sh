@@ -368,6 +368,29 @@ test_monitor_stops_answering() {
   machine_edit physical 1 unplugged 0
 }
 
+# The program runs elevated: a DLL named like one it uses and planted beside it must not be
+# loaded. The planted one is the stand-in itself, which logs where it was loaded from.
+test_planted_dll() {
+  local planted="$out/planted" before
+  mkdir -p "$planted"
+  cp "$dimwell_exe" "$planted/dimwell.exe"
+  cp "$standins/dxva2.dll" "$planted/dxva2.dll"
+  cp "$out/machine.initial.txt" "$machine"
+  set_options || return 1
+  before=$(call_count)
+  start_program "$planted/dimwell.exe" "$out/planted.wine.log"
+  local pid=$program_pid
+  if check "dimwell.exe with a dxva2.dll planted beside it starts" \
+    wait_until "$STARTUP_SECONDS" log_has_entry "$out/planted.wine.log" '\] Dump:'; then
+    check "it loads dxva2.dll from the system directory" call_made_since "$before" \
+      'dxva2.dll loaded from [Cc]:\\windows\\system32\\dxva2.dll'
+    check "and not the one beside it" test "$(calls_since "$before" 'dxva2.dll loaded from .*planted.*')" -eq 0
+    wait_until "$REACTION_SECONDS" one_tray_icon && exit_program dimwell.exe "$pid" planted
+  fi
+  stop_process "$pid"
+  wait_until "$SHUTDOWN_SECONDS" no_tray_icon
+}
+
 test_options() {
   cp "$out/machine.initial.txt" "$machine"
   local log="$out/options.wine.log" before
@@ -401,8 +424,12 @@ test_options() {
   # Synchronisation sends the panel's value to the monitor as soon as the loop runs.
   check "synchronisation sends the panel's 40 to the monitor" wait_until "$REACTION_SECONDS" \
     call_made_since "$before" "SetMonitorBrightness handle=$MONITOR_HANDLE brightness=$PANEL_BRIGHTNESS -> ok"
-  check "the tray shows the panel's 40" wait_until "$REACTION_SECONDS" icon_shows \
-    "$out/reference_40.png"
+  # The icon must show 40 first, or a changed icon would prove nothing.
+  if ! check "the tray shows the panel's 40" wait_until "$REACTION_SECONDS" icon_shows \
+    "$out/reference_40.png"; then
+    exit_program dimwell.exe "$pid" options
+    return 1
+  fi
 
   before=$(call_count)
   machine_edit panel 0 brightness "$PANEL_KEYS_BRIGHTNESS"
@@ -463,6 +490,7 @@ if check "a private X server starts" start_x_server "$out" &&
   export WINEDLLOVERRIDES=dxva2=n
   check "the demo shows the reference number 40" capture_reference_icon &&
     test_startup
+  test_planted_dll
   test_options
 fi
 summary

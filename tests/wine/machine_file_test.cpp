@@ -99,8 +99,7 @@ TEST(MachineFile, WritesWhatItReadsBack) {
   EXPECT_EQ(machine.panels[1].userFriendlyName, ParseMachine(kMachine).panels[1].userFriendlyName);
   EXPECT_EQ(machine.panels[0].levels, (std::vector<int32_t>{0, 50, 100}));
   EXPECT_EQ(machine.desktop[0].displayDevices.size(), 2u);
-  EXPECT_EQ(machine.desktop[0].physical[0].capabilities,
-            "(prot(monitor)model(U2415)vcp(10 12))");
+  EXPECT_EQ(machine.desktop[0].physical[0].capabilities, "(prot(monitor)model(U2415)vcp(10 12))");
 }
 
 TEST(MachineFile, AcceptsWindowsLineEnds) {

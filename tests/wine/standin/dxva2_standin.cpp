@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sim/sim_monitor_config.h"
+#include "platform/win32/wide_text.h"
 #include "wine/standin/machine_store.h"
 
 namespace {
@@ -102,6 +103,21 @@ uintptr_t DesktopHandle(HMONITOR monitor, const SimMachine& machine) {
 }  // namespace
 
 extern "C" {
+
+// Where the library was loaded from goes to the call log: the program must take it from the
+// system directory, never from beside itself.
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    try {
+      LogCall("dxva2.dll loaded from " + dimwell::win32::Narrow(std::wstring_view(path, length)));
+    } catch (const std::exception&) {
+      // As for every call: the test reads the log; the program goes on without it.
+    }
+  }
+  return TRUE;
+}
 
 BOOL WINAPI GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* count) {
   Call call("GetNumberOfPhysicalMonitorsFromHMONITOR");
