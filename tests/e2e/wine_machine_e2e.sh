@@ -203,23 +203,39 @@ sys.stdout.write("".join("?" if ord(c) >= 128 or c == "+" else c for c in dump))
 
 # --- the tray icon --------------------------------------------------------------------------
 
-# icon_shows FILE: the tray icon, settled, looks exactly like FILE.
-icon_shows() {
+# Clicks leave the pointer over the icon, which Wine then draws a little differently: every image
+# of the icon is taken with the pointer elsewhere.
+readonly POINTER_AWAY="100 400"
+
+# icon_snapshot FILE: the tray icon, settled.
+icon_snapshot() {
   local icon
   icon=$(tray_icons | head -n 1)
-  [ -n "$icon" ] && settled_screenshot "$icon" "$out/icon_now.png" &&
-    ! images_differ "$1" "$out/icon_now.png"
+  [ -n "$icon" ] || return 1
+  # shellcheck disable=SC2086
+  x_call xdotool mousemove $POINTER_AWAY && settled_screenshot "$icon" "$1"
+}
+
+# Wine's tray draws the same number with slightly different anti-aliasing from one time to the
+# next: a few pixels differ by up to half their brightness. Two different numbers differ in dozens
+# of pixels by more than that.
+readonly ICON_SHADE_FUZZ=50%
+readonly ICON_NOISE_PIXELS=8
+
+# icons_alike A B: the two images of the icon show the same number.
+icons_alike() {
+  local differing
+  differing=$(compare -fuzz "$ICON_SHADE_FUZZ" -metric AE "$1" "$2" null: 2>&1)
+  [[ "${differing%% *}" =~ ^[0-9]+$ ]] && [ "${differing%% *}" -le "$ICON_NOISE_PIXELS" ]
+}
+
+# icon_shows FILE: the tray icon shows the number of the image FILE.
+icon_shows() {
+  icon_snapshot "$out/icon_now.png" && icons_alike "$1" "$out/icon_now.png"
 }
 
 icon_differs_from() {
-  local icon
-  icon=$(tray_icons | head -n 1)
-  [ -n "$icon" ] && settled_screenshot "$icon" "$out/icon_now.png" &&
-    images_differ "$1" "$out/icon_now.png"
-}
-
-icon_snapshot() {
-  settled_screenshot "$(tray_icons | head -n 1)" "$1"
+  icon_snapshot "$out/icon_now.png" && ! icons_alike "$1" "$out/icon_now.png"
 }
 
 click_icon() {
@@ -291,7 +307,9 @@ test_startup() {
     cmp -s "$out/plain.sim_dump.txt" "$out/plain.dump.txt"
   check "WMI was asked through ConnectServer and three forward-only WQL queries" test \
     "$(calls_since 0 'ExecQuery query=SELECT \* FROM WmiMonitor(ID|Brightness|BrightnessMethods) Where Active=True language=WQL flags=32 -> ok')" -eq 3
-  check "the tray shows the panel's 40" icon_shows "$out/reference_40.png"
+  # A new icon may still be repainted once after docking.
+  check "the tray shows the panel's 40" wait_until "$REACTION_SECONDS" icon_shows \
+    "$out/reference_40.png"
   test_dimming_click "$pid"
   test_device_choice "$pid"
   test_monitor_stops_answering "$pid"
@@ -414,9 +432,9 @@ test_options() {
   if menu=$(open_tray_menu dimwell.exe); then
     settled_screenshot "$menu" "$out/menu_model.png"
     x_call xdotool key Escape
-    check "the menu shows the model name (a wider menu than without it)" \
-      test "$(identify -format %w "$out/menu_model.png")" -gt \
-      "$(identify -format %w "$out/menu_plain.png")"
+    # Both menus have the panel checked; only the monitor's caption can differ.
+    check "the menu shows the model name (its monitor item differs from the one without it)" \
+      images_differ "$out/menu_plain.png" "$out/menu_model.png"
   else
     fail "the tray menu opens with the model option"
   fi
@@ -460,7 +478,7 @@ rm -rf "$out"
 mkdir -p "$out"
 
 missing=()
-for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify identify wine wineboot \
+for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify wine wineboot \
   wineserver python3 timeout cmp; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
