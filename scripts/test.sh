@@ -35,3 +35,6 @@ windows_build x86_64 build/win64
 
 # Every wait of the end-to-end tests is bounded; this bounds the whole, should Wine itself hang.
 timeout 20m tests/e2e/wine_e2e.sh build/win64
+# dimwell.exe itself on a simulated machine, through the stand-in system libraries of the Windows
+# build, compared with the simulated platform of the Linux build.
+timeout 20m tests/e2e/wine_machine_e2e.sh build/win64 "$build"

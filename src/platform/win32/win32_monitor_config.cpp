@@ -7,21 +7,20 @@
 #include <exception>
 #include <iterator>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
-
-// The capabilities calls of dxva2's low-level monitor configuration API, which the mingw-w64
-// headers do not declare; dxva2's import library has them.
-extern "C" {
-__declspec(dllimport) BOOL WINAPI
-    GetCapabilitiesStringLength(HANDLE hMonitor, LPDWORD pdwCapabilitiesStringLengthInCharacters);
-__declspec(dllimport) BOOL WINAPI
-    CapabilitiesRequestAndCapabilitiesReply(HANDLE hMonitor, LPSTR pszASCIICapabilitiesString,
-                                            DWORD dwCapabilitiesStringLengthInCharacters);
-}
 
 namespace dimwell::win32 {
 
 namespace {
+
+// The capabilities calls of dxva2's low-level monitor configuration API, which the mingw-w64
+// headers do not declare.
+using GetCapabilitiesStringLengthFunction =
+    BOOL WINAPI(HANDLE hMonitor, LPDWORD pdwCapabilitiesStringLengthInCharacters);
+using CapabilitiesRequestAndCapabilitiesReplyFunction =
+    BOOL WINAPI(HANDLE hMonitor, LPSTR pszASCIICapabilitiesString,
+                DWORD dwCapabilitiesStringLengthInCharacters);
 
 // ERROR_GRAPHICS_INVALID_PHYSICAL_MONITOR_HANDLE of winerror.h, what dxva2 answers for a handle
 // that is not (any more) a physical monitor.
@@ -59,6 +58,46 @@ HMONITOR ToHmonitor(platform::MonitorHandle monitor) {
 
 }  // namespace
 
+struct Win32MonitorConfig::Dxva2 {
+  decltype(::GetNumberOfPhysicalMonitorsFromHMONITOR)* getNumberOfPhysicalMonitorsFromHmonitor;
+  decltype(::GetPhysicalMonitorsFromHMONITOR)* getPhysicalMonitorsFromHmonitor;
+  decltype(::GetMonitorBrightness)* getMonitorBrightness;
+  decltype(::SetMonitorBrightness)* setMonitorBrightness;
+  GetCapabilitiesStringLengthFunction* getCapabilitiesStringLength;
+  CapabilitiesRequestAndCapabilitiesReplyFunction* capabilitiesRequestAndCapabilitiesReply;
+};
+
+Win32MonitorConfig::Win32MonitorConfig() = default;
+Win32MonitorConfig::~Win32MonitorConfig() = default;
+
+const Win32MonitorConfig::Dxva2* Win32MonitorConfig::Api() {
+  if (dxva2_) return dxva2_.get();
+  const HMODULE module = LoadSystemLibrary(L"dxva2.dll");
+  if (module == nullptr) {
+    lastError_ = GetLastError();
+    return nullptr;
+  }
+  const Dxva2 api{
+      LibraryFunction<decltype(::GetNumberOfPhysicalMonitorsFromHMONITOR)>(
+          module, "GetNumberOfPhysicalMonitorsFromHMONITOR"),
+      LibraryFunction<decltype(::GetPhysicalMonitorsFromHMONITOR)>(
+          module, "GetPhysicalMonitorsFromHMONITOR"),
+      LibraryFunction<decltype(::GetMonitorBrightness)>(module, "GetMonitorBrightness"),
+      LibraryFunction<decltype(::SetMonitorBrightness)>(module, "SetMonitorBrightness"),
+      LibraryFunction<GetCapabilitiesStringLengthFunction>(module, "GetCapabilitiesStringLength"),
+      LibraryFunction<CapabilitiesRequestAndCapabilitiesReplyFunction>(
+          module, "CapabilitiesRequestAndCapabilitiesReply")};
+  if (api.getNumberOfPhysicalMonitorsFromHmonitor == nullptr ||
+      api.getPhysicalMonitorsFromHmonitor == nullptr || api.getMonitorBrightness == nullptr ||
+      api.setMonitorBrightness == nullptr || api.getCapabilitiesStringLength == nullptr ||
+      api.capabilitiesRequestAndCapabilitiesReply == nullptr) {
+    lastError_ = ERROR_PROC_NOT_FOUND;
+    return nullptr;
+  }
+  dxva2_ = std::make_unique<Dxva2>(api);
+  return dxva2_.get();
+}
+
 std::vector<platform::MonitorHandle> Win32MonitorConfig::DesktopMonitors() {
   MonitorCollection collection;
   EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&collection));
@@ -68,8 +107,10 @@ std::vector<platform::MonitorHandle> Win32MonitorConfig::DesktopMonitors() {
 
 bool Win32MonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
                                                                  uint32_t& count) {
+  const Dxva2* api = Api();
   DWORD number = 0;
-  if (!Track(::GetNumberOfPhysicalMonitorsFromHMONITOR(ToHmonitor(monitor), &number))) {
+  if (api == nullptr ||
+      !Track(api->getNumberOfPhysicalMonitorsFromHmonitor(ToHmonitor(monitor), &number))) {
     return false;
   }
   count = number;
@@ -79,8 +120,10 @@ bool Win32MonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::Monit
 bool Win32MonitorConfig::GetPhysicalMonitorsFromHMONITOR(
     platform::MonitorHandle monitor, uint32_t count,
     std::vector<platform::PhysicalMonitor>& monitors) {
+  const Dxva2* api = Api();
   std::vector<PHYSICAL_MONITOR> physical(count);
-  if (!Track(::GetPhysicalMonitorsFromHMONITOR(ToHmonitor(monitor), count, physical.data()))) {
+  if (api == nullptr ||
+      !Track(api->getPhysicalMonitorsFromHmonitor(ToHmonitor(monitor), count, physical.data()))) {
     return false;
   }
   physicalMonitors_.reserve(physicalMonitors_.size() + physical.size());
@@ -101,7 +144,9 @@ bool Win32MonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle mo
   DWORD lowest = 0;
   DWORD now = 0;
   DWORD highest = 0;
-  if (!Reach(monitor, handle) || !Track(::GetMonitorBrightness(handle, &lowest, &now, &highest))) {
+  const Dxva2* api = Api();
+  if (api == nullptr || !Reach(monitor, handle) ||
+      !Track(api->getMonitorBrightness(handle, &lowest, &now, &highest))) {
     return false;
   }
   minimum = lowest;
@@ -113,14 +158,18 @@ bool Win32MonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle mo
 bool Win32MonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
                                               uint32_t brightness) {
   HANDLE handle = nullptr;
-  return Reach(monitor, handle) && Track(::SetMonitorBrightness(handle, brightness));
+  const Dxva2* api = Api();
+  return api != nullptr && Reach(monitor, handle) &&
+         Track(api->setMonitorBrightness(handle, brightness));
 }
 
 bool Win32MonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
                                                      uint32_t& length) {
   HANDLE handle = nullptr;
   DWORD bytes = 0;
-  if (!Reach(monitor, handle) || !Track(::GetCapabilitiesStringLength(handle, &bytes))) {
+  const Dxva2* api = Api();
+  if (api == nullptr || !Reach(monitor, handle) ||
+      !Track(api->getCapabilitiesStringLength(handle, &bytes))) {
     return false;
   }
   length = bytes;
@@ -131,8 +180,9 @@ bool Win32MonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
     platform::PhysicalMonitorHandle monitor, std::string& buffer, uint32_t length) {
   HANDLE handle = nullptr;
   std::string reply(length, '\0');
-  if (!Reach(monitor, handle) ||
-      !Track(::CapabilitiesRequestAndCapabilitiesReply(handle, reply.data(), length))) {
+  const Dxva2* api = Api();
+  if (api == nullptr || !Reach(monitor, handle) ||
+      !Track(api->capabilitiesRequestAndCapabilitiesReply(handle, reply.data(), length))) {
     return false;
   }
   buffer = std::move(reply);
