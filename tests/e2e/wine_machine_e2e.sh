@@ -304,24 +304,33 @@ test_startup() {
   exit_program dimwell.exe "$pid" plain
 }
 
-test_dimming_click() {
+# check_dim_and_restore WHAT DIM_TEXT DIM_CALL RESTORE_TEXT RESTORE_CALL: a left click dims the
+# active device (shown as one digit) with a call matching DIM_CALL, a second left click restores it
+# (two digits again) with one matching RESTORE_CALL; the texts name the calls in the check lines.
+check_dim_and_restore() {
+  local what=$1 dim_text=$2 dim_call=$3 restore_text=$4 restore_call=$5
   local before two_digits one_digit
   two_digits=$(icon_white)
   before=$(call_count)
   click_icon 1
-  check "a left click dims the panel: WmiSetBrightness($WMI_SET_TIMEOUT, 0)" wait_until \
-    "$REACTION_SECONDS" call_made_since "$before" \
-    "WmiSetBrightness instance=[^ ]+ timeout=$WMI_SET_TIMEOUT brightness=0 -> ok"
-  check "the icon shows one digit instead of two" wait_until "$REACTION_SECONDS" \
+  check "a left click dims the $what: $dim_text" wait_until "$REACTION_SECONDS" \
+    call_made_since "$before" "$dim_call"
+  check "the icon shows the $what's one digit" wait_until "$REACTION_SECONDS" \
     icon_darker_than "$two_digits"
   one_digit=$(icon_white)
   before=$(call_count)
   click_icon 1
-  check "a second left click restores the panel: WmiSetBrightness($WMI_SET_TIMEOUT, $PANEL_BRIGHTNESS)" \
-    wait_until "$REACTION_SECONDS" call_made_since "$before" \
-    "WmiSetBrightness instance=[^ ]+ timeout=$WMI_SET_TIMEOUT brightness=$PANEL_BRIGHTNESS -> ok"
-  check "the icon shows two digits again" wait_until "$REACTION_SECONDS" \
+  check "a second left click restores the $what: $restore_text" wait_until "$REACTION_SECONDS" \
+    call_made_since "$before" "$restore_call"
+  check "the icon shows the $what's two digits again" wait_until "$REACTION_SECONDS" \
     icon_whiter_than "$one_digit"
+}
+
+test_dimming_click() {
+  check_dim_and_restore panel "WmiSetBrightness($WMI_SET_TIMEOUT, 0)" \
+    "WmiSetBrightness instance=[^ ]+ timeout=$WMI_SET_TIMEOUT brightness=0 -> ok" \
+    "WmiSetBrightness($WMI_SET_TIMEOUT, $PANEL_BRIGHTNESS)" \
+    "WmiSetBrightness instance=[^ ]+ timeout=$WMI_SET_TIMEOUT brightness=$PANEL_BRIGHTNESS -> ok"
 }
 
 test_device_choice() {
@@ -334,7 +343,7 @@ test_device_choice() {
     return 1
   fi
   settled_screenshot "$menu" "$out/menu_plain.png"
-  local before two_digits one_digit
+  local before
   before=$(call_count)
   choose_from_end "$MENU_SECOND_DEVICE_FROM_END"
   check "choosing the monitor in the menu makes it the active device (actmon)" \
@@ -344,22 +353,10 @@ test_device_choice() {
   check "the icon moves to the monitor's number" wait_until "$REACTION_SECONDS" \
     icon_differs_from "$out/icon_panel.png"
 
-  two_digits=$(icon_white)
-  before=$(call_count)
-  click_icon 1
-  check "a left click dims the monitor: SetMonitorBrightness(handle, 0)" wait_until \
-    "$REACTION_SECONDS" call_made_since "$before" \
-    "SetMonitorBrightness handle=$MONITOR_HANDLE brightness=0 -> ok"
-  check "the icon shows the monitor's one digit" wait_until "$REACTION_SECONDS" \
-    icon_darker_than "$two_digits"
-  one_digit=$(icon_white)
-  before=$(call_count)
-  click_icon 1
-  check "a second left click restores the monitor: SetMonitorBrightness(handle, $MONITOR_BRIGHTNESS)" \
-    wait_until "$REACTION_SECONDS" call_made_since "$before" \
+  check_dim_and_restore monitor "SetMonitorBrightness(handle, 0)" \
+    "SetMonitorBrightness handle=$MONITOR_HANDLE brightness=0 -> ok" \
+    "SetMonitorBrightness(handle, $MONITOR_BRIGHTNESS)" \
     "SetMonitorBrightness handle=$MONITOR_HANDLE brightness=$MONITOR_BRIGHTNESS -> ok"
-  check "the icon shows the monitor's two digits again" wait_until "$REACTION_SECONDS" \
-    icon_whiter_than "$one_digit"
 }
 
 test_monitor_stops_answering() {
