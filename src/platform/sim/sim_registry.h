@@ -33,6 +33,7 @@ class SimRegistry final : public platform::Registry {
                                                   std::string_view name) const;
   bool HasKey(std::string_view path) const { return keys_.contains(Fold(path)); }
   const std::vector<Access>& Accesses() const { return accesses_; }
+  void ClearAccesses() { accesses_.clear(); }
 
  private:
   using Values = std::map<std::string, platform::RegistryValue>;  // folded name -> value

@@ -1,0 +1,563 @@
+#include "platform/sim/sim_stress.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "brightness/brightness_loop.h"
+#include "core/user_locale.h"
+
+namespace dimwell::sim {
+namespace {
+
+enum class Kind { Tick, Wait, Wheel, PointerOff, LeftClick, Menu, Option, Fault, EndSession };
+
+struct Weighted {
+  Kind kind;
+  uint32_t fuzz;
+  uint32_t soak;
+};
+
+// A fuzzer gets every kind of step alike, with a few more ticks since most faults show only there.
+// The soak is a day at a desk: the loop ticks on, the user turns the wheel now and then, devices
+// fail and recover about as often, and the program is seldom restarted.
+constexpr Weighted kSteps[] = {
+    {Kind::Tick, 3, 160},     {Kind::Wait, 1, 4},      {Kind::Wheel, 1, 12},
+    {Kind::PointerOff, 1, 4}, {Kind::LeftClick, 1, 2}, {Kind::Menu, 1, 2},
+    {Kind::Option, 1, 2},     {Kind::Fault, 1, 12},    {Kind::EndSession, 1, 0},
+};
+// Out of the soak's menu choices, this many in one end the program (Restart or Exit).
+constexpr uint32_t kSoakEndingMenuOdds = 50;
+// A disabled device comes back only with a restart: in the soak the user notices, after some
+// while, that no screen answers any more, and restarts the program.
+constexpr uint32_t kSoakNoticesNothingWorksOdds = 100;
+// An idle stretch: up to a few seconds, so that latencies run out and trackings come round.
+constexpr uint32_t kMaxWaitMs = 3000;
+// After the end, long enough for the timer's last tick to find the program closing.
+constexpr uint64_t kAfterEndMs = 1000;
+// A long run keeps the first broken invariants, which tell what went wrong, and counts the rest.
+constexpr size_t kKeptViolations = 20;
+// Tracking reads the active display on the tick that finds the counter at 1, or at the value that
+// folds back to 1.
+constexpr int kTrackingCounters[] = {1, kTrackCounterWrap};
+// WMI names a screen's levels only when it lists at least this many; fewer mean 0 to 100.
+constexpr size_t kMinLevelList = 3;
+constexpr int32_t kPercentMax = 100;
+
+constexpr int kWheelDeltas[] = {kWheelDelta, -kWheelDelta, 2 * kWheelDelta, -2 * kWheelDelta, 0};
+constexpr const char* kColorTexts[] = {"FF8000", "00ff00", "", "GG", "1234567"};
+constexpr int32_t kPickedColors[] = {0x000000, 0x0080FF, 0xFFFFFF};
+constexpr uint32_t kDdcErrors[] = {kErrorGraphicsDdcciInvalidData,
+                                   kErrorGraphicsInvalidPhysicalMonitor};
+
+Kind PickKind(Choices& choices, StepMix mix) {
+  uint32_t total = 0;
+  for (const Weighted& step : kSteps)
+    total += mix == StepMix::Fuzz ? step.fuzz : step.soak;
+  uint32_t pick = choices.Below(total);
+  for (const Weighted& step : kSteps) {
+    const uint32_t weight = mix == StepMix::Fuzz ? step.fuzz : step.soak;
+    if (pick < weight) return step.kind;
+    pick -= weight;
+  }
+  return Kind::Tick;
+}
+
+size_t CountNodes(const TAssoc& node) {
+  size_t count = 1;
+  if (const TAssoc::Dict* children = node.All()) {
+    for (const TAssoc::Entry& entry : *children)
+      count += CountNodes(*entry.child);
+  }
+  return count;
+}
+
+template <typename T>
+std::optional<T> Toggled(Choices& choices, const std::optional<T>& current, T on) {
+  return current || choices.OneIn(2) ? std::nullopt : std::optional<T>(on);
+}
+
+}  // namespace
+
+// One start of the program: what the program entry creates.
+struct StressRun::Program {
+  explicit Program(SimPlatform& sim) : application(sim.loop) {}
+
+  AppState state;
+  TApplication application;
+  std::unique_ptr<TController> controller;
+};
+
+StressRun::StressRun(Choices& choices, MachineShape shape, StepMix mix)
+    : choices_(choices), mix_(mix) {
+  RandomPc pc = RandomMachine(choices_, shape);
+  sim_ = std::make_unique<SimPlatform>(pc.machine);
+  RandomSettings(choices_, pc, sim_->registry, sim_->crypto, sim_->system);
+  SetUserLocale(&sim_->locale);
+  step_ = "start-up";
+  Launch();
+  CheckRunning();
+}
+
+StressRun::~StressRun() {
+  program_.reset();
+  SetUserLocale(nullptr);
+}
+
+AppState& StressRun::State() {
+  return program_->state;
+}
+
+void StressRun::Launch() {
+  program_ = std::make_unique<Program>(*sim_);
+  program_->state.RunState = kRunStarting;
+  program_->controller =
+      std::make_unique<TController>(sim_->Seams(), program_->state, program_->application);
+  program_->controller->Timer1.SetOnTimer([this] { ObservedTick(); });
+  program_->controller->Startup();
+  ++starts_;
+}
+
+void StressRun::Relaunch() {
+  program_.reset();
+  Launch();
+}
+
+void StressRun::Step() {
+  ++steps_;
+  switch (PickKind(choices_, mix_)) {
+    case Kind::Tick:
+      step_ = "time to the next tick";
+      NextTick();
+      break;
+    case Kind::Wait: {
+      const uint32_t ms = choices_.Between(0, kMaxWaitMs);
+      step_ = "wait " + std::to_string(ms) + " ms";
+      sim_->loop.Advance(ms);
+      break;
+    }
+    case Kind::Wheel:
+      Wheel();
+      break;
+    case Kind::PointerOff:
+      step_ = "pointer off the icon";
+      sim_->pointer.MoveTo(0, 0);
+      break;
+    case Kind::LeftClick:
+      LeftClick();
+      break;
+    case Kind::Menu:
+      MenuChoice();
+      break;
+    case Kind::Option:
+      ChangeOption();
+      break;
+    case Kind::Fault:
+      SwitchFault();
+      break;
+    case Kind::EndSession:
+      EndSession();
+      break;
+  }
+  if (mix_ == StepMix::Soak) RestartWhenNothingWorks();
+  if (program_->application.Terminated()) {
+    CheckCleanEnd(!sim_->shell.opened.empty());
+    Relaunch();
+  }
+  CheckRunning();
+}
+
+void StressRun::NextTick() {
+  const uint64_t due = sim_->loop.NextTimerDue();
+  const uint64_t now = sim_->loop.TickCount64();
+  sim_->loop.Advance(due > now ? due - now : 0);
+}
+
+void StressRun::PointerToIcon() {
+  const platform::ScreenRect icon =
+      sim_->tray.iconRect.value_or(SimNotificationArea::kDefaultIconRect);
+  sim_->pointer.MoveTo(icon.left + icon.Width() / 2, icon.top + icon.Height() / 2);
+}
+
+void StressRun::Wheel() {
+  const int delta = choices_.Pick(kWheelDeltas);
+  step_ = "wheel " + std::to_string(delta) + " over the icon";
+  PointerToIcon();
+  sim_->pointer.Wheel(delta);
+}
+
+void StressRun::LeftClick() {
+  step_ = "left click on the icon";
+  PointerToIcon();
+  sim_->pointer.ButtonUp(platform::MouseButton::Left);
+}
+
+void StressRun::MenuChoice() {
+  // The entries end with Settings, Restart and Exit.
+  constexpr size_t kEndingEntries = 2;
+  step_ = "tray menu";
+  sim_->tray.menuChooser = [this](const std::vector<platform::MenuEntry>& entries) {
+    const auto count = static_cast<uint32_t>(entries.size());
+    uint32_t pick = choices_.Below(count + 1);  // count: the menu is dismissed
+    if (mix_ == StepMix::Soak && pick + kEndingEntries >= count && pick < count &&
+        !choices_.OneIn(kSoakEndingMenuOdds)) {
+      pick = count;
+    }
+    step_ = pick < count ? "tray menu: " + entries[pick].caption : "tray menu dismissed";
+    return std::optional<size_t>(pick);
+  };
+  PointerToIcon();
+  sim_->pointer.ButtonUp(platform::MouseButton::Right);
+  sim_->tray.menuChooser = nullptr;
+}
+
+void StressRun::RestartWhenNothingWorks() {
+  // The entries end with Restart and Exit.
+  constexpr size_t kRestartFromEnd = 2;
+  if (program_->application.Terminated() || !program_->state.ActMon.empty() ||
+      !choices_.OneIn(kSoakNoticesNothingWorksOdds)) {
+    return;
+  }
+  step_ = "tray menu: Restart, as no screen answers";
+  sim_->tray.menuChooser = [](const std::vector<platform::MenuEntry>& entries) {
+    return std::optional<size_t>(entries.size() - kRestartFromEnd);
+  };
+  PointerToIcon();
+  sim_->pointer.ButtonUp(platform::MouseButton::Right);
+  sim_->tray.menuChooser = nullptr;
+}
+
+void StressRun::ChangeOption() {
+  TController& controller = *program_->controller;
+  ui::TCheckBox* boxes[] = {&controller.CheckBox1, &controller.CheckBox2, &controller.CheckBox3,
+                            &controller.CheckBox4, &controller.CheckBox5};
+  ui::TComboBox* lists[] = {&controller.ComboBox1, &controller.ComboBox2, &controller.ComboBox3};
+  switch (choices_.Below(5)) {
+    case 0: {
+      ui::TCheckBox* box = choices_.Pick(boxes);
+      step_ = "toggle " + box->Name();
+      box->UserToggle();
+      break;
+    }
+    case 1: {
+      ui::TComboBox* list = choices_.Pick(lists);
+      const auto index =
+          static_cast<int>(choices_.Below(static_cast<uint32_t>(list->Items().size())));
+      step_ = "select " + std::to_string(index) + " in " + list->Name();
+      list->UserSelect(index);
+      break;
+    }
+    case 2: {
+      const char* text = choices_.Pick(kColorTexts);
+      step_ = std::string("type colour \"") + text + "\"";
+      controller.Edit1.SetText(text);
+      break;
+    }
+    case 3:
+      step_ = "colour dialog";
+      sim_->colorDialog.answer =
+          choices_.OneIn(2) ? std::nullopt : std::optional<int32_t>(choices_.Pick(kPickedColors));
+      controller.Button1.UserClick();
+      break;
+    default:
+      step_ = "settings window shown and closed";
+      controller.Settinger();
+      controller.Form.Close();
+      break;
+  }
+}
+
+void StressRun::SwitchFault() {
+  std::vector<SimPhysicalMonitor*> monitors;
+  for (SimDesktopMonitor& desktop : sim_->machine.desktop) {
+    for (SimPhysicalMonitor& physical : desktop.physical)
+      monitors.push_back(&physical);
+  }
+  switch (choices_.Below(3)) {
+    case 0:
+      if (!monitors.empty()) {
+        MonitorFault(*monitors[choices_.Below(static_cast<uint32_t>(monitors.size()))]);
+        return;
+      }
+      break;
+    case 1:
+      if (!sim_->machine.panels.empty()) {
+        PanelFault(sim_->machine
+                       .panels[choices_.Below(static_cast<uint32_t>(sim_->machine.panels.size()))]);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  MachineFault();
+}
+
+void StressRun::MonitorFault(SimPhysicalMonitor& monitor) {
+  constexpr uint32_t kMaxLatencyMs = 300;
+  constexpr uint32_t kMaxCallMs = 120;
+  constexpr uint32_t kMaxFailingReads = 20;
+  step_ = "monitor " + std::to_string(monitor.handle) + ": ";
+  switch (choices_.Below(7)) {
+    case 0:
+      monitor.unplugged = !monitor.unplugged;
+      step_ += monitor.unplugged ? "unplugged" : "plugged in";
+      break;
+    case 1:
+      monitor.getBrightnessFailures = 0;
+      monitor.getBrightnessError = monitor.getBrightnessError ? 0 : choices_.Pick(kDdcErrors);
+      step_ += "reads fail: " + std::to_string(monitor.getBrightnessError);
+      break;
+    case 2:
+      monitor.getBrightnessError = 0;
+      monitor.getBrightnessFailures = choices_.Between(1, kMaxFailingReads);
+      step_ += "next reads fail: " + std::to_string(monitor.getBrightnessFailures);
+      break;
+    case 3:
+      monitor.setBrightnessError = monitor.setBrightnessError ? 0 : choices_.Pick(kDdcErrors);
+      step_ += "writes fail: " + std::to_string(monitor.setBrightnessError);
+      break;
+    case 4:
+      monitor.ignoreSet = !monitor.ignoreSet;
+      step_ += monitor.ignoreSet ? "ignores writes" : "takes writes";
+      break;
+    case 5:
+      monitor.latencyMs = choices_.Between(0, kMaxLatencyMs);
+      monitor.callMs = {choices_.Between(0, kMaxCallMs), choices_.Between(0, kMaxCallMs)};
+      step_ += "lags " + std::to_string(monitor.latencyMs) + " ms";
+      break;
+    default:
+      // The monitor's own buttons.
+      if (monitor.minimum <= monitor.maximum) {
+        monitor.current = choices_.Between(monitor.minimum, monitor.maximum);
+        step_ += "buttons set " + std::to_string(monitor.current);
+      }
+      break;
+  }
+}
+
+void StressRun::PanelFault(SimPanel& panel) {
+  constexpr uint32_t kMaxLatencyMs = 300;
+  constexpr uint32_t kMaxCallMs = 150;
+  constexpr int32_t kRefused = 1;
+  step_ = "panel " + panel.instanceName + ": ";
+  switch (choices_.Below(5)) {
+    case 0:
+      panel.unplugged = !panel.unplugged;
+      step_ += panel.unplugged ? "gone from WMI" : "back in WMI";
+      break;
+    case 1:
+      panel.setResult = Toggled(choices_, panel.setResult, kRefused);
+      step_ += panel.setResult ? "refuses writes" : "takes writes";
+      break;
+    case 2:
+      panel.invokeError = Toggled(choices_, panel.invokeError, std::string("Generic failure "));
+      step_ += panel.invokeError ? "method throws" : "method works";
+      break;
+    case 3:
+      panel.latencyMs = choices_.Between(0, kMaxLatencyMs);
+      panel.callMs = {choices_.Between(0, kMaxCallMs), choices_.Between(0, kMaxCallMs)};
+      step_ += "lags " + std::to_string(panel.latencyMs) + " ms";
+      break;
+    default:
+      // The laptop's brightness keys.
+      panel.brightness =
+          panel.levels && !panel.levels->empty()
+              ? (*panel.levels)[choices_.Below(static_cast<uint32_t>(panel.levels->size()))]
+              : static_cast<int32_t>(choices_.Between(0, kPercentMax));
+      step_ += "keys set " + std::to_string(panel.brightness);
+      break;
+  }
+}
+
+void StressRun::MachineFault() {
+  SimMachine& machine = sim_->machine;
+  switch (choices_.Below(4)) {
+    case 0:
+      machine.wmiServiceRunning = !machine.wmiServiceRunning;
+      step_ = machine.wmiServiceRunning ? "WMI service started" : "WMI service stopped";
+      break;
+    case 1:
+      machine.connectError = Toggled(choices_, machine.connectError, std::string("Access denied "));
+      step_ = machine.connectError ? "WMI refuses connections" : "WMI connects";
+      break;
+    case 2:
+      if (machine.queryErrors.erase("WmiMonitorBrightness") == 0)
+        machine.queryErrors["WmiMonitorBrightness"] = "Quota violation ";
+      step_ = "WMI brightness queries fail: " +
+              std::to_string(machine.queryErrors.contains("WmiMonitorBrightness"));
+      break;
+    default:
+      machine.connectFailure =
+          Toggled(choices_, machine.connectFailure, std::string("Class not registered"));
+      step_ = machine.connectFailure ? "WMI locator missing" : "WMI locator back";
+      break;
+  }
+}
+
+void StressRun::EndSession() {
+  step_ = "end of the session";
+  program_->controller->WMQueryEndSession();
+  program_->controller->Form.Close();
+}
+
+void StressRun::ObservedTick() {
+  const TickBefore before = BeforeTick();
+  program_->controller->Timer1Timer();
+  ++ticks_;
+  if (before.works) CheckTick(before);
+}
+
+StressRun::TickBefore StressRun::BeforeTick() {
+  AppState& state = program_->state;
+  TickBefore before;
+  before.works = state.RunState > kRunStarting && state.HasDevices() && !state.ActMon.empty() &&
+                 state.Devices()[state.ActMon]["active"].Val().ToBool();
+  if (!before.works) return before;
+  before.trackCounter = state.TrackCounter;
+  before.mayTrack =
+      program_->controller->CheckBox3.Checked() &&
+      state.Devices()[state.ActMon]["internal"].Val().ToBool() &&
+      std::ranges::find(kTrackingCounters, state.TrackCounter) != std::end(kTrackingCounters);
+  before.mayEscape = sim_->machine.connectFailure.has_value();
+  TAssoc& devices = state.Devices();
+  for (const Variant& key : devices.Keys()) {
+    TAssoc& device = devices[key];
+    before.devices[key.ToString()] = {device["number"].Val().ToInt(),
+                                      device["active"].Val().ToBool(),
+                                      device["errors"].Val().ToInt()};
+  }
+  return before;
+}
+
+void StressRun::CheckTick(const TickBefore& before) {
+  ++workingTicks_;
+  AppState& state = program_->state;
+  if (!state.Store) {
+    Violation("the tree is gone after a tick");
+    return;
+  }
+  // A tick that succeeds moves the tracking counter on; a failed one leaves it.
+  const bool failed = state.TrackCounter == before.trackCounter;
+  TAssoc& devices = state.Devices();
+  for (const auto& [key, was] : before.devices) {
+    if (!was.active) continue;
+    TAssoc& device = devices[key];
+    const bool active = device["active"].Val().ToBool();
+    const int errors = device["errors"].Val().ToInt();
+    const std::string name = "device #" + std::to_string(was.number);
+    if (errors != 0 && errors != was.errors && errors != was.errors + 1) {
+      Violation(name + " went from " + std::to_string(was.errors) + " to " +
+                std::to_string(errors) + " errors in one tick");
+    }
+    if (errors == was.errors + 1 && !failed && !before.mayTrack)
+      Violation(name + " counted a failure in a tick that succeeded");
+    if (!active && (!failed || errors <= kMaxDeviceErrors)) {
+      Violation(name + " was disabled after " + std::to_string(errors) + " failed attempts" +
+                (failed ? "" : " by a tick that succeeded"));
+    }
+    if (active && failed && !before.mayEscape && errors > kMaxDeviceErrors)
+      Violation(name + " is still active after " + std::to_string(errors) + " failed attempts");
+  }
+}
+
+void StressRun::CheckRunning() {
+  CheckWrites();
+  AppState& state = program_->state;
+  TController& controller = *program_->controller;
+  if (state.RunState <= 0) {
+    Violation("the program is closing but did not end");
+  } else {
+    if (!controller.Timer1.Enabled()) Violation("the brightness timer is not armed");
+    if (state.RunState <= kRunStarting) Violation("the program is stuck at starting");
+  }
+  if (state.TimerBusy) Violation("a tick is still marked busy between messages");
+  if (!state.ActMon.empty() && !(state.HasDevices() && state.Devices().IsSet(state.ActMon) &&
+                                 state.Devices()[state.ActMon]["active"].Val().ToBool())) {
+    Violation("the active device is not an active device");
+  }
+  if (state.MouseHook != 0 && !sim_->mouseHook.IsInstalled(state.MouseHook))
+    Violation("the program holds a mouse hook the system does not have");
+  if (sim_->mouseHook.InstalledCount() > 1) Violation("more than one mouse hook is installed");
+  ForgetRecords();
+}
+
+void StressRun::CheckWrites() {
+  for (const DdcSetCall& call : sim_->monitors.SetCalls()) {
+    for (const SimDesktopMonitor& desktop : sim_->machine.desktop) {
+      for (const SimPhysicalMonitor& physical : desktop.physical) {
+        if (physical.handle == call.handle &&
+            (call.brightness < physical.minimum || call.brightness > physical.maximum)) {
+          Violation("monitor " + std::to_string(call.handle) + " was sent " +
+                    std::to_string(call.brightness) + " outside " +
+                    std::to_string(physical.minimum) + " to " + std::to_string(physical.maximum));
+        }
+      }
+    }
+  }
+  for (const WmiSetCall& call : sim_->wmi.SetCalls()) {
+    for (const SimPanel& panel : sim_->machine.panels) {
+      if (panel.instanceName != call.instanceName) continue;
+      const bool listed = panel.levels && panel.levels->size() >= kMinLevelList;
+      const bool fits =
+          listed ? std::ranges::find(*panel.levels, call.brightness) != panel.levels->end()
+                 : call.brightness >= 0 && call.brightness <= kPercentMax;
+      if (!fits) {
+        Violation("panel " + panel.instanceName + " was sent " + std::to_string(call.brightness) +
+                  (listed ? ", none of its levels" : ", outside 0 to 100"));
+      }
+    }
+  }
+}
+
+void StressRun::CheckCleanEnd(bool restarted) {
+  AppState& state = program_->state;
+  const std::string how = restarted ? "after Restart: " : "after the end: ";
+  if (restarted && sim_->shell.opened.back() != sim_->system.ExecutablePath())
+    Violation(how + "the new instance was not started from the program's own file");
+  if (state.Store) Violation(how + "the tree was not freed");
+  if (sim_->tray.IconShown()) Violation(how + "the tray icon is still shown");
+  if (!sim_->shell.registeredFonts.empty()) Violation(how + "the icon font is still registered");
+  if (state.MouseHook != 0 || sim_->mouseHook.InstalledCount() != 0)
+    Violation(how + "a mouse hook is still installed");
+  CheckWrites();
+  ForgetRecords();
+  sim_->loop.Advance(kAfterEndMs);
+  if (!sim_->monitors.SetCalls().empty() || !sim_->wmi.Queries().empty())
+    Violation(how + "devices were used after the program ended");
+  if (sim_->loop.PendingTimers() != 0) Violation(how + "a timer is still armed");
+}
+
+void StressRun::Violation(std::string_view what) {
+  ++violationCount_;
+  if (violations_.size() < kKeptViolations) {
+    violations_.push_back("step " + std::to_string(steps_) + " (" + step_ +
+                          "): " + std::string(what));
+  }
+}
+
+void StressRun::ForgetRecords() {
+  sim_->monitors.ClearCalls();
+  sim_->wmi.ClearCalls();
+  sim_->tray.ClearCalls();
+  sim_->mouseHook.ClearPassedOn();
+  sim_->registry.ClearAccesses();
+  sim_->colorDialog.shownWith.clear();
+  sim_->shell.opened.clear();
+}
+
+Footprint StressRun::Measure() const {
+  const AppState& state = program_->state;
+  const ServiceLog& log = program_->controller->ServiceLogger();
+  Footprint footprint;
+  footprint.storeNodes = state.Store ? CountNodes(*state.Store) : 0;
+  footprint.menuItems = program_->controller->PopupMenu1.Items().size();
+  footprint.pendingTimers = sim_->loop.PendingTimers();
+  footprint.logEntries = log.Entries().size();
+  for (const std::string& entry : log.Entries())
+    footprint.logBytes += entry.size();
+  return footprint;
+}
+
+}  // namespace dimwell::sim
