@@ -38,8 +38,11 @@ class BrightnessControl {
 };
 
 // Level snapping: a value B that is no supported level of `record` moves down to the next lower
-// level when it is below `reference`, else up to the next higher level. Values of monitors, of
-// displays without a level list and supported levels come back unchanged.
+// level when it is below `reference`, else up to the next higher level; with no level left in that
+// direction it takes the nearest one on the other side. Only levels within the record's "min" and
+// "max" count, and the search runs through the sorted levels, never through the values between
+// them. Values of monitors, of displays without a level list (or without a level in their range)
+// and supported levels come back unchanged.
 int SnapToLevel(TAssoc& record, int value, int reference);
 
 }  // namespace dimwell

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "brightness/brightness_control.h"
 
@@ -23,6 +26,19 @@ void CountAttempt(TAssoc& record, bool confirmed) {
 // Limited by "max" first and by "min" second, so that "min" wins should the two ever cross.
 int LimitToRange(TAssoc& record, int value) {
   return std::max(std::min(value, record["max"].Val().ToInt()), record["min"].Val().ToInt());
+}
+
+// The supported levels a display may be sent, ascending: a listed level outside its range is
+// never one of them.
+std::vector<int32_t> LevelsInRange(TAssoc& record) {
+  const int32_t lowest = record["min"].Val().ToInt();
+  const int32_t highest = record["max"].Val().ToInt();
+  std::vector<int32_t> levels;
+  for (const Variant& key : record["level"].iAscKeys()) {
+    const int32_t level = key.ToInt();
+    if (level >= lowest && level <= highest) levels.push_back(level);
+  }
+  return levels;
 }
 
 bool Send(BrightnessControl& control, const std::string& n, TAssoc& record, int value) {
@@ -82,18 +98,16 @@ bool BrightnessControl::SetBrightness(int brightness) {
 
 int SnapToLevel(TAssoc& record, int value, int reference) {
   if (!record["internal"].Val().ToBool() || !record.IsSet("level")) return value;
-  const TAssoc& levels = record["level"];
-  if (levels.IsSet(value)) return value;
-
-  // Below the reference the search runs down to "min", otherwise up to "max"; without a level on
-  // the way it ends one step beyond the bound.
-  const bool down = value < reference;
-  const int step = down ? -1 : 1;
-  const int bound = (down ? record["min"] : record["max"]).Val().ToInt();
-  for (int candidate = value; down ? candidate >= bound : candidate <= bound; candidate += step) {
-    if (levels.IsSet(candidate)) return candidate;
-  }
-  return bound + step;
+  const std::vector<int32_t> levels = LevelsInRange(record);
+  // Without a level inside its range a device has nothing to snap to.
+  if (levels.empty()) return value;
+  const auto above = std::ranges::lower_bound(levels, value);
+  if (above != levels.end() && *above == value) return value;
+  // Below the reference the value goes to the next lower level, otherwise to the next higher one;
+  // beyond the last level in that direction the nearest level on the other side is the only
+  // supported value left.
+  if (value < reference) return above == levels.begin() ? levels.front() : *std::prev(above);
+  return above == levels.end() ? levels.back() : *above;
 }
 
 }  // namespace dimwell

@@ -3,6 +3,7 @@
 
 #include "brightness/brightness_control.h"
 #include "brightness/wmi_display_operation.h"
+#include "devices/device_table.h"
 #include "devices/wmi_access.h"
 
 namespace dimwell {
@@ -26,11 +27,21 @@ void LogCheckFailed(ServiceLog& log, TAssoc& record, int expected, Reported repo
             expected, " get ", reported);
 }
 
+// A reported value outside the device's range is no brightness it can hold: it neither confirms
+// a value nor is adopted, and is logged instead of compared.
+bool Acceptable(const Context& ctx, TAssoc& record, int64_t reported) {
+  if (WithinRange(record, reported)) return true;
+  LogOutOfRange(ctx.log, record, reported);
+  return false;
+}
+
 bool ConfirmDisplay(const Context& ctx, const std::string& n, TAssoc& record, int& value) {
   return WithWmiDisplay(ctx, kQueryBrightness, n, [&](platform::WmiObject& display) {
-    if (Reconcile(value, display.Get(kCurrentBrightness).ToInt())) return true;
+    const int64_t reported = display.Get(kCurrentBrightness).ToInt64();
+    if (!Acceptable(ctx, record, reported)) return false;
+    if (Reconcile(value, reported)) return true;
     // Read again for the line: a panel that is still fading reports its newest value.
-    LogCheckFailed(ctx.log, record, value, display.Get(kCurrentBrightness).ToInt());
+    LogCheckFailed(ctx.log, record, value, display.Get(kCurrentBrightness).ToInt64());
     return false;
   });
 }
@@ -46,6 +57,7 @@ bool ConfirmMonitor(const Context& ctx, TAssoc& record, int& value) {
                   record["number"].Val().ToInt(), ": ", ctx.log.SystemErrorText(error));
     return false;
   }
+  if (!Acceptable(ctx, record, current)) return false;
   if (Reconcile(value, current)) return true;
   LogCheckFailed(ctx.log, record, value, current);
   return false;

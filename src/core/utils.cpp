@@ -1,7 +1,6 @@
 #include "core/utils.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -10,6 +9,10 @@
 namespace dimwell {
 namespace {
 
+[[noreturn]] void ThrowOverflow() {
+  throw EIntOverflow("Integer overflow rounding to a multiple");
+}
+
 // The buffer the system's language-name lookup fills holds this many characters.
 constexpr size_t kMaxLanguageNameLength = 100;
 
@@ -17,19 +20,25 @@ constexpr size_t kMaxLanguageNameLength = 100;
 constexpr uint32_t kMaxRgbColor = 0xFFFFFF;
 constexpr int32_t kBadColorText = -1;
 
-int32_t MultiplyChecked(double quotient, int32_t b) {
-  // |a / b| never exceeds 2^31, so the rounded quotient and its product with b fit in 64 bits.
-  const int64_t product = static_cast<int64_t>(quotient) * b;
-  if (product < std::numeric_limits<int32_t>::min() ||
-      product > std::numeric_limits<int32_t>::max()) {
-    throw EIntOverflow("Integer overflow rounding to a multiple");
-  }
-  return static_cast<int32_t>(product);
+// The multiples of b that fit in 32 bits all lie within this distance of 0, so an `a` farther out
+// can only round to a product outside the range; nearer in, every step below fits in 64 bits.
+constexpr int64_t kRoundingReach = int64_t{1} << 32;
+
+// The rounding is done on integers: a wheel step computed as a 64-bit sum of a value and the step
+// rounds exactly, whatever the two are.
+int64_t CheckedOperand(int64_t a, int32_t b) {
+  if (b == 0) throw std::invalid_argument("Rounding to a multiple of 0");
+  if (a > kRoundingReach || a < -kRoundingReach) ThrowOverflow();
+  return a;
 }
 
-double Quotient(int32_t a, int32_t b) {
-  if (b == 0) throw std::invalid_argument("Rounding to a multiple of 0");
-  return static_cast<double>(a) / b;
+int32_t CheckedProduct(int64_t quotient, int32_t b) {
+  const int64_t product = quotient * b;
+  if (product < std::numeric_limits<int32_t>::min() ||
+      product > std::numeric_limits<int32_t>::max()) {
+    ThrowOverflow();
+  }
+  return static_cast<int32_t>(product);
 }
 
 }  // namespace
@@ -41,12 +50,18 @@ std::string UILanguageName(platform::SystemInfo& system) {
   return EncodeUtf8(std::u32string_view(chars).substr(0, kMaxLanguageNameLength));
 }
 
-int32_t RoundUpToMultiple(int32_t a, int32_t b) {
-  return MultiplyChecked(std::ceil(Quotient(a, b)), b);
+int32_t RoundUpToMultiple(int64_t a, int32_t b) {
+  const int64_t truncated = CheckedOperand(a, b) / b;
+  // Division truncates towards 0, which is the ceiling when the exact quotient is negative.
+  const bool roundedDown = a % b != 0 && (a < 0) == (b < 0);
+  return CheckedProduct(roundedDown ? truncated + 1 : truncated, b);
 }
 
-int32_t RoundDownToMultiple(int32_t a, int32_t b) {
-  return MultiplyChecked(std::floor(Quotient(a, b)), b);
+int32_t RoundDownToMultiple(int64_t a, int32_t b) {
+  const int64_t truncated = CheckedOperand(a, b) / b;
+  // Division truncates towards 0, which is the floor when the exact quotient is positive.
+  const bool roundedUp = a % b != 0 && (a < 0) != (b < 0);
+  return CheckedProduct(roundedUp ? truncated - 1 : truncated, b);
 }
 
 int32_t HexToColor(std::string_view text) {

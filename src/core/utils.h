@@ -19,10 +19,11 @@ class EIntOverflow : public std::overflow_error {
 // Display name of the user's default interface language, at most 100 characters.
 std::string UILanguageName(platform::SystemInfo& system);
 
-// ceil(a / b) * b and floor(a / b) * b; b must not be 0. EIntOverflow when the product leaves the
-// 32-bit range.
-int32_t RoundUpToMultiple(int32_t a, int32_t b);
-int32_t RoundDownToMultiple(int32_t a, int32_t b);
+// ceil(a / b) * b and floor(a / b) * b, exact for every `a`; b must not be 0 (invalid_argument).
+// EIntOverflow when the product leaves the 32-bit range. `a` is 64-bit so that a caller can pass
+// the sum of two 32-bit values (a value and a step) without overflowing on the way.
+int32_t RoundUpToMultiple(int64_t a, int32_t b);
+int32_t RoundDownToMultiple(int64_t a, int32_t b);
 
 // "RRGGBB" (hexadecimal, up to 8 digits) to a colour value 0x00BBGGRR; values above 0xFFFFFF are
 // returned unswapped and text that does not parse gives -1.

@@ -28,4 +28,14 @@ std::string GetPnpFromInstanceName(std::string_view instanceName,
                      rfReplaceAll | rfIgnoreCase, locale);
 }
 
+bool WithinRange(TAssoc& record, int64_t value) {
+  return value >= record["min"].Val().ToInt64() && value <= record["max"].Val().ToInt64();
+}
+
+void LogOutOfRange(ServiceLog& log, TAssoc& record, int64_t value) {
+  log.Write("] ERROR!  Device #", record["number"].Val().ToInt(), " reported brightness ", value,
+            " outside its range ", record["min"].Val().ToInt(), " to ",
+            record["max"].Val().ToInt());
+}
+
 }  // namespace dimwell

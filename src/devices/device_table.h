@@ -4,9 +4,12 @@
 // "max", "levels", "level" (subtree of supported levels), "monid", "vcp".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/assoc.h"
+#include "core/service_log.h"
 #include "platform/crypto.h"
 #include "platform/system_info.h"
 
@@ -18,5 +21,12 @@ std::string GetDeviceKey(platform::Crypto& crypto, std::string_view pnpPath);
 // The PNP path of a WMI monitor instance name: "...UID4353_0" becomes "...UID4353".
 std::string GetPnpFromInstanceName(std::string_view instanceName,
                                    const platform::LocaleRules& locale);
+
+// Every value a device reports must lie within its record's "min".."max": a monitor's range is
+// 16-bit (DDC/CI carries no more), a display's is the percentages or levels WMI gave. A value
+// outside is a corrupt report and is never taken as it is.
+bool WithinRange(TAssoc& record, int64_t value);
+// "] ERROR!  Device #<number> reported brightness <value> outside its range <min> to <max>"
+void LogOutOfRange(ServiceLog& log, TAssoc& record, int64_t value);
 
 }  // namespace dimwell

@@ -1,5 +1,9 @@
 // Display discovery: the screens WMI identifies, with brightness data for those it can dim.
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <set>
+#include <string_view>
 
 #include "core/str_utils.h"
 #include "devices/device_table.h"
@@ -56,7 +60,11 @@ void IdentificationPass(const Context& ctx, platform::WmiSession& session) {
   ForEachObject(session, kQueryMonitorId, [&](platform::WmiObject& monitor) {
     const std::string pnp =
         GetPnpFromInstanceName(monitor.Get("InstanceName").ToString(), ctx.platform.locale);
-    TAssoc& record = devices[GetDeviceKey(ctx.platform.crypto, pnp)];
+    const std::string key = GetDeviceKey(ctx.platform.crypto, pnp);
+    // WMI may list one screen more than once (instance names ending in _0 and _1): it is one
+    // record, numbered and named by its first listing.
+    if (devices.IsSet(key)) return;
+    TAssoc& record = devices[key];
     record["pnp"] = pnp;
     record["number"] = devices.Count();
     record["name"] = MonitorIdName(ctx, monitor);
@@ -66,37 +74,85 @@ void IdentificationPass(const Context& ctx, platform::WmiSession& session) {
   });
 }
 
-// A panel with a level list of its own is dimmed between its lowest and highest level, and only to
-// those levels.
-void StoreLevels(TAssoc& record, const Variant& levels) {
-  const std::string levelsText = VarArrayToStr(levels, kBarStandIn, kCarriageReturn);
-  record["levels"] = levelsText;
-  const std::vector<std::string> pieces = SplitText(levelsText, std::string_view(&kBar, 1));
-  if (pieces.size() < kMinLevelsForOwnRange) return;
-  int32_t lowest = Variant(pieces.front()).ToInt();
-  int32_t highest = lowest;
-  TAssoc& supported = record["level"];
-  for (const std::string& piece : pieces) {
-    const int32_t level = Variant(piece).ToInt();
-    lowest = std::min(lowest, level);
-    highest = std::max(highest, level);
-    supported[level] = std::string();
+// WMI's levels are percentages; a piece that is no whole number from 0 to 100 is no level.
+std::optional<int32_t> PercentLevel(std::string_view piece) {
+  int32_t level = 0;
+  const char* end = piece.data() + piece.size();
+  const auto [stop, error] = std::from_chars(piece.data(), end, level);
+  if (error != std::errc() || stop != end || level < kPercentMin || level > kPercentMax) {
+    return std::nullopt;
   }
-  record["min"] = lowest;
-  record["max"] = highest;
+  return level;
+}
+
+// A Level value as WMI reported it, and the supported levels it holds.
+struct LevelList {
+  std::string text;          // the reported levels joined by bars, stored as "levels"
+  std::set<int32_t> levels;  // the valid ones, ascending, each once
+  bool ignoredSome = false;  // pieces that are no percentage
+
+  // A panel with a level list of its own is dimmed between its lowest and highest level, and
+  // only to those levels.
+  bool OwnRange() const { return levels.size() >= kMinLevelsForOwnRange; }
+};
+
+LevelList ReadLevels(const Variant& level) {
+  LevelList list;
+  list.text = VarArrayToStr(level, kBarStandIn, kCarriageReturn);
+  // An empty array reports no level at all, not one bad level.
+  if (list.text.empty()) return list;
+  for (const std::string& piece : SplitText(list.text, std::string_view(&kBar, 1))) {
+    if (const std::optional<int32_t> percent = PercentLevel(piece)) {
+      list.levels.insert(*percent);
+    } else {
+      list.ignoredSome = true;
+    }
+  }
+  return list;
+}
+
+// The range is written before the brightness so that a current value outside it is caught: it
+// is taken as the nearest end of the range.
+void StoreBrightness(const Context& ctx, TAssoc& record, const Variant& current,
+                     const std::optional<LevelList>& levels) {
+  const bool ownRange = levels && levels->OwnRange();
+  record["min"] = ownRange ? *levels->levels.begin() : kPercentMin;
+  record["max"] = ownRange ? *levels->levels.rbegin() : kPercentMax;
+  if (levels) {
+    record["levels"] = levels->text;
+    if (levels->ignoredSome) {
+      ctx.log.Write(
+          "] ERROR!  Device #", record["number"].Val().ToInt(),
+          " reported brightness levels outside 0 to 100, which are ignored: ", levels->text);
+    }
+  }
+  if (ownRange) {
+    TAssoc& supported = record["level"];
+    for (int32_t level : levels->levels)
+      supported[level] = std::string();
+  }
+  const int64_t reported = current.ToInt64();
+  if (!WithinRange(record, reported)) LogOutOfRange(ctx.log, record, reported);
+  record["brightness"] = static_cast<int32_t>(
+      std::clamp<int64_t>(reported, record["min"].Val().ToInt(), record["max"].Val().ToInt()));
 }
 
 void BrightnessPass(const Context& ctx, platform::WmiSession& session) {
   TAssoc& devices = ctx.state.Devices();
+  std::set<std::string> listed;
   ForEachObject(session, kQueryBrightness, [&](platform::WmiObject& panel) {
     const std::string key = WmiInstanceKey(ctx, panel.Get("InstanceName"));
     if (!devices.IsSet(key)) return;
     TAssoc& record = devices[key];
-    record["brightness"] = panel.Get("CurrentBrightness").ToInt();
-    record["min"] = kPercentMin;
-    record["max"] = kPercentMax;
-    const Variant levels = panel.Get("Level");
-    if (!levels.IsNull()) StoreLevels(record, levels);
+    const Variant level = panel.Get("Level");
+    const std::optional<LevelList> levels =
+        level.IsNull() ? std::nullopt : std::optional<LevelList>(ReadLevels(level));
+    // Of a screen listed more than once, the first listing with a level list wins, else the first
+    // listing: a level list tells which values the panel accepts, a listing without one tells
+    // nothing, so only the list keeps every value sent acceptable to every listing.
+    const bool replacesEarlierListing = !record.IsSet("level") && levels && levels->OwnRange();
+    if (!listed.insert(key).second && !replacesEarlierListing) return;
+    StoreBrightness(ctx, record, panel.Get("CurrentBrightness"), levels);
   });
 }
 

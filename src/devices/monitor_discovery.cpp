@@ -1,4 +1,6 @@
 // Monitor discovery: the desktop's physical monitors, read over DDC/CI.
+#include <algorithm>
+
 #include "core/str_utils.h"
 #include "devices/device_table.h"
 #include "devices/discovery.h"
@@ -41,12 +43,33 @@ void LogFailure(const Context& ctx, std::string_view fixed, const Pieces&... pie
   ctx.log.Write(fixed, pieces..., ": ", ctx.log.SystemErrorText(ctx.platform.monitors.LastError()));
 }
 
-// min, current and max of one physical monitor; a first failed read is repeated once at once,
-// because a DDC/CI read often fails while the monitor is busy.
-bool ReadBrightness(platform::MonitorConfig& monitors, platform::PhysicalMonitorHandle handle,
-                    uint32_t& minimum, uint32_t& current, uint32_t& maximum) {
-  return monitors.GetMonitorBrightness(handle, minimum, current, maximum) ||
-         monitors.GetMonitorBrightness(handle, minimum, current, maximum);
+// DDC/CI carries a brightness value in 16 bits: a reply beyond that, or with its minimum above
+// its maximum, is garbage from the bus or the driver, not a range to dim in.
+constexpr uint32_t kMaxDdcValue = 0xFFFF;
+// A DDC/CI read often fails while the monitor is busy, so a failed read is repeated once at once.
+constexpr int kBrightnessReadAttempts = 2;
+
+struct BrightnessReading {
+  uint32_t minimum = 0;
+  uint32_t current = 0;
+  uint32_t maximum = 0;
+};
+
+enum class ReadOutcome { Read, Failed, Corrupt };
+
+ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
+                           platform::PhysicalMonitorHandle handle, BrightnessReading& reading) {
+  ReadOutcome outcome = ReadOutcome::Failed;
+  for (int attempt = 0; attempt < kBrightnessReadAttempts && outcome != ReadOutcome::Read;
+       ++attempt) {
+    if (!monitors.GetMonitorBrightness(handle, reading.minimum, reading.current, reading.maximum)) {
+      outcome = ReadOutcome::Failed;
+    } else {
+      const bool valid = reading.maximum <= kMaxDdcValue && reading.minimum <= reading.maximum;
+      outcome = valid ? ReadOutcome::Read : ReadOutcome::Corrupt;
+    }
+  }
+  return outcome;
 }
 
 // Stores the model name and the raw capabilities string; logs the step that failed instead.
@@ -111,10 +134,18 @@ void Discovery::GetExternalMonitors() {
         continue;
       }
       const platform::PhysicalMonitorHandle handle = physical[p].handle;
-      uint32_t minimum = 0, current = 0, maximum = 0;
-      if (!ReadBrightness(monitors, handle, minimum, current, maximum)) {
+      BrightnessReading reading;
+      const ReadOutcome outcome = ReadBrightness(monitors, handle, reading);
+      if (outcome == ReadOutcome::Failed) {
         LogFailure(ctx_, "] ERROR!  Error while getting current brightness from physmon ", v, "/",
                    p);
+        continue;
+      }
+      // Without a usable range no value could be sent safely: the monitor is left out.
+      if (outcome == ReadOutcome::Corrupt) {
+        ctx_.log.Write("] ERROR!  Invalid brightness range from physmon ", v, "/", p, ": minimum ",
+                       reading.minimum, ", current ", reading.current, ", maximum ",
+                       reading.maximum);
         continue;
       }
       // A record WMI made keeps its number, error count and name.
@@ -126,9 +157,13 @@ void Discovery::GetExternalMonitors() {
       }
       TAssoc& record = devices[key];
       record["monid"] = handle;
+      // A current value outside the monitor's own range is taken as the nearest end of it: the
+      // monitor stays usable, and the next value sent brings it into its range.
+      const uint32_t current = std::clamp(reading.current, reading.minimum, reading.maximum);
       record["brightness"] = static_cast<int32_t>(current);
-      record["min"] = static_cast<int32_t>(minimum);
-      record["max"] = static_cast<int32_t>(maximum);
+      record["min"] = static_cast<int32_t>(reading.minimum);
+      record["max"] = static_cast<int32_t>(reading.maximum);
+      if (current != reading.current) LogOutOfRange(ctx_.log, record, reading.current);
       record["internal"] = false;
       record["active"] = true;
       record["pnp"] = pnp;

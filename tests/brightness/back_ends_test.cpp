@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +184,15 @@ TEST(UpdateBrightnessTest, VerifyAndReadModes) {
       {"monitor verify match", false, 55, 55, true, nullptr},
       {"monitor verify mismatch", false, 48, 50, false,
        "] Device #2 brightness check failed: check 50 get 48"},
+      // A value outside the device's own range is a corrupt report: never adopted, never a match.
+      {"display read above its range", true, 150, kReadBrightness, false,
+       "] ERROR!  Device #1 reported brightness 150 outside its range 0 to 100"},
+      {"display verify below its range", true, -7, 50, false,
+       "] ERROR!  Device #1 reported brightness -7 outside its range 0 to 100"},
+      {"monitor read beyond 2^31", false, std::numeric_limits<int32_t>::min(), kReadBrightness,
+       false, "] ERROR!  Device #2 reported brightness 2147483648 outside its range 10 to 80"},
+      {"monitor verify below its minimum", false, 5, 50, false,
+       "] ERROR!  Device #2 reported brightness 5 outside its range 10 to 80"},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);

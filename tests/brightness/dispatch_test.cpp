@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -304,6 +305,53 @@ TEST(SnapToLevelTest, MovesToTheNeighbouringLevelInTheDirectionOfTheReference) {
     SCOPED_TRACE(::testing::Message() << c.value << " against " << c.reference);
     EXPECT_EQ(SnapToLevel(f.Device(f.display), c.value, c.reference), c.snapped);
   }
+}
+
+// A display record as a level list from any source may leave it: the range and the levels need
+// not agree, and the gaps between levels can span the whole integer range.
+struct LevelRecord {
+  LevelRecord(int32_t minimum, int32_t maximum, const std::vector<int32_t>& levels) {
+    record["internal"] = true;
+    record["min"] = minimum;
+    record["max"] = maximum;
+    for (int32_t level : levels)
+      record["level"][level] = "";
+  }
+  TAssoc record;
+};
+
+TEST(SnapToLevelTest, SnapsThroughTheListedLevelsInsideTheRangeWhateverTheGaps) {
+  constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* name;
+    int32_t minimum, maximum;
+    std::vector<int32_t> levels;
+    int value, reference, snapped;
+  };
+  const Case cases[] = {
+      {"down across a gap of 2^31", kLowest, 82, {82, 0, kLowest}, -5, 0, kLowest},
+      {"up across a gap of 2^31", 0, kHighest, {kHighest, 0, 82}, 100, 82, kHighest},
+      {"up to the next level of an unsorted list", kLowest, 82, {82, 0, kLowest}, 50, 0, 82},
+      {"down to the next level of an unsorted list", kLowest, 82, {82, 0, kLowest}, 50, 82, 0},
+      // A range wider than the levels (a second WMI listing once reset it to 0..100): no level
+      // lies below 5, so the lowest level is the answer, not min - 1.
+      {"no lower level", 0, 100, {10, 20, 30}, 5, 10, 10},
+      {"no higher level", 0, 100, {10, 20, 30}, 98, 30, 30},
+      // Levels outside the range are never sent.
+      {"a level above max is skipped", 10, 90, {0, 50, 100}, 60, 50, 50},
+      {"a level below min is skipped", 10, 90, {0, 50, 100}, 20, 50, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelRecord display(c.minimum, c.maximum, c.levels);
+    EXPECT_EQ(SnapToLevel(display.record, c.value, c.reference), c.snapped);
+  }
+}
+
+TEST(SnapToLevelTest, ADisplayWithoutALevelInItsRangeKeepsTheValue) {
+  LevelRecord display(10, 90, {0, 5, 100});
+  EXPECT_EQ(SnapToLevel(display.record, 45, 40), 45);
 }
 
 TEST(SnapToLevelTest, LeavesDevicesWithoutALevelListAlone) {

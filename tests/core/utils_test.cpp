@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/sim/sim_system.h"
@@ -38,6 +39,44 @@ TEST(RoundToMultipleTest, ProductOutsideThe32BitRangeRaisesIntOverflow) {
   EXPECT_EQ(RoundDownToMultiple(kMax, 2), kMax - 1);
   EXPECT_EQ(RoundUpToMultiple(kMax, -2), kMax - 1);
   EXPECT_EQ(RoundUpToMultiple(kMin, -1), kMin);
+}
+
+// A wheel step is a value plus or minus the step, summed in 64 bits so that it cannot overflow on
+// the way: the rounding takes any such sum and either gives the exact multiple or raises.
+TEST(RoundToMultipleTest, SumsBeyondThe32BitRangeRoundExactlyOrRaiseIntOverflow) {
+  constexpr int64_t kBelowMin = int64_t{kMin} - 1;
+  constexpr int64_t kAboveMax = int64_t{kMax} + 1;
+  constexpr std::optional<int32_t> kOverflow;
+  struct Case {
+    const char* label;
+    int64_t a;
+    int32_t b;
+    std::optional<int32_t> up, down;
+  };
+  const Case cases[] = {
+      {"a notch down from 0x80000000 as a stored int", int64_t{kMin} - 5, 5, kOverflow, kOverflow},
+      {"a notch up from the largest int", int64_t{kMax} + 5, 5, kOverflow, kOverflow},
+      {"just below the range, up to its bottom", kBelowMin, 2, kMin, kOverflow},
+      {"just above the range, down into it", kAboveMax, 3, kOverflow, kMax - 1},
+      {"2^32 exactly", int64_t{1} << 32, 7, kOverflow, kOverflow},
+      {"the lowest 64-bit value", std::numeric_limits<int64_t>::min(), -1, kOverflow, kOverflow},
+      {"the highest 64-bit value", std::numeric_limits<int64_t>::max(), kMin, kOverflow, kOverflow},
+      {"step of kMin", -1, kMin, kMin, 0},
+      {"odd divisor", 1'000'000'007, 97, 1'000'000'063, 999'999'966},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.up) {
+      EXPECT_EQ(RoundUpToMultiple(c.a, c.b), *c.up);
+    } else {
+      EXPECT_THROW(RoundUpToMultiple(c.a, c.b), EIntOverflow);
+    }
+    if (c.down) {
+      EXPECT_EQ(RoundDownToMultiple(c.a, c.b), *c.down);
+    } else {
+      EXPECT_THROW(RoundDownToMultiple(c.a, c.b), EIntOverflow);
+    }
+  }
 }
 
 TEST(RoundToMultipleTest, ZeroStepIsRejected) {

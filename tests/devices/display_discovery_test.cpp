@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,136 @@ TEST(GetDevicesTest, LevelListsSetTheRangeFromThreeLevelsOn) {
       ASSERT_TRUE(level.IsSet(key)) << c.label << " " << key;
       EXPECT_EQ(level[key].Val(), Variant(std::string())) << c.label << " " << key;
     }
+  }
+}
+
+TEST(GetDevicesTest, LevelListsOfAnyContentLeaveRangeAndLevelsConsistent) {
+  struct Case {
+    const char* label;
+    std::vector<int32_t> levels;
+    int32_t min, max;
+    std::vector<int32_t> levelKeys;  // empty: no "level" subtree
+    bool logged;                     // pieces that are no percentage are named in the log
+  };
+  const Case cases[] = {
+      {"duplicates counted once", {50, 20, 50, 20, 80}, 20, 80, {20, 50, 80}, false},
+      {"three pieces, two levels", {30, 30, 60}, 0, 100, {}, false},
+      {"one level three times", {40, 40, 40}, 0, 100, {}, false},
+      {"negative and huge values dropped",
+       {82, 0, std::numeric_limits<int32_t>::min(), 101, 40},
+       0,
+       82,
+       {0, 40, 82},
+       true},
+      {"too few percentages left", {82, -5, 300, 1000}, 0, 100, {}, true},
+      {"nothing but bad values", {-1, 256, std::numeric_limits<int32_t>::max()}, 0, 100, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::SimPanel panel = Laptop();
+    panel.levels = c.levels;
+    panel.brightness = c.levelKeys.empty() ? 40 : c.levelKeys.front();
+    sim::SimMachine machine;
+    machine.panels = {panel};
+    DisplayDiscovery run(machine);
+    TAssoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+
+    EXPECT_EQ(record["min"].Val().ToInt(), c.min);
+    EXPECT_EQ(record["max"].Val().ToInt(), c.max);
+    ASSERT_EQ(record.IsSet("level"), !c.levelKeys.empty());
+    if (!c.levelKeys.empty()) {
+      std::vector<int32_t> keys;
+      for (const Variant& key : record["level"].iAscKeys())
+        keys.push_back(key.ToInt());
+      EXPECT_EQ(keys, c.levelKeys);
+    }
+    const std::string reported = record["levels"].Val().ToString();
+    const std::vector<std::string> lines =
+        c.logged ? std::vector<std::string>{run.Line(
+                       "] ERROR!  Device #1 reported brightness levels outside 0 to 100, which are "
+                       "ignored: " +
+                       reported)}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(run.f.log.Entries(), lines);
+  }
+}
+
+TEST(GetDevicesTest, ACurrentBrightnessOutsideTheRangeIsTakenAsItsNearestEnd) {
+  struct Case {
+    const char* label;
+    int32_t reported;
+    std::optional<std::vector<int32_t>> levels;
+    int32_t stored;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"above the levels", 95, std::vector<int32_t>{10, 50, 90}, 90,
+       "95 outside its range 10 to 90"},
+      {"below the levels", 5, std::vector<int32_t>{10, 50, 90}, 10, "5 outside its range 10 to 90"},
+      {"no percentage", -7, std::nullopt, 0, "-7 outside its range 0 to 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::SimPanel panel = Laptop();
+    panel.brightness = c.reported;
+    panel.levels = c.levels;
+    sim::SimMachine machine;
+    machine.panels = {panel};
+    DisplayDiscovery run(machine);
+
+    EXPECT_EQ(run.Record(PnpPath(kLaptopModel, kLaptopInstance))["brightness"].Val().ToInt(),
+              c.stored);
+    EXPECT_EQ(
+        run.f.log.Entries(),
+        std::vector<std::string>{run.Line("] ERROR!  Device #1 reported brightness " + c.line)});
+  }
+}
+
+// WMI lists some panels twice, as "..._0" and "..._1", one listing with the panel's levels and one
+// without.
+TEST(GetDevicesTest, AScreenListedTwiceIsOneRecordWithTheRangeOfItsLevelList) {
+  const std::vector<int32_t> levels = {10, 50, 98};
+  struct Case {
+    const char* label;
+    bool levelsFirst;
+    std::optional<std::vector<int32_t>> otherLevels;
+    int32_t min, max;
+    int32_t brightness;  // of the listing that wins
+    std::string levelsText;
+  };
+  const Case cases[] = {
+      {"levels first, then null", true, std::nullopt, 10, 98, 50, "10|50|98"},
+      {"null first, then levels", false, std::nullopt, 10, 98, 50, "10|50|98"},
+      {"two levels first, then a list", false, std::vector<int32_t>{0, 100}, 10, 98, 50,
+       "10|50|98"},
+      {"a list first, then another", true, std::vector<int32_t>{0, 25, 100}, 10, 98, 50,
+       "10|50|98"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::SimPanel withLevels = Laptop();
+    withLevels.levels = levels;
+    withLevels.brightness = 50;
+    sim::SimPanel other = Laptop();
+    other.levels = c.otherLevels;
+    other.brightness = 30;
+    (c.levelsFirst ? other : withLevels).instanceName =
+        PnpPath(kLaptopModel, kLaptopInstance) + "_1";
+    sim::SimMachine machine;
+    machine.panels = c.levelsFirst ? std::vector{withLevels, Dell(), other}
+                                   : std::vector{other, Dell(), withLevels};
+    DisplayDiscovery run(machine);
+
+    ASSERT_EQ(run.f.state.Devices().Count(), 2);
+    TAssoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+    EXPECT_EQ(laptop["number"].Val().ToInt(), 1);
+    EXPECT_EQ(run.Record(PnpPath(kDellModel, kDellInstance))["number"].Val().ToInt(), 2);
+    EXPECT_EQ(laptop["min"].Val().ToInt(), c.min);
+    EXPECT_EQ(laptop["max"].Val().ToInt(), c.max);
+    EXPECT_EQ(laptop["brightness"].Val().ToInt(), c.brightness);
+    EXPECT_EQ(laptop["levels"].Val().ToString(), c.levelsText);
+    EXPECT_EQ(laptop["level"].Count(), 3);
+    EXPECT_TRUE(laptop["internal"].Val().ToBool());
   }
 }
 

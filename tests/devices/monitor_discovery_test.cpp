@@ -227,6 +227,54 @@ TEST(GetExternalMonitorsTest, BrightnessReadIsRetriedOnceBeforeTheMonitorIsGiven
   }
 }
 
+// DDC/CI values are 16-bit: a range beyond that, or upside down, is corrupt and leaves the monitor
+// out after the usual second read; a current value outside a sound range is taken as its nearest
+// end.
+TEST(GetExternalMonitorsTest, BrightnessReportsAreCheckedAgainstSixteenBitsAndTheirOwnRange) {
+  constexpr uint32_t kTopBit = 0x80000000;
+  struct Case {
+    const char* label;
+    uint32_t minimum, current, maximum;
+    std::optional<int32_t> stored;  // nullopt: no record
+    std::string line;               // after the stamp; "" when nothing is logged
+  };
+  const Case cases[] = {
+      {"16-bit range", 0, 0xFFFF, 0xFFFF, 0xFFFF, ""},
+      {"maximum beyond 16 bits", 0, 50, 0x10000, std::nullopt,
+       "] ERROR!  Invalid brightness range from physmon 0/0: minimum 0, current 50, maximum "
+       "65536"},
+      {"everything beyond 2^31", kTopBit, kTopBit, kTopBit + 1, std::nullopt,
+       "] ERROR!  Invalid brightness range from physmon 0/0: minimum 2147483648, current "
+       "2147483648, maximum 2147483649"},
+      {"minimum above maximum", 80, 50, 20, std::nullopt,
+       "] ERROR!  Invalid brightness range from physmon 0/0: minimum 80, current 50, maximum 20"},
+      {"current beyond 2^31", 10, kTopBit, 80, 80,
+       "] ERROR!  Device #1 reported brightness 2147483648 outside its range 10 to 80"},
+      {"current below the minimum", 10, 5, 80, 10,
+       "] ERROR!  Device #1 reported brightness 5 outside its range 10 to 80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::SimMachine machine;
+    machine.desktop = {Desktop(0x10003, kBenqModel, kBenqInstance,
+                               Physical(kBenqHandle, c.minimum, c.current, c.maximum))};
+    StartupDiscovery run(machine);
+
+    const std::vector<std::string> lines =
+        c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{run.Line(c.line)};
+    EXPECT_EQ(run.f.log.Entries(), lines);
+    const std::string pnp = PnpPath(kBenqModel, kBenqInstance);
+    ASSERT_EQ(run.Has(pnp), c.stored.has_value());
+    // A corrupt reply may be noise on the bus, so it is read a second time like a failed one.
+    EXPECT_EQ(run.f.sim.monitors.BrightnessReads(kBenqHandle), c.stored ? 1u : 2u);
+    if (!c.stored) continue;
+    TAssoc& benq = run.Record(pnp);
+    EXPECT_EQ(IntField(benq, "brightness"), *c.stored);
+    EXPECT_EQ(IntField(benq, "min"), static_cast<int32_t>(c.minimum));
+    EXPECT_EQ(IntField(benq, "max"), static_cast<int32_t>(c.maximum));
+  }
+}
+
 TEST(GetExternalMonitorsTest, LogLinesCountDesktopAndPhysicalMonitorsFromZero) {
   sim::SimDesktopMonitor twin = Desktop(0x10004, "XYZ0042", "5&9&0&UID1", Physical(0x31, 0, 5, 9));
   twin.displayDevices.push_back(
