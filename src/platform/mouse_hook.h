@@ -6,6 +6,13 @@
 //    takes messages, until Remove.
 //  - The procedure answers non-zero to swallow the event, or what CallNext answers to pass it on.
 //  - CallNext ignores a hook handle of 0.
+//  - The system may drop a hook without notice: Windows removes a low-level hook whose procedure
+//    did not answer within its LowLevelHooksTimeout, which happens while the GUI thread waits in a
+//    slow WMI or DDC/CI call. The procedure is then never called again and a later Remove fails.
+//  - Remove answers false when the system refused to remove the hook, typically because it had
+//    dropped it already; LastError then gives the error code (GetLastError). Either way the handle
+//    is spent: the system has removed the hook or will, so the caller forgets it and installs a
+//    new hook when it needs one.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +44,8 @@ class MouseHook {
   virtual ~MouseHook() = default;
   virtual HookHandle Install(MouseHookProcedure procedure) = 0;
   virtual bool Remove(HookHandle hook) = 0;
+  // The error code of the last Remove that failed.
+  virtual uint32_t LastError() = 0;
   virtual intptr_t CallNext(HookHandle hook, int nCode, uint32_t wParam,
                             const MouseEventRecord& event) = 0;
 };

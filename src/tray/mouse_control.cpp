@@ -1,5 +1,6 @@
 #include "tray/mouse_control.h"
 
+#include "core/error_policy.h"
 #include "core/utils.h"
 
 namespace dimwell {
@@ -22,12 +23,23 @@ bool MouseControl::ActiveDeviceUsable() const {
 
 void MouseControl::TextTrayIcon1MouseEnter() {
   AppState& state = ctx_.state;
-  if (state.MouseHook != 0 || !ActiveDeviceUsable()) return;
-  // A failed install leaves MouseHook at 0; the next entry tries again.
-  state.MouseHook =
-      hook_.Install([this](int nCode, uint32_t wParam, const platform::MouseEventRecord& event) {
-        return MouseHookProc(nCode, wParam, event);
-      });
+  if (!ActiveDeviceUsable()) return;
+  if (state.MouseHook != 0 && HookSilent()) UnHook();
+  if (state.MouseHook == 0) {
+    // A failed install leaves MouseHook at 0; the next entry tries again.
+    state.MouseHook =
+        hook_.Install([this](int nCode, uint32_t wParam, const platform::MouseEventRecord& event) {
+          return GuardedHookProc(nCode, wParam, event);
+        });
+    HookHeard();
+  }
+  // The icon reports a pointer that stays on it only once; a hook dropped meanwhile would leave
+  // the wheel dead until the pointer left, so every further movement is to be checked as well.
+  if (state.MouseHook != 0) nextMoveEnters_();
+}
+
+bool MouseControl::HookSilent() const {
+  return ctx_.platform.loop.TickCount64() - hookHeardAt_ >= kHookSilenceMs;
 }
 
 bool MouseControl::ifovericon() {
@@ -40,13 +52,25 @@ bool MouseControl::ifovericon() {
          p.y <= r->top + r->Height();
 }
 
+intptr_t MouseControl::GuardedHookProc(int nCode, uint32_t wParam,
+                                       const platform::MouseEventRecord& event) {
+  intptr_t answer = 0;
+  if (RunGuarded(ctx_.log, "MouseHookProc",
+                 [&] { answer = MouseHookProc(nCode, wParam, event); })) {
+    return answer;
+  }
+  // Swallowing an event the program failed to handle would take it from the user's windows.
+  return hook_.CallNext(ctx_.state.MouseHook, nCode, wParam, event);
+}
+
 intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
                                      const platform::MouseEventRecord& event) {
   AppState& state = ctx_.state;
+  HookHeard();
   if (nCode == platform::kHcAction) {
     if (!ifovericon()) {
       UnHook();
-      pointerLeft_();
+      nextMoveEnters_();
     } else if (wParam == platform::kWmMouseWheel) {
       const int16_t delta = WheelDelta(event);
       if (delta < 0) {
@@ -63,8 +87,16 @@ intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
 void MouseControl::UnHook() {
   AppState& state = ctx_.state;
   if (state.MouseHook == 0) return;
-  hook_.Remove(state.MouseHook);
+  const platform::HookHandle hook = state.MouseHook;
+  // Forgotten whatever Remove answers: a hook still counted as installed would keep the next
+  // entry from installing a working one.
   state.MouseHook = 0;
+  // One line per failure, and failures are rare: each tells of a GUI thread that stalled long
+  // enough for the system to drop the hook, which explains a wheel that stopped for a moment.
+  if (!hook_.Remove(hook)) {
+    ctx_.log.Write("] Could not remove the mouse hook: ",
+                   ctx_.log.SystemErrorText(hook_.LastError()));
+  }
 }
 
 void MouseControl::ToggleDimming() {

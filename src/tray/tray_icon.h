@@ -65,11 +65,12 @@ class TTrayIcon : public platform::NotificationAreaListener {
   // the alpha channel; no colour is masked.
   static ArgbImage BitmapToIcon(const ArgbImage& bitmap, int side);
 
-  // Notifications of the notification area.
-  // Tells the icon that the pointer is known to be elsewhere (the mouse hook saw it there), so
-  // that the next move over the icon counts as entering even within one leave check period.
+  // Makes the next move over the icon count as entering, even within one leave check period:
+  // the mouse hook saw the pointer elsewhere, or mouse control wants to hear of every move while
+  // its hook is installed (to notice a hook the system dropped).
   void PointerLeft() { ForgetPointer(); }
 
+  // Notifications of the notification area.
   void OnIconMouseMove(platform::ScreenPoint at) override;
   void OnIconMouseUp(platform::MouseButton button, platform::ScreenPoint at) override;
   void OnTaskbarCreated() override;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "support/running_program.h"
 
@@ -156,6 +159,185 @@ TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAga
   EXPECT_NE(program.state.MouseHook, 0u);
   EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
   EXPECT_EQ(program.state.CurValue, 75);
+}
+
+TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOverTheIcon) {
+  struct Case {
+    const char* name;
+    std::function<void(RunningProgram&)> move;
+  };
+  const Case cases[] = {
+      {"the pointer stays on the icon",
+       [](RunningProgram& p) {
+         p.PointerTo({kOnIcon.x + 1, kOnIcon.y});
+       }},
+      {"the pointer leaves and comes back within one leave check",
+       [](RunningProgram& p) {
+         p.PointerTo(kOffIcon);
+         p.PointerTo(kOnIcon);
+       }},
+      {"the pointer leaves and comes back later",
+       [](RunningProgram& p) {
+         p.PointerTo(kOffIcon);
+         p.sim.loop.Advance(kLeaveCheckIntervalMs);
+         p.PointerTo(kOnIcon);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}, {{0, 70, 100}}));
+    program.Start();
+    program.PointerTo(kOnIcon);
+    const platform::HookHandle dropped = program.state.MouseHook;
+    ASSERT_NE(dropped, 0u);
+    // The GUI thread stalls in a device call while the user works the mouse.
+    program.sim.mouseHook.Drop(dropped);
+    program.sim.loop.Advance(kHookSilenceMs);
+    EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta)) << "nobody hears the wheel";
+
+    c.move(program);
+
+    EXPECT_NE(program.state.MouseHook, 0u);
+    EXPECT_NE(program.state.MouseHook, dropped);
+    EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
+    EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+    EXPECT_EQ(program.state.CurValue, 75);
+    EXPECT_THAT(
+        program.LogLinesWith("mouse hook"),
+        ElementsAre(program.Stamped("] Could not remove the mouse hook: Invalid hook handle")));
+  }
+}
+
+TEST_F(MouseControlTest, AHookThatHearsTheMovesIsKeptHoweverLongThePointerRests) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.MouseHook;
+  for (const platform::ScreenPoint at :
+       {kOnIcon, platform::ScreenPoint{kOnIcon.x + 1, kOnIcon.y}}) {
+    program.sim.loop.Advance(10 * kHookSilenceMs);
+    program.PointerTo(at);
+  }
+  EXPECT_EQ(program.state.MouseHook, hook);
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 1);
+}
+
+TEST_F(MouseControlTest, OnlyAReportLongAfterTheHookLastHeardReplacesIt) {
+  // Reports of movements made before the hook existed come without the hook hearing them.
+  EnterIcon();
+  const platform::HookHandle live = program.state.MouseHook;
+  program.sim.loop.Advance(kHookSilenceMs - 1);
+  program.Controller().TextTrayIcon1MouseEnter();
+  EXPECT_EQ(program.state.MouseHook, live);
+
+  program.sim.loop.Advance(1);
+  program.Controller().TextTrayIcon1MouseEnter();
+  EXPECT_NE(program.state.MouseHook, live);
+  EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
+  EXPECT_TRUE(program.LogLinesWith("mouse hook").empty()) << "a live hook is removed cleanly";
+}
+
+TEST(MouseControlUnhookTest, AFailedUnhookForgetsTheHookAndTheWheelStillWorks) {
+  struct Case {
+    const char* name;
+    std::function<void(RunningProgram&)> unhook;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the system refuses to remove the hook as the pointer leaves",
+       [](RunningProgram& p) {
+         p.sim.mouseHook.refuseRemove = true;
+         p.PointerTo(kOffIcon);
+       },
+       "] Could not remove the mouse hook: Access is denied"},
+      {"the system dropped the hook before the unhook",
+       [](RunningProgram& p) {
+         p.sim.mouseHook.Drop(p.state.MouseHook);
+         p.Controller().UnHook();
+       },
+       "] Could not remove the mouse hook: Invalid hook handle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}, {{0, 70, 100}}));
+    program.Start();
+    program.PointerTo(kOnIcon);
+
+    c.unhook(program);
+
+    EXPECT_EQ(program.state.MouseHook, 0u);
+    EXPECT_THAT(program.LogLinesWith("mouse hook"), ElementsAre(program.Stamped(c.logged)));
+    program.sim.mouseHook.refuseRemove = false;
+    program.PointerTo(kOffIcon);
+    program.sim.loop.Advance(kLeaveCheckIntervalMs);
+    program.PointerTo(kOnIcon);
+    EXPECT_TRUE(program.sim.pointer.Wheel(-sim::kWheelDelta));
+    EXPECT_EQ(program.state.CurValue, 65);
+  }
+}
+
+// The simulated text rasteriser, made to fail on demand as drawing can (no memory for the picture).
+class FailingText final : public platform::TextRasteriser {
+ public:
+  explicit FailingText(platform::TextRasteriser& inner) : inner_(inner) {}
+  platform::TextExtent Measure(const platform::FontSpec& font, std::string_view text) override {
+    return inner_.Measure(font, text);
+  }
+  platform::CoverageImage RenderAntialiased(const platform::FontSpec& font, std::string_view text,
+                                            int width, int height) override {
+    if (fail) throw std::runtime_error("no memory for the picture");
+    return inner_.RenderAntialiased(font, text, width, height);
+  }
+  platform::CoverageImage RenderPlain(const platform::FontSpec& font, std::string_view text,
+                                      int width, int height) override {
+    return inner_.RenderPlain(font, text, width, height);
+  }
+
+  bool fail = false;
+
+ private:
+  platform::TextRasteriser& inner_;
+};
+
+// The program of MouseControlTest drawing through FailingText.
+class MouseControlErrorTest : public ::testing::Test {
+ protected:
+  MouseControlErrorTest() {
+    program.controller = std::make_unique<TController>(seams, program.state, program.application);
+    program.controller->Startup();
+  }
+  // The controller holds on to `seams` until it is gone.
+  ~MouseControlErrorTest() override { program.controller.reset(); }
+
+  static platform::Platform WithText(const platform::Platform& p, platform::TextRasteriser& text) {
+    return {p.loop, p.registry, p.system, p.locale,    p.crypto, p.shell,
+            p.wmi,  p.monitors, p.tray,   p.mouseHook, text,     p.colorDialog};
+  }
+
+  RunningProgram program{Machine({}, {{0, 70, 100}})};
+  FailingText text{program.sim.text};
+  const platform::Platform seams = WithText(program.sim.Seams(), text);
+};
+
+TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNextOneWorks) {
+  program.PointerTo(kOnIcon);
+  const platform::HookHandle hook = program.state.MouseHook;
+  ASSERT_NE(hook, 0u);
+
+  text.fail = true;
+  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta)) << "the event goes on to its window";
+  EXPECT_THAT(
+      program.LogLinesWith("ERROR!"),
+      ElementsAre(program.Stamped("] ERROR!  MouseHookProc failed: no memory for the picture")));
+  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseWheel);
+
+  text.fail = false;
+  EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_EQ(program.state.MouseHook, hook);
+  EXPECT_EQ(program.state.CurValue, 80);
+  EXPECT_TRUE(program.ShowsNumber("80"));
+  program.Ticks(1);
+  EXPECT_EQ(program.PhysicalMonitor(1).current, 80u);
 }
 
 TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +169,43 @@ TEST(SimMouseHookTest, RefusedInstallAnswersZeroAndCountsTheAttempt) {
   EXPECT_TRUE(hook.IsInstalled(handle));
   EXPECT_EQ(hook.InstallAttempts(), 2);
   EXPECT_EQ(hook.InstalledCount(), 1u);
+}
+
+TEST(SimMouseHookTest, AHookTheSystemDroppedOrWouldNotRemoveIsGoneAndItsRemoveFails) {
+  struct Case {
+    const char* name;
+    std::function<void(SimMouseHook&, platform::HookHandle)> system;
+    int callsBeforeRemove;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"dropped", [](SimMouseHook& hook, platform::HookHandle handle) { hook.Drop(handle); }, 0,
+       kErrorInvalidHookHandle},
+      {"removal refused",
+       [](SimMouseHook& hook, platform::HookHandle) { hook.refuseRemove = true; }, 1,
+       kErrorAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimNotificationArea area;
+    SimMouseHook hook;
+    SimPointer pointer(area, hook);
+    int calls = 0;
+    const platform::HookHandle handle =
+        hook.Install([&](int nCode, uint32_t message, const platform::MouseEventRecord& event) {
+          ++calls;
+          return hook.CallNext(0, nCode, message, event);
+        });
+    c.system(hook, handle);
+
+    pointer.MoveTo(1, 1);
+    EXPECT_EQ(calls, c.callsBeforeRemove);
+    EXPECT_FALSE(hook.Remove(handle));
+    EXPECT_EQ(hook.LastError(), c.error);
+    pointer.MoveTo(2, 2);
+    EXPECT_EQ(calls, c.callsBeforeRemove) << "the hook is gone all the same";
+    EXPECT_FALSE(hook.IsInstalled(handle));
+  }
 }
 
 TEST(SimNotificationAreaTest, PopupMenuComesAfterTheForegroundAndAnswersOnlyPickableEntries) {

@@ -25,6 +25,7 @@ const std::map<uint32_t, std::string>& DefaultErrorMessages() {
       {6, "The handle is invalid.\r\n"},
       {31, "A device attached to the system is not functioning.\r\n"},
       {87, "The parameter is incorrect.\r\n"},
+      {1404, "Invalid hook handle.\r\n"},
       {1460, "This operation returned because the timeout period expired.\r\n"},
       // ERROR_GRAPHICS_I2C_NOT_SUPPORTED
       {0xC0262580,

@@ -95,7 +95,21 @@ platform::HookHandle SimMouseHook::Install(platform::MouseHookProcedure procedur
 }
 
 bool SimMouseHook::Remove(platform::HookHandle hook) {
-  return std::erase_if(procedures_, [hook](const Installed& i) { return i.hook == hook; }) > 0;
+  const bool installed =
+      std::erase_if(procedures_, [hook](const Installed& i) { return i.hook == hook; }) > 0;
+  if (!installed) {
+    lastError_ = kErrorInvalidHookHandle;
+    return false;
+  }
+  if (refuseRemove) {
+    lastError_ = kErrorAccessDenied;
+    return false;
+  }
+  return true;
+}
+
+void SimMouseHook::Drop(platform::HookHandle hook) {
+  std::erase_if(procedures_, [hook](const Installed& i) { return i.hook == hook; });
 }
 
 bool SimMouseHook::IsInstalled(platform::HookHandle hook) const {

@@ -4,7 +4,8 @@
 //                        current picture, has a configurable place on screen and small-icon sizes,
 //                        answers popup menus through a scriptable chooser
 //   SimMouseHook         the chain of installed low-level hook procedures; records what is passed
-//   on SimPointer           the user's mouse: moves, wheel turns and button releases go through the
+//                        on; drops hooks and refuses to remove them as the system can SimPointer
+//                        the user's mouse: moves, wheel turns and button releases go through the
 //                        hook procedures first and then, over the icon, to the icon's listener
 //
 // Everything is delivered at once, on the caller's thread: a test that wants an event to arrive
@@ -28,6 +29,10 @@ inline constexpr uint32_t kWmRButtonUp = 0x0205;
 inline constexpr uint32_t kWmMButtonUp = 0x0208;
 // WHEEL_DELTA: one notch of a standard mouse wheel.
 inline constexpr int kWheelDelta = 120;
+// What UnhookWindowsHookEx leaves in GetLastError for a hook the system no longer has
+// (ERROR_INVALID_HOOK_HANDLE), and for one it refuses to remove here (ERROR_ACCESS_DENIED).
+inline constexpr uint32_t kErrorInvalidHookHandle = 1404;
+inline constexpr uint32_t kErrorAccessDenied = 5;
 
 class SimNotificationArea final : public platform::NotificationArea {
  public:
@@ -113,7 +118,11 @@ class SimMouseHook final : public platform::MouseHook {
 
   // 0 while `refuseInstall` is set.
   platform::HookHandle Install(platform::MouseHookProcedure procedure) override;
+  // False for a hook that is not installed (never was, removed or dropped), with
+  // kErrorInvalidHookHandle, and while `refuseRemove` is set, with kErrorAccessDenied; a refused
+  // hook is gone all the same, as the seam's contract has it.
   bool Remove(platform::HookHandle hook) override;
+  uint32_t LastError() override { return lastError_; }
   // Records the event and answers 0, what the windows below answer for an event they take.
   intptr_t CallNext(platform::HookHandle hook, int nCode, uint32_t message,
                     const platform::MouseEventRecord& event) override;
@@ -123,6 +132,10 @@ class SimMouseHook final : public platform::MouseHook {
   // may install or remove hooks while it runs; a hook removed meanwhile is not called any more.
   bool Dispatch(uint32_t message, const platform::MouseEventRecord& event);
 
+  // The system drops `hook` without telling its owner, as it does with a procedure that missed
+  // the LowLevelHooksTimeout: the procedure is not called any more and a later Remove fails.
+  void Drop(platform::HookHandle hook);
+
   size_t InstalledCount() const { return procedures_.size(); }
   bool IsInstalled(platform::HookHandle hook) const;
   int InstallAttempts() const { return installAttempts_; }
@@ -131,6 +144,8 @@ class SimMouseHook final : public platform::MouseHook {
 
   // Makes Install fail, as SetWindowsHookEx can.
   bool refuseInstall = false;
+  // Makes Remove fail, as UnhookWindowsHookEx can.
+  bool refuseRemove = false;
 
  private:
   struct Installed {
@@ -141,6 +156,7 @@ class SimMouseHook final : public platform::MouseHook {
   std::vector<Installed> procedures_;  // in order of installation
   platform::HookHandle nextHook_ = 0x4000;
   int installAttempts_ = 0;
+  uint32_t lastError_ = 0;
   std::vector<PassedOn> passedOn_;
 };
 

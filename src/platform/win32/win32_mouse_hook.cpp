@@ -51,13 +51,17 @@ platform::HookHandle Win32MouseHook::Install(platform::MouseHookProcedure proced
 }
 
 bool Win32MouseHook::Remove(platform::HookHandle hook) {
-  if (!UnhookWindowsHookEx(ToHhook(hook))) return false;
+  const bool removed = UnhookWindowsHookEx(ToHhook(hook)) != FALSE;
+  if (!removed) lastError_ = GetLastError();
+  // Forgotten even when the unhook failed: the system fails it for a hook it has dropped already
+  // (a procedure that missed the LowLevelHooksTimeout), and a hook still counted as installed
+  // would make every later Install answer 0.
   if (installed_ == this && ToHhook(hook) == hook_) {
     installed_ = nullptr;
     hook_ = nullptr;
     procedure_ = nullptr;
   }
-  return true;
+  return removed;
 }
 
 intptr_t Win32MouseHook::CallNext(platform::HookHandle hook, int nCode, uint32_t wParam,
@@ -69,12 +73,15 @@ intptr_t Win32MouseHook::CallNext(platform::HookHandle hook, int nCode, uint32_t
 LRESULT CALLBACK Win32MouseHook::Trampoline(int nCode, WPARAM wParam, LPARAM lParam) {
   // An event may still arrive for a hook just removed.
   if (installed_ == nullptr) return CallNextHookEx(nullptr, nCode, wParam, lParam);
-  // A copy: the procedure may remove its own hook while it runs, which resets procedure_.
-  const platform::MouseHookProcedure procedure = installed_->procedure_;
   const platform::MouseEventRecord event =
       ToRecord(*reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
   std::optional<LRESULT> answer;
-  GuardCallback([&] { answer = procedure(nCode, static_cast<uint32_t>(wParam), event); });
+  GuardCallback([&] {
+    // A copy: the procedure may remove its own hook while it runs, which resets procedure_. Made
+    // inside the guard, as copying may run out of memory.
+    const platform::MouseHookProcedure procedure = installed_->procedure_;
+    answer = procedure(nCode, static_cast<uint32_t>(wParam), event);
+  });
   // A procedure that threw has no answer: the event goes on as if there were no hook.
   return answer ? *answer : CallNextHookEx(nullptr, nCode, wParam, lParam);
 }

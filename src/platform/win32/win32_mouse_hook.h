@@ -2,9 +2,11 @@
 //
 // The system calls a plain function, without any context, so a static trampoline forwards every
 // event to the procedure of the one hook installed; a second Install while a hook is installed
-// fails (answers 0). The system calls the hook on the installing thread, whenever that thread
-// takes messages. An exception of the procedure is kept by GuardCallback and travels on from the
-// message loop, since it cannot unwind through the system's frames.
+// fails (answers 0). A Remove forgets the hook even when the system refuses it, so that a hook the
+// system has dropped cannot block the next Install. The system calls the hook on the installing
+// thread, whenever that thread takes messages. An exception of the procedure is kept by
+// GuardCallback and travels on from the message loop, since it cannot unwind through the system's
+// frames.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +27,7 @@ class Win32MouseHook final : public platform::MouseHook {
 
   platform::HookHandle Install(platform::MouseHookProcedure procedure) override;
   bool Remove(platform::HookHandle hook) override;
+  uint32_t LastError() override { return lastError_; }
   intptr_t CallNext(platform::HookHandle hook, int nCode, uint32_t wParam,
                     const platform::MouseEventRecord& event) override;
 
@@ -35,6 +38,7 @@ class Win32MouseHook final : public platform::MouseHook {
   static Win32MouseHook* installed_;
   HHOOK hook_ = nullptr;
   platform::MouseHookProcedure procedure_;
+  DWORD lastError_ = 0;
 };
 
 }  // namespace dimwell::win32
