@@ -3,8 +3,8 @@
 // short form runs in the unit tests). Flat means: everything the program holds apart from the
 // service log stays within what the PC explains, at any length of the run; the log grows by
 // design, one line per failure, until the program restarts. Counters: the run's size, the broken
-// invariants (0 expected), the tree, menu and timers at their largest, and the heap in use beside
-// the log's own bytes.
+// invariants (0 expected), the tree, menu and timers at their largest, the heap in use apart from
+// the log after the first start, and the most it grew within one start of the program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,11 +34,16 @@ double HeapInUse() {
 #endif
 }
 
+// The heap in use apart from the log.
+double HeapBeyondLog(const sim::StressRun& run) {
+  return HeapInUse() - static_cast<double>(run.Measure().logHeapBytes);
+}
+
 void BM_FaultSoak(benchmark::State& bs) {
   const auto seed = static_cast<uint64_t>(bs.range(0));
   sim::Footprint largest;
-  double heapAtFirstSample = 0;
-  double heapLargestBeyondLog = 0;
+  double heapAtFirstStart = 0;
+  double mostGrowth = 0;
   uint64_t ticks = 0;
   uint64_t workingTicks = 0;
   uint64_t starts = 0;
@@ -48,8 +53,17 @@ void BM_FaultSoak(benchmark::State& bs) {
     sim::SeededChoices choices(seed);
     sim::StressRun run(choices, sim::MachineShape::Ordinary, sim::StepMix::Soak);
     uint64_t nextSample = kSampleEveryTicks;
+    uint64_t startsSeen = 0;
+    double heapAtStart = 0;
     while (run.Ticks() < kSoakTicks) {
       run.Step();
+      // Each start brings its own tree, texts and documentation (the language may have changed):
+      // growth is counted from the start of the running instance.
+      if (run.Starts() != startsSeen) {
+        startsSeen = run.Starts();
+        heapAtStart = HeapBeyondLog(run);
+        if (heapAtFirstStart == 0) heapAtFirstStart = heapAtStart;
+      }
       if (run.Ticks() < nextSample) continue;
       nextSample += kSampleEveryTicks;
       const sim::Footprint now = run.Measure();
@@ -57,11 +71,7 @@ void BM_FaultSoak(benchmark::State& bs) {
       largest.menuItems = std::max(largest.menuItems, now.menuItems);
       largest.pendingTimers = std::max(largest.pendingTimers, now.pendingTimers);
       largest.logEntries = std::max(largest.logEntries, now.logEntries);
-      largest.logBytes = std::max(largest.logBytes, now.logBytes);
-      // The log is kept twice: the service log and the window's view of it.
-      const double beyondLog = HeapInUse() - 2.0 * static_cast<double>(now.logBytes);
-      if (heapAtFirstSample == 0) heapAtFirstSample = beyondLog;
-      heapLargestBeyondLog = std::max(heapLargestBeyondLog, beyondLog);
+      mostGrowth = std::max(mostGrowth, HeapBeyondLog(run) - heapAtStart);
     }
     ticks = run.Ticks();
     workingTicks = run.WorkingTicks();
@@ -78,8 +88,8 @@ void BM_FaultSoak(benchmark::State& bs) {
   bs.counters["max_menu_items"] = static_cast<double>(largest.menuItems);
   bs.counters["max_timers"] = static_cast<double>(largest.pendingTimers);
   bs.counters["max_log_lines"] = static_cast<double>(largest.logEntries);
-  bs.counters["heap_beyond_log_first_KiB"] = heapAtFirstSample / kKiB;
-  bs.counters["heap_beyond_log_max_KiB"] = heapLargestBeyondLog / kKiB;
+  bs.counters["heap_KiB"] = heapAtFirstStart / kKiB;
+  bs.counters["max_heap_growth_KiB"] = mostGrowth / kKiB;
 }
 // One run is the soak; the seed picks the PC and its fortunes.
 BENCHMARK(BM_FaultSoak)->ArgName("seed")->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);

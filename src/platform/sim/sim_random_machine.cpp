@@ -105,10 +105,11 @@ class Builder {
   Builder(Choices& choices, MachineShape shape) : choices_(choices), shape_(shape) {}
 
   RandomPc Build() {
-    const uint32_t panels = choices_.Between(0, kMaxPanels);
+    const uint32_t fewest = shape_ == MachineShape::Ordinary ? 1 : 0;
+    const uint32_t panels = choices_.Between(fewest, kMaxPanels);
     for (uint32_t i = 0; i < panels; ++i)
       AddPanel();
-    const uint32_t monitors = choices_.Between(0, kMaxMonitors);
+    const uint32_t monitors = choices_.Between(fewest, kMaxMonitors);
     for (uint32_t i = 0; i < monitors; ++i)
       AddMonitor(choices_.OneIn(kWmiListedMonitorOdds));
     if (shape_ == MachineShape::Odd && !pc_.machine.panels.empty() && choices_.OneIn(4)) {
@@ -137,12 +138,13 @@ class Builder {
     panel.callMs = Costs(choices_);
     pc_.machine.panels.push_back(panel);
     // A panel is a desktop monitor too, unless the desktop does not show it (lid closed); it
-    // answers no DDC/CI call.
+    // answers no DDC/CI read and has no range.
     if (!choices_.OneIn(4)) {
       SimDesktopMonitor desktop = Desktop(pc_.machine.desktop.size(), model, instance);
       SimPhysicalMonitor physical;
       physical.handle = NextPhysicalHandle();
       physical.getBrightnessError = kErrorGraphicsDdcciInvalidData;
+      physical.current = physical.maximum = 0;
       desktop.physical = {physical};
       pc_.machine.desktop.push_back(desktop);
     }

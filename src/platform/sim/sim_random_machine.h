@@ -16,11 +16,12 @@ namespace dimwell::sim {
 
 // How far from a well-behaved PC a random machine may stray.
 enum class MachineShape {
-  // Screens as they come: level lists within 0 to 100, monitor ranges within what DDC/CI's 16-bit
-  // values allow and a current value inside the range.
+  // A laptop at a desk: at least one panel and one external monitor, level lists within 0 to
+  // 100, monitor ranges within what DDC/CI's 16-bit values allow and a current value inside the
+  // range.
   Ordinary,
-  // Anything the interfaces can deliver as well: unsorted level lists with huge gaps, a screen
-  // that WMI lists twice, monitors whose values pass 2^31 or leave their own range.
+  // Anything the interfaces can deliver as well: no screen at all, unsorted level lists with huge
+  // gaps, a screen that WMI lists twice, monitors whose values pass 2^31 or leave their own range.
   Odd,
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "brightness/brightness_loop.h"
@@ -20,8 +21,8 @@ struct Weighted {
 };
 
 // A fuzzer gets every kind of step alike, with a few more ticks since most faults show only there.
-// The soak is a day at a desk: the loop ticks on, the user turns the wheel now and then, devices
-// fail and recover about as often, and the program is seldom restarted.
+// The soak is a day at a desk: the loop ticks on, the user turns the wheel now and then, a device
+// fails or recovers now and then, and the program is seldom restarted.
 constexpr Weighted kSteps[] = {
     {Kind::Tick, 3, 160},     {Kind::Wait, 1, 4},      {Kind::Wheel, 1, 12},
     {Kind::PointerOff, 1, 4}, {Kind::LeftClick, 1, 2}, {Kind::Menu, 1, 2},
@@ -41,7 +42,7 @@ constexpr size_t kKeptViolations = 20;
 // Tracking reads the active display on the tick that finds the counter at 1, or at the value that
 // folds back to 1.
 constexpr int kTrackingCounters[] = {1, kTrackCounterWrap};
-// WMI names a screen's levels only when it lists at least this many; fewer mean 0 to 100.
+// A panel has a level list of its own only with at least this many levels; fewer mean 0 to 100.
 constexpr size_t kMinLevelList = 3;
 constexpr int32_t kPercentMax = 100;
 
@@ -62,6 +63,28 @@ Kind PickKind(Choices& choices, StepMix mix) {
     pick -= weight;
   }
   return Kind::Tick;
+}
+
+// The levels a panel supports: WMI reports percentages, so anything else in its list is no level,
+// and a level listed twice is one level.
+std::set<int32_t> PercentLevels(const SimPanel& panel) {
+  std::set<int32_t> levels;
+  if (!panel.levels) return levels;
+  for (int32_t level : *panel.levels) {
+    if (level >= 0 && level <= kPercentMax) levels.insert(level);
+  }
+  return levels;
+}
+
+size_t HeapBytes(const std::vector<std::string>& lines) {
+  // A block carries a header of two words; a short text lives inside the string itself.
+  constexpr size_t kBlockOverhead = 2 * sizeof(void*);
+  const std::string empty;
+  size_t bytes = lines.capacity() * sizeof(std::string) + kBlockOverhead;
+  for (const std::string& line : lines) {
+    if (line.capacity() > empty.capacity()) bytes += line.capacity() + 1 + kBlockOverhead;
+  }
+  return bytes;
 }
 
 size_t CountNodes(const TAssoc& node) {
@@ -154,7 +177,12 @@ void StressRun::Step() {
       ChangeOption();
       break;
     case Kind::Fault:
-      SwitchFault();
+      // At a desk, trouble comes and goes: half the time whatever went wrong is over.
+      if (mix_ == StepMix::Soak && choices_.OneIn(2)) {
+        HealEverything();
+      } else {
+        SwitchFault();
+      }
       break;
     case Kind::EndSession:
       EndSession();
@@ -292,6 +320,29 @@ void StressRun::SwitchFault() {
       break;
   }
   MachineFault();
+}
+
+void StressRun::HealEverything() {
+  step_ = "every device works again";
+  for (SimDesktopMonitor& desktop : sim_->machine.desktop) {
+    for (SimPhysicalMonitor& monitor : desktop.physical) {
+      monitor.unplugged = monitor.ignoreSet = false;
+      monitor.setBrightnessError = 0;
+      // A panel's own desktop entry, without a range, never answers DDC/CI reads.
+      if (monitor.maximum != 0) monitor.getBrightnessError = 0;
+      monitor.getBrightnessFailures = 0;
+    }
+  }
+  for (SimPanel& panel : sim_->machine.panels) {
+    panel.unplugged = false;
+    panel.setResult.reset();
+    panel.invokeError.reset();
+  }
+  SimMachine& machine = sim_->machine;
+  machine.wmiServiceRunning = true;
+  machine.connectError.reset();
+  machine.connectFailure.reset();
+  machine.queryErrors.clear();
 }
 
 void StressRun::MonitorFault(SimPhysicalMonitor& monitor) {
@@ -499,10 +550,10 @@ void StressRun::CheckWrites() {
   for (const WmiSetCall& call : sim_->wmi.SetCalls()) {
     for (const SimPanel& panel : sim_->machine.panels) {
       if (panel.instanceName != call.instanceName) continue;
-      const bool listed = panel.levels && panel.levels->size() >= kMinLevelList;
-      const bool fits =
-          listed ? std::ranges::find(*panel.levels, call.brightness) != panel.levels->end()
-                 : call.brightness >= 0 && call.brightness <= kPercentMax;
+      const std::set<int32_t> levels = PercentLevels(panel);
+      const bool listed = levels.size() >= kMinLevelList;
+      const bool fits = listed ? levels.contains(call.brightness)
+                               : call.brightness >= 0 && call.brightness <= kPercentMax;
       if (!fits) {
         Violation("panel " + panel.instanceName + " was sent " + std::to_string(call.brightness) +
                   (listed ? ", none of its levels" : ", outside 0 to 100"));
@@ -555,8 +606,7 @@ Footprint StressRun::Measure() const {
   footprint.menuItems = program_->controller->PopupMenu1.Items().size();
   footprint.pendingTimers = sim_->loop.PendingTimers();
   footprint.logEntries = log.Entries().size();
-  for (const std::string& entry : log.Entries())
-    footprint.logBytes += entry.size();
+  footprint.logHeapBytes = HeapBytes(log.Entries()) + HeapBytes(program_->controller->Log.Lines());
   return footprint;
 }
 

@@ -39,7 +39,9 @@ struct Footprint {
   size_t menuItems = 0;
   size_t pendingTimers = 0;
   size_t logEntries = 0;  // the service log grows by design, one line per failure
-  size_t logBytes = 0;
+  // What the log's two copies (the service log and the settings window's view of it) hold on the
+  // heap, with an allocator's usual bookkeeping per block.
+  size_t logHeapBytes = 0;
 };
 
 class StressRun {
@@ -100,6 +102,7 @@ class StressRun {
   void RestartWhenNothingWorks();
   void ChangeOption();
   void SwitchFault();
+  void HealEverything();
   void MonitorFault(SimPhysicalMonitor& monitor);
   void PanelFault(SimPanel& panel);
   void MachineFault();
