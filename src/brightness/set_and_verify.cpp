@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view kCurrentBrightness = "CurrentBrightness";
 
-// Read mode adopts the reported value; verify mode accepts only the expected one.
+// Read mode adopts the reported value, which lies within the device's range by now; verify mode
+// accepts only the expected one.
 bool Reconcile(int& value, int64_t reported) {
   if (value == kReadBrightness) {
     value = static_cast<int>(reported);

@@ -39,7 +39,14 @@ class Discovery {
 // `lineDelimiter`); a character 0 stands for "|".
 std::string VarArrayToStr(const Variant& v, char delimiter, char lineDelimiter);
 
-// The model name from a DDC/CI capabilities string; "" when it has none.
+// The model name from a DDC/CI capabilities string by the strict grammar: the value of the
+// "model" group among the groups inside the enclosing parentheses; "" when it has none.
 std::string ParseModelName(std::string_view vcpCodes, const platform::LocaleRules& locale);
+
+// The model name as monitor discovery takes it: the strict reading, else a tolerant reading of
+// the forms real monitors send (no enclosing parentheses, blanks around group names, a model
+// group never closed, "model NAME" without parentheses, a name glued in front of the next group),
+// without leading and trailing blanks; "" when neither finds a name.
+std::string ReadModelName(std::string_view vcpCodes, const platform::LocaleRules& locale);
 
 }  // namespace dimwell

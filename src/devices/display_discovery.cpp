@@ -89,11 +89,12 @@ std::optional<int32_t> PercentLevel(std::string_view piece) {
 struct LevelList {
   std::string text;          // the reported levels joined by bars, stored as "levels"
   std::set<int32_t> levels;  // the valid ones, ascending, each once
+  size_t validPieces = 0;    // counted as listed: a level listed twice still counts twice
   bool ignoredSome = false;  // pieces that are no percentage
 
   // A panel with a level list of its own is dimmed between its lowest and highest level, and
   // only to those levels.
-  bool OwnRange() const { return levels.size() >= kMinLevelsForOwnRange; }
+  bool OwnRange() const { return validPieces >= kMinLevelsForOwnRange; }
 };
 
 LevelList ReadLevels(const Variant& level) {
@@ -104,6 +105,7 @@ LevelList ReadLevels(const Variant& level) {
   for (const std::string& piece : SplitText(list.text, std::string_view(&kBar, 1))) {
     if (const std::optional<int32_t> percent = PercentLevel(piece)) {
       list.levels.insert(*percent);
+      ++list.validPieces;
     } else {
       list.ignoredSome = true;
     }

@@ -72,7 +72,8 @@ ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
   return outcome;
 }
 
-// Stores the model name and the raw capabilities string; logs the step that failed instead.
+// Stores the model name (when the string has one) and the raw capabilities string; logs the step
+// that failed instead.
 void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle,
                       PhysmonPosition at, TAssoc& record) {
   platform::MonitorConfig& monitors = ctx.platform.monitors;
@@ -93,7 +94,10 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
   }
   const std::string capabilities =
       ctx.platform.system.AnsiToUtf8(std::string_view(buffer).substr(0, buffer.find('\0')));
-  record["name"] = ParseModelName(capabilities, ctx.platform.locale);
+  // A string without a model name says nothing about the name: the one WMI or the PNP model code
+  // gave stays.
+  const std::string model = ReadModelName(capabilities, ctx.platform.locale);
+  if (!model.empty()) record["name"] = model;
   record["vcp"] = capabilities;
 }
 

@@ -74,9 +74,11 @@ intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
     } else if (wParam == platform::kWmMouseWheel) {
       const int16_t delta = WheelDelta(event);
       if (delta < 0) {
-        target_.ValueChange(RoundUpToMultiple(state.CurValue - state.Step, state.Step), true);
+        target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
+                            true);
       } else if (delta > 0) {
-        target_.ValueChange(RoundDownToMultiple(state.CurValue + state.Step, state.Step), true);
+        target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
+                            true);
       }
       return kSwallowEvent;
     }

@@ -349,6 +349,24 @@ TEST(SnapToLevelTest, SnapsThroughTheListedLevelsInsideTheRangeWhateverTheGaps) 
   }
 }
 
+TEST(SnapToLevelTest, EveryValueInTheRangeLandsOnAListedLevelOnTheSideOfItsReference) {
+  const std::vector<int32_t> levels = {99, 3, 61, 17, 60};
+  LevelRecord display(3, 99, levels);
+  for (int reference : {3, 40, 60, 99}) {
+    for (int value = 3; value <= 99; ++value) {
+      SCOPED_TRACE(::testing::Message() << value << " against " << reference);
+      const int snapped = SnapToLevel(display.record, value, reference);
+      EXPECT_THAT(levels, ::testing::Contains(snapped));
+      // Below the reference the level is at most the value, otherwise at least the value.
+      if (value < reference) {
+        EXPECT_LE(snapped, value);
+      } else {
+        EXPECT_GE(snapped, value);
+      }
+    }
+  }
+}
+
 TEST(SnapToLevelTest, ADisplayWithoutALevelInItsRangeKeepsTheValue) {
   LevelRecord display(10, 90, {0, 5, 100});
   EXPECT_EQ(SnapToLevel(display.record, 45, 40), 45);

@@ -196,8 +196,8 @@ TEST(GetDevicesTest, LevelListsOfAnyContentLeaveRangeAndLevelsConsistent) {
   };
   const Case cases[] = {
       {"duplicates counted once", {50, 20, 50, 20, 80}, 20, 80, {20, 50, 80}, false},
-      {"three pieces, two levels", {30, 30, 60}, 0, 100, {}, false},
-      {"one level three times", {40, 40, 40}, 0, 100, {}, false},
+      {"three pieces, two levels", {30, 30, 60}, 30, 60, {30, 60}, false},
+      {"one level three times", {40, 40, 40}, 40, 40, {40}, false},
       {"negative and huge values dropped",
        {82, 0, std::numeric_limits<int32_t>::min(), 101, 40},
        0,

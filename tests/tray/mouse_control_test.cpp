@@ -297,7 +297,7 @@ class FailingText final : public platform::TextRasteriser {
   platform::TextRasteriser& inner_;
 };
 
-// The program of MouseControlTest drawing through FailingText.
+// The program on one monitor (0..100) at 70, drawing through FailingText.
 class MouseControlErrorTest : public ::testing::Test {
  protected:
   MouseControlErrorTest() {

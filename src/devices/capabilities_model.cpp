@@ -1,0 +1,155 @@
+// The model name of a monitor from its capabilities string as monitors really send it. Many do
+// not follow the grammar the strict reading expects: they leave out the enclosing parentheses,
+// put blanks around group names, never close the model group, write "model NAME" without
+// parentheses, or glue the name in front of the next group ("27UD58cmds(...)").
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/discovery.h"
+
+namespace dimwell {
+
+namespace {
+
+constexpr std::string_view kModelGroup = "model";
+// Group names of the capabilities grammar a model name may be glued to; the model group itself is
+// not among them, since a word glued to it is no name but noise before the group.
+constexpr std::string_view kOtherGroups[] = {"prot",    "type",     "cmds",   "vcp",
+                                             "vcpname", "mccs_ver", "mswhql", "asset_eep",
+                                             "mpu",     "mpu_ver",  "window"};
+
+// NUL stands in for a blank, as in the strict reading.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+bool SameAsciiName(std::string_view text, std::string_view name) {
+  return std::ranges::equal(text, name, [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (!IsBlank(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = std::ranges::find_if_not(text, IsBlank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlank).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+// A word that ends in a group name other than "model": the name glued in front of it, else "".
+std::string GluedName(std::string_view word) {
+  for (std::string_view group : kOtherGroups) {
+    if (word.size() > group.size() &&
+        SameAsciiName(word.substr(word.size() - group.size()), group)) {
+      return std::string(word.substr(0, word.size() - group.size()));
+    }
+  }
+  return std::string();
+}
+
+// A name that may run into the next group: up to its first blank run, without a group name glued
+// to its end.
+std::string FirstName(std::string_view text) {
+  const std::vector<std::string> words = Words(text);
+  if (words.empty()) return std::string();
+  const std::string glued = GluedName(words.front());
+  return glued.empty() ? words.front() : glued;
+}
+
+// What stands at the level of the group names: the text before a group's "(" and the group's own
+// text, without lists nested in it.
+struct TopLevelItem {
+  std::string name;
+  std::string value;
+  std::string valueHead;  // the value up to its first nested list
+  bool isGroup = false;
+  bool closed = false;
+  bool nested = false;  // a nested list began inside the value
+};
+
+std::vector<TopLevelItem> TopLevelItems(std::string_view vcpCodes) {
+  // Group names sit inside the enclosing parentheses, or at the top where a string has none.
+  const auto first = std::ranges::find_if_not(vcpCodes, IsBlank);
+  const int level = first != vcpCodes.end() && *first == '(' ? 1 : 0;
+  std::vector<TopLevelItem> items;
+  TopLevelItem item;
+  int depth = 0;
+  const auto flush = [&](bool closed) {
+    item.closed = closed;
+    if (item.isGroup || !item.name.empty()) items.push_back(std::move(item));
+    item = TopLevelItem();
+  };
+  for (char c : vcpCodes) {
+    if (c == '(') {
+      if (depth == level) item.isGroup = true;
+      if (depth == level + 1) item.nested = true;
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) continue;  // a stray ")" closes nothing
+      --depth;
+      if (depth <= level) flush(depth == level);
+    } else if (depth == level) {
+      item.name += c;
+    } else if (depth == level + 1) {
+      item.value += c;
+      if (!item.nested) item.valueHead += c;
+    }
+  }
+  flush(false);
+  return items;
+}
+
+// The model group, with blanks around its name and also when never closed (its name then ends at
+// the first blank run or group), or the word after a bare "model".
+std::string ExplicitModel(const std::vector<TopLevelItem>& items) {
+  for (const TopLevelItem& item : items) {
+    const std::vector<std::string> words = Words(item.name);
+    if (item.isGroup && !words.empty() && SameAsciiName(words.back(), kModelGroup)) {
+      const std::string name = item.closed ? Trimmed(item.value) : FirstName(item.valueHead);
+      if (!name.empty()) return name;
+    }
+    for (auto word = words.begin(); word != words.end() && std::next(word) != words.end(); ++word) {
+      if (SameAsciiName(*word, kModelGroup)) return FirstName(*std::next(word));
+    }
+  }
+  return std::string();
+}
+
+std::string GluedModel(const std::vector<TopLevelItem>& items) {
+  for (const TopLevelItem& item : items) {
+    const std::vector<std::string> words = Words(item.name);
+    if (!item.isGroup || words.empty()) continue;
+    const std::string name = GluedName(words.back());
+    if (!name.empty()) return name;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string ReadModelName(std::string_view vcpCodes, const platform::LocaleRules& locale) {
+  const std::string strict = Trimmed(ParseModelName(vcpCodes, locale));
+  if (!strict.empty()) return strict;
+  const std::vector<TopLevelItem> items = TopLevelItems(vcpCodes);
+  const std::string model = ExplicitModel(items);
+  return model.empty() ? GluedModel(items) : model;
+}
+
+}  // namespace dimwell
