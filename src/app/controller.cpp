@@ -1,7 +1,8 @@
 #include "app/controller.h"
 
-#include <exception>
+#include <string>
 
+#include "core/error_policy.h"
 #include "settings/settings_store.h"
 #include "tray/indicator_refresh.h"
 
@@ -16,8 +17,9 @@ TController::TController(const platform::Platform& platform, AppState& state,
       state_(state),
       application_(application),
       log_(platform.system),
+      lastResort_(log_),
       ctx_{state, log_, platform},
-      gate_(state.TimerBusy),
+      gate_(state.TimerBusy, log_),
       discovery_(ctx_, CheckBox4),
       brightness_(ctx_, CheckBox2),
       target_(ctx_, TextTrayIcon1),
@@ -30,41 +32,57 @@ TController::TController(const platform::Platform& platform, AppState& state,
           [this] { TextTrayIcon1.PointerLeft(); }),
       settings_(ctx_, *this, TextTrayIcon1, ColorDialog1, [this] { Rend(); }) {
   Form.SetCaption(kApplicationTitle);
-  Timer1.SetOnTimer([this] { Timer1Timer(); });
   TextTrayIcon1.Font().SetName(kTrayDesignFont);
   TextTrayIcon1.Font().SetHeight(kTrayDesignFontHeight);
   TextTrayIcon1.Font().SetColor(kColorWhite);
   TextTrayIcon1.SetColor(kColorNone);
   TextTrayIcon1.SetBorderColor(kColorNone);
-  TextTrayIcon1.SetOnMouseEnter([this] { TextTrayIcon1MouseEnter(); });
-  TextTrayIcon1.SetOnMouseUp([this](platform::MouseButton button, platform::ScreenPoint at) {
-    TextTrayIcon1MouseUp(button, at);
-  });
-  Form.SetOnClose([this](ui::CloseAction& action) { FormClose(action); });
-  Form.SetOnClosed([this] { application_.Terminate(); });
   log_.AddListener([this](const std::string& entry) { Log.Append(entry); });
+  BindHandlers();
+}
+
+// Every entry into the program's logic is attached here, each through the error policy under the
+// name of its handler.
+void TController::BindHandlers() {
+  // The tick guards its own parts and re-arms the timer; this guard catches only a failed re-arm.
+  Timer1.SetOnTimer(Guarded(log_, kTickWhere, [this] { Timer1Timer(); }));
+  TextTrayIcon1.SetOnMouseEnter(Guarded(log_, "Tray icon handler TextTrayIcon1MouseEnter",
+                                        [this] { TextTrayIcon1MouseEnter(); }));
+  TextTrayIcon1.SetOnMouseUp(
+      Guarded(log_, "Tray icon handler TextTrayIcon1MouseUp",
+              [this](platform::MouseButton button, platform::ScreenPoint at) {
+                TextTrayIcon1MouseUp(button, at);
+              }));
+  // The items are made anew by every rebuild; the menu runs each one's click through this.
+  PopupMenu1.SetOnItemClick(
+      [this](const std::function<void()>& click) { RunGuarded(log_, "Tray menu item", click); });
+  Form.SetOnClose(Guarded(log_, "Window handler FormClose",
+                          [this](ui::CloseAction& action) { FormClose(action); }));
+  Form.SetOnClosed([this] { application_.Terminate(); });
+  Form.SetOnQueryEndSession(Guarded(log_, "Window handler WMQueryEndSession",
+                                    [this](bool& mayEnd) { mayEnd = WMQueryEndSession(); }));
   BindSettingsHandlers();
 }
 
 void TController::BindSettingsHandlers() {
-  CheckBox1.SetOnClick([this] { CheckBox1Click(); });
-  CheckBox2.SetOnClick([this] { CheckBox2Click(); });
-  CheckBox3.SetOnClick([this] { CheckBox3Click(); });
-  CheckBox4.SetOnClick([this] { CheckBox4Click(); });
-  CheckBox5.SetOnClick([this] { CheckBox5Click(); });
-  Edit1.SetOnChange([this] { Edit1Change(); });
-  Button1.SetOnClick([this] { Button1Click(); });
-  ComboBox1.SetOnChange([this] { ComboBox1Change(); });
-  ComboBox2.SetOnChange([this] { ComboBox2Change(); });
-  ComboBox3.SetOnChange([this] { ComboBox3Change(); });
+  const auto guarded = [this](std::string_view name, void (TController::*handler)()) {
+    return Guarded(log_, "Settings handler " + std::string(name),
+                   [this, handler] { (this->*handler)(); });
+  };
+  CheckBox1.SetOnClick(guarded("CheckBox1Click", &TController::CheckBox1Click));
+  CheckBox2.SetOnClick(guarded("CheckBox2Click", &TController::CheckBox2Click));
+  CheckBox3.SetOnClick(guarded("CheckBox3Click", &TController::CheckBox3Click));
+  CheckBox4.SetOnClick(guarded("CheckBox4Click", &TController::CheckBox4Click));
+  CheckBox5.SetOnClick(guarded("CheckBox5Click", &TController::CheckBox5Click));
+  Edit1.SetOnChange(guarded("Edit1Change", &TController::Edit1Change));
+  Button1.SetOnClick(guarded("Button1Click", &TController::Button1Click));
+  ComboBox1.SetOnChange(guarded("ComboBox1Change", &TController::ComboBox1Change));
+  ComboBox2.SetOnChange(guarded("ComboBox2Change", &TController::ComboBox2Change));
+  ComboBox3.SetOnChange(guarded("ComboBox3Change", &TController::ComboBox3Change));
 }
 
 void TController::RunStartupStep(std::string_view name, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    log_.Write("] ERROR!  Start-up step ", name, " failed: ", e.what());
-  }
+  RunGuarded(log_, "Start-up step " + std::string(name), step);
 }
 
 void TController::InitGlobals() {
@@ -112,7 +130,7 @@ void TController::FormClose(ui::CloseAction& action) {
   if (gate_.InTick()) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
-    gate_.RunWhenIdle([this] { Form.Close(); });
+    gate_.RunWhenIdle("Deferred window close", [this] { Form.Close(); });
     return;
   }
   ReleaseResources();

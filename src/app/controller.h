@@ -11,6 +11,7 @@
 #include "brightness/brightness_loop.h"
 #include "brightness/target_value.h"
 #include "core/context.h"
+#include "core/error_policy.h"
 #include "core/tick_gate.h"
 #include "devices/discovery.h"
 #include "i18n/lang_detector.h"
@@ -110,6 +111,7 @@ class TController : public SettingsForm {
   // Runs one start-up step; an error it does not handle itself is logged and start-up goes on.
   void RunStartupStep(std::string_view name, const std::function<void()>& step);
   void ReleaseResources();
+  void BindHandlers();
   void BindSettingsHandlers();
   void InitGlobals();
 
@@ -117,6 +119,8 @@ class TController : public SettingsForm {
   AppState& state_;
   TApplication& application_;
   ServiceLog log_;
+  // The platform's guards around native callbacks report to this program's log while it lives.
+  LastResortLog lastResort_;
   Context ctx_;
   TickGate gate_;
   Discovery discovery_;

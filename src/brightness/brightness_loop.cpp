@@ -1,43 +1,47 @@
 #include "brightness/brightness_loop.h"
 
-#include <exception>
-
+#include "core/error_policy.h"
 #include "settings/settings_store.h"
 
 namespace dimwell {
 
 void BrightnessLoop::Timer1Timer() {
-  AppState& state = ctx_.state;
   // Disarmed for the whole tick: a device call that lets messages run cannot start a second tick.
   timer_.SetEnabled(false);
-  bool disabled = false;
-  if (state.RunState > kRunStarting && state.Store) {
-    gate_.BeginTick();
-    try {
-      disabled = ApplyTarget();
-    } catch (const std::exception& e) {
-      // Shutdown and the menu wait for the tick to end, so an unexpected error must not skip it.
-      ctx_.log.Write("] ERROR!  Brightness tick failed: ", e.what());
-    }
-    gate_.EndTick();
-  }
-  if (disabled) buildMenu_();
-  if (state.RunState > 0) timer_.SetEnabled(true);
+  Tick();
+  // Whatever failed in the tick was logged there: the loop must go on for as long as the program
+  // runs, or the brightness would never follow the wheel again.
+  if (ctx_.state.RunState > 0) timer_.SetEnabled(true);
 }
 
-bool BrightnessLoop::ApplyTarget() {
-  AppState& state = ctx_.state;
-  if (!state.HasDevices() || state.ActMon.empty()) return false;
-  TAssoc& active = state.Devices()[state.ActMon];
-  if (!active["active"].Val().ToBool()) return false;
+void BrightnessLoop::Tick() {
+  const AppState& state = ctx_.state;
+  if (state.RunState <= kRunStarting || !state.Store) return;
+  bool disabled = false;
+  gate_.BeginTick();
+  // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
+  // logged here, and the tick ends below all the same.
+  RunGuarded(ctx_.log, kTickWhere, [&] { ApplyTarget(disabled); });
+  gate_.EndTick();
+  // A device disabled before an error cut the tick short must still leave the menu.
+  if (disabled) RunGuarded(ctx_.log, kMenuRebuildWhere, buildMenu_);
+}
 
-  if (!control_.SetBrightness(state.CurValue)) return DisableFailingDevices();
+void BrightnessLoop::ApplyTarget(bool& disabled) {
+  AppState& state = ctx_.state;
+  if (!state.HasDevices() || state.ActMon.empty()) return;
+  TAssoc& active = state.Devices()[state.ActMon];
+  if (!active["active"].Val().ToBool()) return;
+
+  if (!control_.SetBrightness(state.CurValue)) {
+    DisableFailingDevices(disabled);
+    return;
+  }
 
   active["errors"] = 0;
   if (state.TrackCounter == kTrackCounterWrap) state.TrackCounter = 1;
   if (state.TrackCounter == 1) TrackActiveDisplay(active);
   ++state.TrackCounter;
-  return false;
 }
 
 void BrightnessLoop::TrackActiveDisplay(TAssoc& active) {
@@ -52,22 +56,20 @@ void BrightnessLoop::TrackActiveDisplay(TAssoc& active) {
   if (read != state.CurValue) target_.ValueChange(read, false);
 }
 
-bool BrightnessLoop::DisableFailingDevices() {
+void BrightnessLoop::DisableFailingDevices(bool& disabled) {
   AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
-  bool disabled = false;
   for (const Variant& key : devices.Keys()) {
     TAssoc& device = devices[key];
     if (!device["active"].Val().ToBool() || device["errors"].Val().ToInt() <= kMaxDeviceErrors)
       continue;
     device["active"] = false;
+    disabled = true;
     ctx_.log.Write("] ERROR!  Device #", device["number"].Val().ToString(),
                    " stopped responding and was disabled");
     state.ActMon.clear();
     SaveActMon(ctx_);
-    disabled = true;
   }
-  return disabled;
 }
 
 }  // namespace dimwell

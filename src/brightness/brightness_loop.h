@@ -19,6 +19,9 @@ inline constexpr int kMaxDeviceErrors = 15;
 // Tracking reads the active display on the first successful tick and then on every ninth, about
 // once in 0.9 s: quick enough to follow the laptop's keys, rare enough to keep WMI quiet.
 inline constexpr int kTrackCounterWrap = 10;
+// Names of the tick's parts in the log line of an error that escapes them.
+inline constexpr const char* kTickWhere = "Brightness tick";
+inline constexpr const char* kMenuRebuildWhere = "Tray menu rebuild";
 
 class BrightnessLoop {
  public:
@@ -33,14 +36,16 @@ class BrightnessLoop {
         trackOption_(trackOption),
         buildMenu_(std::move(buildMenu)) {}
 
-  // One tick of Timer1.
+  // One tick of Timer1. An error in it is logged and ends the tick early; TimerBusy is cleared and
+  // the timer re-armed all the same.
   void Timer1Timer();
 
  private:
-  // The tick's device work; answers whether a device was disabled.
-  bool ApplyTarget();
+  void Tick();
+  // The tick's device work; sets `disabled` as soon as it disabled a device.
+  void ApplyTarget(bool& disabled);
   void TrackActiveDisplay(TAssoc& active);
-  bool DisableFailingDevices();
+  void DisableFailingDevices(bool& disabled);
 
   const Context& ctx_;
   BrightnessControl& control_;

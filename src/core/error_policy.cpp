@@ -1,8 +1,20 @@
 #include "core/error_policy.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace dimwell {
+namespace {
+
+// Only the GUI thread runs the program and its callbacks, so one list serves the process. The
+// newest registration is the current one; registrations may end in any order.
+std::vector<const LastResortLog*>& Registrations() {
+  static std::vector<const LastResortLog*> registrations;
+  return registrations;
+}
+
+}  // namespace
 
 bool RunGuarded(ServiceLog& log, std::string_view where,
                 const std::function<void()>& handler) noexcept {
@@ -23,6 +35,20 @@ bool RunGuarded(ServiceLog& log, std::string_view where,
     }
   }
   return false;
+}
+
+LastResortLog::LastResortLog(ServiceLog& log) : log_(log) {
+  Registrations().push_back(this);
+}
+
+LastResortLog::~LastResortLog() {
+  auto& registrations = Registrations();
+  registrations.erase(std::find(registrations.begin(), registrations.end(), this));
+}
+
+ServiceLog* LastResortLog::Current() {
+  const auto& registrations = Registrations();
+  return registrations.empty() ? nullptr : &registrations.back()->log_;
 }
 
 }  // namespace dimwell

@@ -1,7 +1,6 @@
 #include "tray/tray_menu.h"
 
-#include <exception>
-
+#include "core/error_policy.h"
 #include "core/pump_wait.h"
 #include "settings/settings_store.h"
 
@@ -11,49 +10,69 @@ std::string TrayMenu::LangText(const char* key) {
   return (*ctx_.state.Store)["lang"][key].Val().ToString();
 }
 
+// While a rebuild or a device choice runs, the program is muted: RunState 1 keeps the brightness
+// loop from device work and the icon ignores the mouse. The mute ends with the scope, also when an
+// error cuts the work short, since nothing else would ever end it.
+class TrayMenu::Muted {
+ public:
+  Muted(AppState& state, TTextTrayIcon& icon) : state_(state), icon_(icon) {
+    state_.RunState = kRunStarting;
+    icon_.SetEnabled(false);
+  }
+  ~Muted() {
+    if (state_.RunState == kRunStarting) state_.RunState = kRunRunning;
+    icon_.SetEnabled(true);
+  }
+  Muted(const Muted&) = delete;
+  Muted& operator=(const Muted&) = delete;
+
+ private:
+  AppState& state_;
+  TTextTrayIcon& icon_;
+};
+
 void TrayMenu::BuildMenu() {
   const AppState& state = ctx_.state;
   if (state.RunState <= 0 || !state.Store) return;
   // Run nested inside a tick, the rebuild waits for the tick to let go of the device table.
-  gate_.RunWhenIdle([this] { Rebuild(); });
+  gate_.RunWhenIdle(kDeferredRebuildWhere, [this] { Rebuild(); });
 }
 
 void TrayMenu::Rebuild() {
   AppState& state = ctx_.state;
   if (state.RunState <= 0 || !state.Store) return;
   TAssoc numberIndex;
-  state.RunState = kRunStarting;
+  const Muted muted(state, icon_);
   state.ActiveCount = 0;
-  icon_.SetEnabled(false);
   menu_.Clear();
 
-  if (state.Store->IsSet("devices")) {
-    if (state.Devices().Count() == 0) {
-      icon_.ShowApplicationIcon();
-    } else {
-      AddDeviceItems(numberIndex);
-      if (!state.ActMon.empty() && state.Devices()[state.ActMon]["active"].Val().ToBool()) {
-        target_.ValueChange(state.Devices()[state.ActMon]["brightness"].Val().ToInt(), false);
-      } else {
-        icon_.ShowApplicationIcon();
-      }
-      menu_.Add("-");
-    }
-  } else {
-    icon_.ShowApplicationIcon();
+  // The menu is complete before anything that may fail (storing a newly picked active device,
+  // drawing the icon) runs, so that Settings, Restart and Exit stay reachable after such a failure.
+  bool picked = false;
+  bool hasDevices = false;
+  if (state.Store->IsSet("devices") && state.Devices().Count() > 0) {
+    hasDevices = true;
+    picked = AddDeviceItems(numberIndex);
+    menu_.Add("-");
   }
   menu_.Add(LangText("settings"), [this](const ui::TMenuItem&) { commands_.settings(); });
   menu_.Add(LangText("restart"), [this](const ui::TMenuItem&) { commands_.restart(); });
   menu_.Add(LangText("exit"), [this](const ui::TMenuItem&) { commands_.exit(); });
-
   state.ActiveCount = CountOtherActiveDevices(numberIndex);
-  if (state.RunState == kRunStarting) state.RunState = kRunRunning;
-  icon_.SetEnabled(true);
+
+  if (picked) SaveActMon(ctx_);
+  if (hasDevices && !state.ActMon.empty() &&
+      state.Devices()[state.ActMon]["active"].Val().ToBool()) {
+    target_.ValueChange(state.Devices()[state.ActMon]["brightness"].Val().ToInt(), false);
+  } else {
+    icon_.ShowApplicationIcon();
+  }
 }
 
-void TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
+bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
   AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
+  bool picked = false;
   for (const Variant& key : devices.Keys())
     numberIndex[devices[key]["number"].Val()] = key;
 
@@ -64,7 +83,7 @@ void TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
     if (state.ActMon.empty() && active) {
       // With nothing chosen yet, the active device with the lowest number becomes the active one.
       state.ActMon = key;
-      SaveActMon(ctx_);
+      picked = true;
     }
     ui::TMenuItem item;
     item.Caption = number.ToString() + ". " +
@@ -77,6 +96,7 @@ void TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
     item.Enabled = active;
     if (active || !hideOption_.Checked()) menu_.Add(std::move(item));
   }
+  return picked;
 }
 
 int TrayMenu::CountOtherActiveDevices(TAssoc& numberIndex) {
@@ -94,37 +114,34 @@ void TrayMenu::SetActiveMonFromMenu(const ui::TMenuItem& sender) {
   const AppState& state = ctx_.state;
   if (state.RunState <= 0 || !state.Store) return;
   const int number = sender.Tag;
-  gate_.RunWhenIdle([this, number] { ChooseDevice(number); });
+  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { ChooseDevice(number); });
 }
 
 void TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
   if (state.RunState <= 0 || !state.Store) return;
-  state.RunState = kRunStarting;
-  icon_.SetEnabled(false);
+  const Muted muted(state, icon_);
   bool ok = false;
   std::string chosen;
   {
     // The waits between read attempts let messages run; an Exit among them must not free the
     // device table under this loop, so the choice counts as device work like a tick.
-    TickGate::Scope busy(gate_);
-    try {
-      ok = ReadChosenDevice(number, chosen);
-    } catch (const std::exception& e) {
-      // The rebuild below must still run: it is what ends the muted state the choice began, and
-      // without it neither the mouse nor the brightness loop would act again.
-      ctx_.log.Write("] ERROR!  Reading the chosen device failed: ", e.what());
-    }
+    const TickGate::Scope busy(gate_);
+    // An error here ends the reading, not the choice: the rebuild below still shows the outcome.
+    RunGuarded(ctx_.log, "Reading the chosen device",
+               [&] { ok = ReadChosenDevice(number, chosen); });
   }
   if (!state.Store) return;  // the program closed while the device was read
   if (ok) {
     ctx_.log.Write("] Change active device: ok");
     state.ActMon = chosen;
-    SaveActMon(ctx_);
   } else {
     ctx_.log.Write("] Change active device: failed");
   }
+  // The menu shows the new active device before it is stored, so that a failure to store it (which
+  // the caller's guard logs) leaves the menu and the indicator in step with what the program does.
   Rebuild();
+  if (ok) SaveActMon(ctx_);
 }
 
 bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {

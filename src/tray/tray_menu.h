@@ -18,6 +18,9 @@ namespace dimwell {
 // Reading a newly chosen device: a monitor that is still busy may need a few tries.
 inline constexpr int kChooseDeviceAttempts = 15;
 inline constexpr uint32_t kChooseDeviceRetryWaitMs = 25;
+// Names of the work a tick defers, in the log line of an error that escapes it after the tick.
+inline constexpr const char* kDeferredRebuildWhere = "Deferred tray menu rebuild";
+inline constexpr const char* kDeferredChoiceWhere = "Deferred device choice";
 
 struct MenuCommands {
   std::function<void()> settings;
@@ -44,12 +47,15 @@ class TrayMenu {
   void SetActiveMonFromMenu(const ui::TMenuItem& sender);
 
  private:
+  class Muted;
+
   void Rebuild();
   void ChooseDevice(int number);
   // Reads the active device numbered `number` until it answers; a device that never does is marked
   // inactive. True, with its key in `chosen`, once one answered.
   bool ReadChosenDevice(int number, std::string& chosen);
-  void AddDeviceItems(TAssoc& numberIndex);
+  // Answers whether it picked the active device because none was set.
+  bool AddDeviceItems(TAssoc& numberIndex);
   int CountOtherActiveDevices(TAssoc& numberIndex);
   std::string LangText(const char* key);
 

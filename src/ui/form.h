@@ -1,6 +1,6 @@
 // The main window of the component model. Close() asks OnClose what to do: CloseAction::None
 // keeps the window, any other action closes it and, as it is the main window, ends the
-// application (OnClosed).
+// application (OnClosed). QueryEndSession asks OnQueryEndSession whether the session may end.
 #pragma once
 
 #include <functional>
@@ -37,10 +37,20 @@ class TForm {
     if (onClosed_) onClosed_();
   }
 
+  // The system asks whether the session may end; true unless the handler says otherwise.
+  bool QueryEndSession() {
+    bool mayEnd = true;
+    if (onQueryEndSession_) onQueryEndSession_(mayEnd);
+    return mayEnd;
+  }
+
   void SetOnClose(std::function<void(CloseAction&)> onClose) { onClose_ = std::move(onClose); }
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
   void SetOnVisibility(std::function<void(bool)> onVisibility) {
     onVisibility_ = std::move(onVisibility);
+  }
+  void SetOnQueryEndSession(std::function<void(bool& mayEnd)> onQueryEndSession) {
+    onQueryEndSession_ = std::move(onQueryEndSession);
   }
   int FrontRequests() const { return frontRequests_; }
 
@@ -51,6 +61,7 @@ class TForm {
   std::function<void(CloseAction&)> onClose_;
   std::function<void()> onClosed_;
   std::function<void(bool)> onVisibility_;
+  std::function<void(bool&)> onQueryEndSession_;
 };
 
 }  // namespace dimwell::ui

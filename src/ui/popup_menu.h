@@ -1,5 +1,7 @@
 // The tray's popup menu as a component model: items with caption, check mark, enabled flag, tag
-// and click handler. The notification area shows it; the chosen item's handler runs afterwards.
+// and click handler. The notification area shows it; the chosen item's handler runs afterwards,
+// through the menu's OnItemClick when one is set (the program binds it to its error policy once,
+// for every item that any rebuild creates).
 #pragma once
 
 #include <functional>
@@ -34,6 +36,10 @@ class TPopupMenu {
   }
   void Clear() { items_.clear(); }
 
+  // Runs a chosen item's click (`click`, bound to the item); unset, the click runs directly.
+  using ItemClickRunner = std::function<void(const std::function<void()>& click)>;
+  void SetOnItemClick(ItemClickRunner runner) { onItemClick_ = std::move(runner); }
+
   // Shows the menu through the notification area and runs the chosen item's handler.
   void Popup(platform::NotificationArea& area, platform::ScreenPoint at) {
     std::vector<platform::MenuEntry> entries;
@@ -44,11 +50,18 @@ class TPopupMenu {
     if (!chosen || *chosen >= items_.size()) return;
     // The handler may rebuild the menu, which frees the item: work on a copy.
     const TMenuItem item = *items_[*chosen];
-    if (item.Enabled && item.OnClick) item.OnClick(item);
+    if (!item.Enabled || !item.OnClick) return;
+    const std::function<void()> click = [&item] { item.OnClick(item); };
+    if (onItemClick_) {
+      onItemClick_(click);
+    } else {
+      click();
+    }
   }
 
  private:
   std::vector<std::unique_ptr<TMenuItem>> items_;
+  ItemClickRunner onItemClick_;
 };
 
 }  // namespace dimwell::ui

@@ -8,7 +8,9 @@
 # output to BUILD_DIR/e2e, which they empty first.
 #
 # dimwell.exe meets Wine's machine, which has neither the WMI service nor DDC/CI: it must log both
-# and keep running. dimwell-demo.exe runs the same program on a simulated laptop panel (device 1,
+# and keep running. Run again while another program (tests/e2e/user_handle_hog.cpp) holds every
+# USER handle of the session, its right-click handler fails in earnest: that must cost one ERROR
+# line in its service log, not the program. dimwell-demo.exe runs the same program on a simulated laptop panel (device 1,
 # at 40, levels 0..100 in steps of 10) and two monitors, and is driven with the mouse and the
 # keyboard through its tray icon, tray menu and settings window. Wine answers
 # Shell_NotifyIconGetRect with E_NOTIMPL, so the wheel over the icon cannot be tested here.
@@ -28,6 +30,7 @@ build=$(cd "$1" && pwd) || exit 2
 out="$build/e2e"
 dimwell_exe="$build/src/platform/win32/dimwell.exe"
 demo_exe="$build/src/platform/win32/dimwell-demo.exe"
+handle_hog_exe="$build/tests/e2e/user_handle_hog.exe"
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -105,6 +108,43 @@ test_program_without_devices() {
   check "dimwell.exe shows its icon in the tray" wait_until "$REACTION_SECONDS" one_tray_icon &&
     exit_from_tray_menu dimwell.exe "$pid" dimwell.exe
   # Whatever failed above, the demo must find the tray empty.
+  stop_process "$pid"
+}
+
+# --- a handler of dimwell.exe that fails ---------------------------------------------------------
+
+# The hog has taken every USER handle of the session.
+hog_holds_handles() {
+  [ -s "$1" ]
+}
+
+# While another program holds every USER handle, the tray menu cannot be made: the handler of the
+# right click fails. The program logs it and goes on; once the handles are back, the menu opens.
+test_program_survives_handler_error() {
+  local log="$out/dimwell-handler-error.wine.log" hog_out="$out/user_handle_hog.out"
+  start_program "$dimwell_exe" "$log"
+  local pid=$program_pid
+  if ! wait_until "$STARTUP_SECONDS" log_has_entry "$log" '\] Dump:' ||
+    ! wait_until "$REACTION_SECONDS" one_tray_icon; then
+    fail "dimwell.exe starts again for the handler error"
+    stop_process "$pid"
+    return 1
+  fi
+  wine "$handle_hog_exe" >"$hog_out" 2>/dev/null &
+  local hog=$!
+  program_pids+=("$hog")
+  if check "another program takes every USER handle" \
+    wait_until "$STARTUP_SECONDS" hog_holds_handles "$hog_out"; then
+    click_centre "$(tray_icons | head -n 1)" 3
+    check "dimwell.exe logs the failed right click as one ERROR line" \
+      wait_until "$REACTION_SECONDS" log_has_entry "$log" \
+      '\] ERROR!  Tray icon handler TextTrayIcon1MouseUp failed: CreatePopupMenu.*'
+  fi
+  stop_process "$hog"
+  sleep "$KEEPS_RUNNING_SECONDS"
+  service_log "$log" >"$out/dimwell-handler-error.log"
+  check "dimwell.exe keeps running after the handler error" process_running "$pid" &&
+    exit_from_tray_menu dimwell.exe "$pid" "dimwell.exe after the handler error"
   stop_process "$pid"
 }
 
@@ -230,7 +270,7 @@ for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify wine win
   python3 timeout; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
-for exe in "$dimwell_exe" "$demo_exe"; do [ -f "$exe" ] || missing+=("$exe"); done
+for exe in "$dimwell_exe" "$demo_exe" "$handle_hog_exe"; do [ -f "$exe" ] || missing+=("$exe"); done
 if [ ${#missing[@]} -gt 0 ]; then
   fail "missing: ${missing[*]}"
   summary
@@ -242,6 +282,7 @@ if check "a private X server starts" start_x_server "$out" &&
   check "a new Wine prefix is made" start_wine "$out"; then
   start_session_keeper "$out"
   test_program_without_devices
+  test_program_survives_handler_error
   test_demo
 fi
 summary

@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/error_policy.h"
+
 namespace dimwell::sim {
+namespace {
+
+constexpr const char* kTimerWhere = "Timer callback";
+constexpr const char* kTaskWhere = "Posted task";
+
+// As on Windows, where the message loop never sees an error: while a program runs, one that
+// escapes a callback is logged to the program's log and the loop goes on. Without a program (a
+// component on its own in a test), it reaches the caller.
+void RunCallback(std::string_view where, const std::function<void()>& callback) {
+  if (ServiceLog* log = LastResortLog::Current()) {
+    RunGuarded(*log, where, callback);
+  } else {
+    callback();
+  }
+}
+
+}  // namespace
 
 void SimEventLoop::Sleep(uint32_t ms) {
   now_ += ms;
@@ -46,7 +65,7 @@ bool SimEventLoop::RunOneDueTimer() {
   std::function<void()> callback = std::move(earliest->second.callback);
   timers_.erase(earliest);
   TakeMessage();
-  callback();
+  RunCallback(kTimerWhere, callback);
   return true;
 }
 
@@ -60,7 +79,7 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> task = std::move(batch.front());
     batch.pop_front();
     TakeMessage();
-    task();
+    RunCallback(kTaskWhere, task);
   }
   std::vector<platform::TimerId> due;
   for (const auto& [id, timer] : timers_) {
@@ -74,7 +93,7 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> callback = std::move(it->second.callback);
     timers_.erase(it);
     TakeMessage();
-    callback();
+    RunCallback(kTimerWhere, callback);
   }
 }
 

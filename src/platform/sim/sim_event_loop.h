@@ -1,6 +1,7 @@
 // Virtual-time event loop. Time moves only when a test (or the demo's Run) advances it, or when
 // the program sleeps; callbacks run only inside ProcessMessages(), Advance() and Run(), exactly as
-// messages are dispatched on the real thread.
+// messages are dispatched on the real thread. While a program runs, an error that escapes a
+// callback is logged to its log and the loop goes on, as on Windows (core/error_policy.h).
 #pragma once
 
 #include <cstdint>

@@ -177,6 +177,7 @@ bool SimMonitorConfig::Succeed() {
 
 void SimMonitorConfig::PumpIfAsked() {
   if (pumpMessagesOnCall) loop_.ProcessMessages();
+  fault.Check();
 }
 
 }  // namespace dimwell::sim

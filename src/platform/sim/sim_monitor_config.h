@@ -22,6 +22,7 @@
 #include "platform/event_loop.h"
 #include "platform/monitor_config.h"
 #include "platform/sim/sim_delayed_writes.h"
+#include "platform/sim/sim_fault.h"
 #include "platform/sim/sim_machine.h"
 
 namespace dimwell::sim {
@@ -61,6 +62,8 @@ class SimMonitorConfig : public platform::MonitorConfig {
   // When set, every DDC/CI call runs the loop's waiting messages once, as a call that waits for
   // the monitor may.
   bool pumpMessagesOnCall = false;
+  // Armed: the next DDC/CI call throws (after the messages above, if asked).
+  SimFault fault;
 
   const std::vector<DdcSetCall>& SetCalls() const { return setCalls_; }
   // Forgets the set calls seen so far, so that a long run keeps its memory.
@@ -80,6 +83,7 @@ class SimMonitorConfig : public platform::MonitorConfig {
   SimPhysicalMonitor* ReachAfter(platform::PhysicalMonitorHandle handle, uint32_t CallCosts::*cost);
   bool Fail(uint32_t code);
   bool Succeed();
+  // The start of every DDC/CI call: runs the messages when asked, then strikes an armed fault.
   void PumpIfAsked();
 
   SimMachine& machine_;

@@ -46,12 +46,14 @@ std::string SimRegistry::Fold(std::string_view text) {
 }
 
 bool SimRegistry::KeyExists(std::string_view path, uint32_t access) {
+  fault.Check();
   accesses_.push_back({std::string(path), access});
   return keys_.contains(Fold(path));
 }
 
 std::unique_ptr<platform::RegistryKey> SimRegistry::OpenKey(std::string_view path, uint32_t access,
                                                             bool create) {
+  fault.Check();
   accesses_.push_back({std::string(path), access});
   const std::string folded = Fold(path);
   if (refused_.contains(folded)) return nullptr;

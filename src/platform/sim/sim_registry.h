@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/sim/sim_fault.h"
 
 namespace dimwell::sim {
 
@@ -34,6 +35,9 @@ class SimRegistry final : public platform::Registry {
   bool HasKey(std::string_view path) const { return keys_.contains(Fold(path)); }
   const std::vector<Access>& Accesses() const { return accesses_; }
   void ClearAccesses() { accesses_.clear(); }
+  // Armed: the next KeyExists or OpenKey throws, as a registry call the program does not expect
+  // to fail might.
+  SimFault fault;
 
  private:
   using Values = std::map<std::string, platform::RegistryValue>;  // folded name -> value

@@ -34,6 +34,7 @@ int SimTextRasteriser::GlyphWidth(const platform::FontSpec& font, char glyph) co
 
 platform::TextExtent SimTextRasteriser::Measure(const platform::FontSpec& font,
                                                 std::string_view text) {
+  fault.Check();
   platform::TextExtent extent{0, CellHeight(font.height)};
   for (char glyph : text)
     extent.width += GlyphWidth(font, glyph);
@@ -43,12 +44,14 @@ platform::TextExtent SimTextRasteriser::Measure(const platform::FontSpec& font,
 platform::CoverageImage SimTextRasteriser::RenderAntialiased(const platform::FontSpec& font,
                                                              std::string_view text, int width,
                                                              int height) {
+  fault.Check();
   return Render(font, text, width, height, kPartialCoverage);
 }
 
 platform::CoverageImage SimTextRasteriser::RenderPlain(const platform::FontSpec& font,
                                                        std::string_view text, int width,
                                                        int height) {
+  fault.Check();
   return Render(font, text, width, height, kFullCoverage);
 }
 

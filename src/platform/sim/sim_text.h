@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/sim_fault.h"
 #include "platform/text_rasteriser.h"
 
 namespace dimwell::sim {
@@ -49,6 +50,9 @@ class SimTextRasteriser final : public platform::TextRasteriser {
   // Gives the glyphs of `face` (exact spelling) `percent` % of the normal width, so that tests
   // can tell faces apart; other faces, the empty one included, keep 100 %.
   void SetFaceWidthPercent(std::string face, int percent);
+
+  // Armed: the next measuring or drawing throws, as GDI may when it runs out of resources.
+  SimFault fault;
 
  private:
   int GlyphWidth(const platform::FontSpec& font, char glyph) const;

@@ -33,6 +33,7 @@ size_t SimNotificationArea::CountCalls(ShellCall call) const {
 }
 
 bool SimNotificationArea::AddIcon(const ArgbImage& image) {
+  fault.Check();
   const bool accepted = shellRunning && !shown_;
   if (accepted) {
     shown_ = true;
@@ -42,12 +43,14 @@ bool SimNotificationArea::AddIcon(const ArgbImage& image) {
 }
 
 bool SimNotificationArea::ModifyIcon(const ArgbImage& image) {
+  fault.Check();
   const bool accepted = shellRunning && shown_;
   if (accepted) image_ = image;
   return Record(ShellCall::ModifyIcon, accepted, image);
 }
 
 bool SimNotificationArea::DeleteIcon() {
+  fault.Check();
   const bool accepted = shellRunning && shown_;
   if (accepted) {
     shown_ = false;
@@ -69,6 +72,7 @@ bool SimNotificationArea::IsOverIcon(platform::ScreenPoint at) const {
 
 std::optional<size_t> SimNotificationArea::ShowPopupMenu(
     const std::vector<platform::MenuEntry>& entries, platform::ScreenPoint at) {
+  fault.Check();
   Record(ShellCall::SetForeground, true);
   Record(ShellCall::PopupMenu, true);
   lastMenu_ = ShownMenu{entries, at};

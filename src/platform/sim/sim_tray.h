@@ -20,6 +20,7 @@
 #include "core/argb_image.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
+#include "platform/sim/sim_fault.h"
 
 namespace dimwell::sim {
 
@@ -95,6 +96,9 @@ class SimNotificationArea final : public platform::NotificationArea {
   platform::IconSize smallIconSizeForWindowDpi;
   // Unset: the user dismisses every menu.
   MenuChooser menuChooser;
+  // Armed: the next icon call or popup menu throws (and is not recorded), as the shell's side
+  // may fail in a way the program does not expect.
+  SimFault fault;
 
  private:
   bool Record(ShellCall call, bool accepted, const ArgbImage& image = {});

@@ -1,31 +1,47 @@
 #include "platform/win32/callback_guard.h"
 
+#include <windows.h>
+
 #include <exception>
-#include <utility>
+#include <string>
+
+#include "core/error_policy.h"
+#include "platform/win32/wide_text.h"
 
 namespace dimwell::win32 {
 namespace {
 
-// Only the GUI thread dispatches messages, so one slot serves the program.
-std::exception_ptr& KeptException() {
-  static std::exception_ptr kept;
-  return kept;
+constexpr std::string_view kUnnamedCallback = "Window message";
+
+// The same line as the service log's, without its time stamp: the debugger stamps its own.
+void ToDebugger(std::string_view where, std::string_view what) noexcept {
+  try {
+    const std::wstring line =
+        Widen("Dimwell: ERROR!  " + std::string(where) + " failed: " + std::string(what) + "\n");
+    OutputDebugStringW(line.c_str());
+  } catch (...) {
+    // Not even the text can be made; the program still goes on.
+  }
 }
 
 }  // namespace
 
-void GuardCallback(const std::function<void()>& callback) {
+void GuardCallback(std::string_view where, const std::function<void()>& callback) noexcept {
+  if (ServiceLog* log = LastResortLog::Current()) {
+    RunGuarded(*log, where, callback);
+    return;
+  }
   try {
     callback();
+  } catch (const std::exception& error) {
+    ToDebugger(where, error.what());
   } catch (...) {
-    if (!KeptException()) KeptException() = std::current_exception();
+    ToDebugger(where, "an unknown error");
   }
 }
 
-void RethrowGuarded() {
-  if (std::exception_ptr kept = std::exchange(KeptException(), nullptr)) {
-    std::rethrow_exception(kept);
-  }
+void GuardCallback(const std::function<void()>& callback) noexcept {
+  GuardCallback(kUnnamedCallback, callback);
 }
 
 }  // namespace dimwell::win32

@@ -11,9 +11,10 @@ namespace dimwell::win32 {
 // The process exit code when an error escaped the program.
 inline constexpr int kFailureExitCode = 1;
 
-// Hardens the process, then runs `program` and answers its exit code. An error that escapes it
-// ends the process with kFailureExitCode; its text goes to the debugger output, since a tray
-// program has no console and shows no message boxes.
+// Hardens the process, then runs `program` and answers its exit code. Once the program's window
+// exists, errors stay inside it (core/error_policy.h); one that escapes before, while the
+// platform or the window is being made, ends the process with kFailureExitCode. Its text goes to
+// the debugger output, since a tray program has no console and shows no message boxes.
 int RunEntry(const std::function<int()>& program);
 
 // Runs the program on `seams` (the platform's own, or with another machine's devices) with its

@@ -44,12 +44,12 @@ LRESULT CALLBACK Win32EventLoop::WindowProc(HWND window, UINT message, WPARAM wP
   if (loop == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_TIMER:
-      GuardCallback([loop, wParam] { loop->OnTimer(wParam); });
+      GuardCallback("Timer callback", [loop, wParam] { loop->OnTimer(wParam); });
       return 0;
     case kRunPostedTasks:
-      GuardCallback([loop] { loop->RunPostedTasks(); });
+      GuardCallback("Posted task", [loop] { loop->RunPostedTasks(); });
       // Tasks left behind by one that threw still need their turn.
-      GuardCallback([loop] { loop->WakeForPendingTasks(); });
+      GuardCallback("Posted task", [loop] { loop->WakeForPendingTasks(); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
@@ -61,7 +61,6 @@ void Win32EventLoop::Dispatch(MSG& message) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  RethrowGuarded();
 }
 
 void Win32EventLoop::ProcessMessages() {

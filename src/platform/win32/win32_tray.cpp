@@ -91,13 +91,14 @@ LRESULT CALLBACK Win32NotificationArea::WindowProcedure(HWND window, UINT messag
   auto* area = reinterpret_cast<Win32NotificationArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (area != nullptr && message == kIconCallbackMessage) {
     // The old notification style: lParam is the mouse message.
-    GuardCallback([area, lParam] { area->OnIconNotification(LOWORD(lParam)); });
+    GuardCallback("Tray icon notification",
+                  [area, lParam] { area->OnIconNotification(LOWORD(lParam)); });
     return 0;
   }
   if (area != nullptr && message == area->taskbarCreatedMessage_) {
     // The new taskbar starts without the icon.
     area->iconAdded_ = false;
-    GuardCallback([area] {
+    GuardCallback("Taskbar re-creation", [area] {
       if (area->listener_ != nullptr) area->listener_->OnTaskbarCreated();
     });
     return 0;

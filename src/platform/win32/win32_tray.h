@@ -3,8 +3,8 @@
 // The icon belongs to a hidden top-level window of its own, which receives the icon's mouse
 // notifications (old notification style: the message in lParam) and the shell's "TaskbarCreated"
 // broadcast, which only top-level windows get. The window lives on the thread that creates this
-// object, and its messages arrive when that thread takes messages. An exception of the listener is
-// kept by GuardCallback and travels on from the message loop.
+// object, and its messages arrive when that thread takes messages. An exception of the listener
+// meets GuardCallback, the native layer's last-resort guard.
 //
 // The popup menu is owned by the main window (SetMainWindow), which must be in the foreground
 // while the menu is open so that the menu closes when the user clicks elsewhere; without a main

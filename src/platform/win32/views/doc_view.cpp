@@ -67,18 +67,19 @@ LRESULT CALLBACK DocView::WindowProcedure(HWND window, UINT message, WPARAM wPar
   if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_SIZE:
-      GuardCallback([view] { view->Reflow(); });
+      GuardCallback("Documentation layout", [view] { view->Reflow(); });
       return 0;
     case WM_PAINT:
-      GuardCallback([view] { view->Paint(); });
+      GuardCallback("Documentation painting", [view] { view->Paint(); });
       return 0;
     case WM_ERASEBKGND:
       return TRUE;  // the painting covers every pixel
     case WM_VSCROLL:
-      GuardCallback([view, wParam] { view->Scroll(LOWORD(wParam)); });
+      GuardCallback("Documentation scrolling", [view, wParam] { view->Scroll(LOWORD(wParam)); });
       return 0;
     case WM_MOUSEWHEEL:
-      GuardCallback([view, wParam] { view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); });
+      GuardCallback("Documentation scrolling",
+                    [view, wParam] { view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); });
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(window);
@@ -86,7 +87,7 @@ LRESULT CALLBACK DocView::WindowProcedure(HWND window, UINT message, WPARAM wPar
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_KEYDOWN:
-      GuardCallback([view, wParam] { view->OnKey(wParam); });
+      GuardCallback("Documentation keys", [view, wParam] { view->OnKey(wParam); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

@@ -174,23 +174,24 @@ LRESULT CALLBACK SettingsWindow::WindowProcedure(HWND window, UINT message, WPAR
   switch (message) {
     case WM_CLOSE:
       // The model decides: while the program runs, closing only hides the window.
-      GuardCallback([self] { self->controller_.Form.Close(); });
+      GuardCallback("Window close", [self] { self->controller_.Form.Close(); });
       return 0;
     case WM_QUERYENDSESSION: {
       bool mayEnd = true;
-      GuardCallback([self, &mayEnd] { mayEnd = self->controller_.WMQueryEndSession(); });
+      GuardCallback("End-of-session query",
+                    [self, &mayEnd] { mayEnd = self->controller_.Form.QueryEndSession(); });
       return mayEnd ? TRUE : FALSE;
     }
     case WM_COMMAND:
       // Commands without a control (IDOK, IDCANCEL from Enter and Escape) have nothing to do.
       if (ControlView* view = self->ViewOf(reinterpret_cast<HWND>(lParam))) {
-        GuardCallback([view, wParam] { view->HandleCommand(HIWORD(wParam)); });
+        GuardCallback("Control command", [view, wParam] { view->HandleCommand(HIWORD(wParam)); });
       }
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (ControlView* view = self->ViewOf(header->hwndFrom)) {
-        GuardCallback([view, header] { view->HandleNotify(*header); });
+        GuardCallback("Control notification", [view, header] { view->HandleNotify(*header); });
       }
       return 0;
     }
@@ -203,7 +204,7 @@ LRESULT CALLBACK SettingsWindow::WindowProcedure(HWND window, UINT message, WPAR
       }
       return DefWindowProcW(window, message, wParam, lParam);
     case kDpiChanged:
-      GuardCallback([self, wParam, lParam] {
+      GuardCallback("DPI change", [self, wParam, lParam] {
         self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       });
       return 0;

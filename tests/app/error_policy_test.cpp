@@ -1,0 +1,291 @@
+// The error policy at every entry into the program: a seam that throws where nothing expects it
+// costs one ERROR line in the service log, and the program goes on: running, not muted, the
+// brightness loop still ticking and still sending.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "brightness/brightness_loop.h"
+#include "core/error_policy.h"
+#include "core/tick_gate.h"
+#include "support/running_program.h"
+
+namespace dimwell::test {
+namespace {
+
+using platform::MouseButton;
+using ::testing::ElementsAre;
+
+constexpr const char* kFault = "the seam broke";
+// A target no device holds at any point of these tests.
+constexpr int kLaterTarget = 35;
+
+// Display #1 (active, at 40) and monitors #2 and #3, which follow it under synchronisation, so
+// that a tick that sends talks to WMI and to DDC/CI.
+struct PolicyProgram : RunningProgram {
+  using MenuChooser = sim::SimNotificationArea::MenuChooser;
+
+  PolicyProgram() : RunningProgram(Machine({{40, std::nullopt}}, {{0, 50, 100}, {0, 30, 100}})) {
+    Start();
+    SetMenuWords();
+    Controller().BuildMenu();
+    Controller().CheckBox2.SetChecked(true);
+  }
+
+  // The next tray menu picks the entry whose caption starts with `prefix`.
+  void MenuPicks(const std::string& prefix) {
+    sim.tray.menuChooser = [prefix](const std::vector<platform::MenuEntry>& entries) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].caption.starts_with(prefix)) return std::optional<size_t>(i);
+      }
+      return std::optional<size_t>();
+    };
+  }
+  void Click(MouseButton button) {
+    PointerTo(kOnIcon);
+    sim.pointer.ButtonUp(button);
+  }
+
+  // The number of the active device, and what the machine itself holds for a device.
+  int ActiveField() { return state.Devices()[state.ActMon]["number"].Val().ToInt(); }
+  int MachineValue(int number) {
+    if (Record(number)["internal"].Val().ToBool()) return sim.machine.panels[0].brightness;
+    return static_cast<int>(PhysicalMonitor(number).current);
+  }
+
+  std::string ErrorLine(const std::string& where) {
+    return Stamped("] ERROR!  " + where + " failed: " + kFault);
+  }
+  void ExpectGoesOn() {
+    EXPECT_EQ(state.RunState, kRunRunning);
+    EXPECT_FALSE(state.TimerBusy);
+    EXPECT_TRUE(Controller().Timer1.Enabled());
+    EXPECT_TRUE(Controller().TextTrayIcon1.Enabled()) << "the tray icon is still muted";
+    EXPECT_FALSE(application.Terminated());
+    // The loop still turns a new target into a command to the active device.
+    Controller().ValueChange(kLaterTarget, true);
+    Ticks(2);
+    ASSERT_FALSE(state.ActMon.empty());
+    const int active = ActiveField();
+    EXPECT_EQ(MachineValue(active), kLaterTarget) << "device #" << active;
+    EXPECT_EQ(Field(active, "brightness"), kLaterTarget) << "device #" << active;
+  }
+};
+
+// The active monitor #2 stops answering and has failed 15 ticks in a row: the next tick
+// disables it, stores the empty selection and rebuilds the menu.
+void MonitorAboutToBeDisabled(PolicyProgram& p) {
+  p.Choose(2);
+  p.PhysicalMonitor(2).unplugged = true;
+  p.Controller().ValueChange(60, true);
+  p.Ticks(kMaxDeviceErrors);
+}
+
+struct SeamCase {
+  const char* name;
+  // What the entry needs before the fault is armed (its own seam calls must not strike it).
+  std::function<void(PolicyProgram&)> prepare;
+  std::function<sim::SimFault&(PolicyProgram&)> seam;
+  std::function<void(PolicyProgram&)> entry;
+  std::string where;
+};
+
+sim::SimFault& Rasteriser(PolicyProgram& p) {
+  return p.sim.text.fault;
+}
+sim::SimFault& Registry(PolicyProgram& p) {
+  return p.sim.registry.fault;
+}
+sim::SimFault& Tray(PolicyProgram& p) {
+  return p.sim.tray.fault;
+}
+sim::SimFault& Monitors(PolicyProgram& p) {
+  return p.sim.monitors.fault;
+}
+
+void Nothing(PolicyProgram&) {}
+void OneTick(PolicyProgram& p) {
+  p.Ticks(1);
+}
+void LeftClick(PolicyProgram& p) {
+  p.Click(MouseButton::Left);
+}
+void RightClick(PolicyProgram& p) {
+  p.Click(MouseButton::Right);
+}
+
+const std::string kMouseUp = "Tray icon handler TextTrayIcon1MouseUp";
+
+TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
+  const SeamCase cases[] = {
+      {"rasteriser, redraw after a left click", Nothing, Rasteriser, LeftClick, kMouseUp},
+      {"rasteriser, redraw of a tracked value in a tick",
+       [](PolicyProgram& p) {
+         p.Controller().CheckBox3.SetChecked(true);
+         p.sim.machine.panels[0].brightness = 70;  // the laptop's own keys
+       },
+       Rasteriser, OneTick, kTickWhere},
+      {"rasteriser, redraw by the menu rebuild after a device was disabled",
+       MonitorAboutToBeDisabled, Rasteriser, OneTick, kMenuRebuildWhere},
+      {"tray, icon update after a left click", Nothing, Tray, LeftClick, kMouseUp},
+      {"tray, popup menu on a right click", Nothing, Tray, RightClick, kMouseUp},
+      {"registry, settings handler", Nothing, Registry,
+       [](PolicyProgram& p) { p.Controller().CheckBox2.UserToggle(); },
+       "Settings handler CheckBox2Click"},
+      {"registry, storing the empty selection after a device was disabled",
+       MonitorAboutToBeDisabled, Registry, OneTick, kTickWhere},
+      {"registry, storing a device chosen in the menu",
+       [](PolicyProgram& p) { p.MenuPicks("2. "); }, Registry, RightClick, "Tray menu item"},
+      {"monitor, DDC/CI call of a tick",
+       [](PolicyProgram& p) { p.Controller().ValueChange(60, true); }, Monitors, OneTick,
+       kTickWhere},
+      {"monitor, reading a device chosen in the menu", [](PolicyProgram& p) { p.MenuPicks("3. "); },
+       Monitors, RightClick, "Reading the chosen device"},
+  };
+  for (const SeamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolicyProgram program;
+    c.prepare(program);
+    c.seam(program).ThrowOnNextCall(kFault);
+
+    c.entry(program);
+
+    EXPECT_FALSE(c.seam(program).Armed()) << "the entry never reached the seam";
+    EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine(c.where)));
+    program.ExpectGoesOn();
+  }
+}
+
+// The error cuts the work short, but what was decided before it still shows.
+TEST(ErrorPolicyTest, AFailureToStoreTheSelectionLeavesTheMenuInStep) {
+  {
+    SCOPED_TRACE("a device disabled by a tick");
+    PolicyProgram program;
+    MonitorAboutToBeDisabled(program);
+    program.sim.registry.fault.ThrowOnNextCall(kFault);
+    program.Ticks(1);
+    EXPECT_FALSE(program.IsActive(2));
+    EXPECT_FALSE(program.DeviceItem(2).Enabled) << "the menu was not rebuilt";
+    EXPECT_EQ(program.state.ActMon, program.Key(1));
+    EXPECT_TRUE(program.DeviceItem(1).Checked);
+    EXPECT_TRUE(program.ShowsNumber(std::to_string(program.Field(1, "brightness"))));
+  }
+  {
+    SCOPED_TRACE("a device chosen in the menu");
+    PolicyProgram program;
+    program.MenuPicks("2. ");
+    program.sim.registry.fault.ThrowOnNextCall(kFault);
+    program.Click(MouseButton::Right);
+    EXPECT_EQ(program.state.ActMon, program.Key(2));
+    EXPECT_TRUE(program.DeviceItem(2).Checked);
+    EXPECT_FALSE(program.DeviceItem(1).Checked);
+    EXPECT_TRUE(program.ShowsNumber("50"));
+  }
+}
+
+// A menu choice dispatched while a device call of the tick lets messages run waits for the end of
+// the tick; it fails there, outside every handler of its own.
+TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop) {
+  PolicyProgram program;
+  program.MenuPicks("2. ");
+  program.PointerTo(kOnIcon);
+  program.Controller().ValueChange(60, true);
+  program.sim.monitors.pumpMessagesOnCall = true;
+  bool deferred = false;
+  program.sim.loop.Post([&] {
+    program.sim.registry.fault.ThrowOnNextCall(kFault);
+    program.sim.pointer.ButtonUp(MouseButton::Right);
+    deferred = program.state.TimerBusy && program.state.ActMon == program.Key(1);
+  });
+
+  program.Controller().Timer1Timer();
+
+  EXPECT_TRUE(deferred) << "the choice must come inside the tick and wait for its end";
+  EXPECT_FALSE(program.sim.registry.fault.Armed());
+  EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine(kDeferredChoiceWhere)));
+  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  program.sim.monitors.pumpMessagesOnCall = false;
+  program.ExpectGoesOn();
+}
+
+TEST(ErrorPolicyTest, EveryPieceOfDeferredWorkRunsAndTheTickEndsWhenOneFails) {
+  sim::SimPlatform sim;
+  ServiceLog log(sim.system);
+  bool timerBusy = false;
+  TickGate gate(timerBusy, log);
+  bool secondRan = false;
+  bool busyMeanwhile = true;
+
+  gate.BeginTick();
+  gate.RunWhenIdle("First piece", [] { throw std::runtime_error(kFault); });
+  gate.RunWhenIdle("Second piece", [&] {
+    secondRan = true;
+    busyMeanwhile = timerBusy;
+  });
+  ASSERT_FALSE(secondRan);
+  gate.EndTick();
+
+  EXPECT_FALSE(timerBusy);
+  EXPECT_TRUE(secondRan);
+  EXPECT_FALSE(busyMeanwhile) << "deferred work runs after the tick";
+  EXPECT_THAT(log.Entries(), ElementsAre("[" + sim.system.LocalTimeLongFormat() +
+                                         "] ERROR!  First piece failed: " + kFault));
+}
+
+TEST(ErrorPolicyTest, AnErrorEscapingAnEventLoopCallbackIsTheRunningProgramsToLog) {
+  {
+    SCOPED_TRACE("a program runs");
+    PolicyProgram program;
+    program.sim.loop.Post([] { throw std::runtime_error(kFault); });
+    program.Ticks(1);
+    EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine("Posted task")));
+    program.ExpectGoesOn();
+  }
+  {
+    SCOPED_TRACE("no program runs");
+    sim::SimEventLoop loop;
+    loop.Post([] { throw std::runtime_error(kFault); });
+    EXPECT_THROW(loop.RunPending(), std::runtime_error);
+  }
+}
+
+// Programs (in tests, one after the other) may overlap: the newest living one is reported to.
+TEST(ErrorPolicyTest, TheLastResortGuardsReportToTheNewestLivingProgram) {
+  sim::SimPlatform sim;
+  ServiceLog first(sim.system);
+  ServiceLog second(sim.system);
+  auto older = std::make_unique<LastResortLog>(first);
+  ASSERT_EQ(LastResortLog::Current(), &first);
+  auto newer = std::make_unique<LastResortLog>(second);
+  EXPECT_EQ(LastResortLog::Current(), &second);
+
+  older.reset();
+  EXPECT_EQ(LastResortLog::Current(), &second);
+  newer.reset();
+  EXPECT_EQ(LastResortLog::Current(), nullptr);
+}
+
+TEST(ErrorPolicyTest, AnErrorWhileShuttingDownStillEndsTheProgram) {
+  PolicyProgram program;
+  program.MenuPicks("Exit");
+  const PolicyProgram::MenuChooser pickExit = program.sim.tray.menuChooser;
+  program.sim.tray.menuChooser = [&](const std::vector<platform::MenuEntry>& entries) {
+    // The next shell call is the last step of the shutdown: taking the icon away.
+    program.sim.tray.fault.ThrowOnNextCall(kFault);
+    return pickExit(entries);
+  };
+
+  program.Click(MouseButton::Right);
+
+  EXPECT_THAT(program.LogLinesWith(kFault),
+              ElementsAre(program.ErrorLine("Window handler FormClose")));
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_EQ(program.state.Store, nullptr);
+}
+
+}  // namespace
+}  // namespace dimwell::test
