@@ -6,6 +6,8 @@ set -euo pipefail
 # The native build: the logic, its tests and benchmarks.
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   clang-format)
+# The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+fuzzing=(clang libclang-rt-14-dev)
 # The Windows program, for 32- and 64-bit Windows; its icon is drawn at build time.
 windows=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools python3)
 # Its end-to-end tests: Wine on a private X server with a system tray, driven with xdotool and
@@ -15,7 +17,7 @@ e2e=(wine wine64 xvfb xdotool imagemagick trayer x11-utils
   libxrender1 libxrandr2 libxinerama1 libxi6 libxcursor1 libxcomposite1 libxfixes3)
 
 missing=()
-for p in "${native[@]}" "${windows[@]}" "${e2e[@]}"; do
+for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

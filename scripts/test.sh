@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures clean builds, builds everything and runs every test: the logic's tests on Linux, then
-# the Windows program for 32- and 64-bit Windows and its end-to-end tests under Wine. Those run
-# on the 64-bit build only, since this machine runs no 32-bit Windows code.
+# Configures clean builds, builds everything and runs every test: the logic's tests on Linux, also
+# under the sanitizers, and a short run of every fuzz target; then the Windows program for 32- and
+# 64-bit Windows and its end-to-end tests under Wine. Those run on the 64-bit build only, since
+# this machine runs no 32-bit Windows code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,16 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitized=build/test-sanitize
+rm -rf "$sanitized"
+cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIMWELL_SANITIZE=ON
+cmake --build "$sanitized"
+ctest --test-dir "$sanitized" --output-on-failure -j"$(nproc)"
+
+# A few seconds of fuzzing per target: enough to catch a parser that breaks on its own corpus.
+scripts/fuzz.sh 5
 
 # windows_build ARCH DIR: a clean Release build of dimwell.exe and dimwell-demo.exe.
 windows_build() {

@@ -13,6 +13,7 @@ constexpr char32_t kLastSurrogate = 0xDFFF;
 struct DecodedChar {
   char32_t codePoint;
   size_t length;  // bytes taken from the text
+  bool wellFormed;
 };
 
 // The character that begins at `pos`. Only well-formed sequences decode (no overlong forms, no
@@ -21,9 +22,9 @@ struct DecodedChar {
 DecodedChar DecodeAt(std::string_view text, size_t pos) {
   const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byteAt(pos);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80) return {lead, 1, true};
 
-  const DecodedChar invalid{kReplacementCharacter, 1};
+  const DecodedChar invalid{kReplacementCharacter, 1, false};
   size_t length = 0;
   char32_t codePoint = 0;
   // The second byte's range excludes overlong forms, surrogates and values beyond U+10FFFF.
@@ -56,7 +57,7 @@ DecodedChar DecodeAt(std::string_view text, size_t pos) {
     low = 0x80;
     high = 0xBF;
   }
-  return {codePoint, length};
+  return {codePoint, length, true};
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -80,17 +81,17 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::u32string UpperCaseChars(std::u32string chars, const platform::LocaleRules& locale) {
-  for (char32_t& c : chars)
-    c = locale.ToUpper(c);
-  return chars;
-}
+// A byte that begins no well-formed sequence, as a search unit of its own: a value beyond the last
+// code point, one per byte value, so that it matches only the same byte and never a character or
+// another bad byte.
+constexpr char32_t kRawByteBase = kLastCodePoint + 1;
 
-// A text as characters (upper-cased when asked) with the byte offset at which each begins in the
-// text, plus one final offset for its end. The case mapping is one character to one, so a match
-// found among the characters maps straight back onto the bytes of the original text.
+// A text as search units (characters, upper-cased when asked, and raw bytes) with the byte offset
+// at which each begins in the text, plus one final offset for its end. The case mapping is one
+// character to one, so a match found among the units maps straight back onto the bytes of the
+// original text.
 struct IndexedText {
-  std::u32string chars;
+  std::u32string units;
   std::vector<size_t> offsets;
 };
 
@@ -99,8 +100,13 @@ IndexedText IndexCharacters(std::string_view text, bool upperCase,
   IndexedText indexed;
   size_t pos = 0;
   while (pos < text.size()) {
-    const DecodedChar decoded = DecodeAt(text, pos);
-    indexed.chars += upperCase ? locale.ToUpper(decoded.codePoint) : decoded.codePoint;
+    DecodedChar decoded = DecodeAt(text, pos);
+    if (!decoded.wellFormed) {
+      decoded.codePoint = kRawByteBase + static_cast<unsigned char>(text[pos]);
+    } else if (upperCase) {
+      decoded.codePoint = locale.ToUpper(decoded.codePoint);
+    }
+    indexed.units += decoded.codePoint;
     indexed.offsets.push_back(pos);
     pos += decoded.length;
   }
@@ -136,12 +142,11 @@ std::string ReplaceText(std::string_view source, std::string_view pattern,
 
   const bool ignoreCase = (flags & rfIgnoreCase) != 0;
   const IndexedText haystack = IndexCharacters(source, ignoreCase, locale);
-  const std::u32string needle =
-      ignoreCase ? UpperCaseChars(DecodeUtf8(pattern), locale) : DecodeUtf8(pattern);
+  const std::u32string needle = IndexCharacters(pattern, ignoreCase, locale).units;
 
-  std::vector<size_t> matches;  // character positions in the source
-  for (size_t found = haystack.chars.find(needle); found != std::u32string::npos;
-       found = haystack.chars.find(needle, found + needle.size())) {
+  std::vector<size_t> matches;  // unit positions in the source
+  for (size_t found = haystack.units.find(needle); found != std::u32string::npos;
+       found = haystack.units.find(needle, found + needle.size())) {
     matches.push_back(found);
     if ((flags & rfReplaceAll) == 0) break;
   }
@@ -175,12 +180,23 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 }
 
 std::string UpperCase(std::string_view text, const platform::LocaleRules& locale) {
-  return EncodeUtf8(UpperCaseChars(DecodeUtf8(text), locale));
+  std::string upper;
+  upper.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = DecodeAt(text, pos);
+    if (decoded.wellFormed) {
+      AppendUtf8(upper, locale.ToUpper(decoded.codePoint));
+    } else {
+      upper += text[pos];
+    }
+    pos += decoded.length;
+  }
+  return upper;
 }
 
 bool SameTextIgnoringCase(std::string_view l, std::string_view r,
                           const platform::LocaleRules& locale) {
-  return UpperCaseChars(DecodeUtf8(l), locale) == UpperCaseChars(DecodeUtf8(r), locale);
+  return IndexCharacters(l, true, locale).units == IndexCharacters(r, true, locale).units;
 }
 
 }  // namespace dimwell

@@ -59,6 +59,31 @@ TEST_F(StrUtilsTest, ReplaceTextWorksOnWholeCharacters) {
   EXPECT_EQ(ReplaceText("\u0131x\u0131", "I", "i", kBoth, locale_), "ixi");
 }
 
+TEST_F(StrUtilsTest, ReplaceTextLeavesBytesThatDoNotDecodeAsTheyAre) {
+  struct Case {
+    std::string source, pattern, replacement;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Two different bad bytes are two different characters, not both U+FFFD.
+      {"a\xFFz", "\xFE", "-", "a\xFFz"},
+      {"a\xFFz\xFEq", "\xFE", "-", "a\xFFz-q"},
+      {"\x80\x80", "\x80", "x", "xx"},
+      // A bad byte is no replacement character either, in the pattern or in the source.
+      {"a\uFFFDz", "\xFF", "-", "a\uFFFDz"},
+      {"a\xFFz", "\uFFFD", "-", "a\xFFz"},
+      // A truncated sequence is its bytes, not the character it would have begun.
+      {"\xC3\xA9", "\xC3", "-", "\xC3\xA9"},
+      {"x\xC3", "\xC3", "y", "xy"},
+      // Bad bytes around a match are copied unchanged, also with ignore case.
+      {"\xFFxyz\xFE", "Y", "-", "\xFFx-z\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.source) + " / " + testing::PrintToString(c.pattern));
+    EXPECT_EQ(ReplaceText(c.source, c.pattern, c.replacement, kBoth, locale_), c.expected);
+  }
+}
+
 TEST_F(StrUtilsTest, SplitTextKeepsEmptyPieces) {
   struct Case {
     std::string text, separator;
@@ -82,12 +107,18 @@ TEST_F(StrUtilsTest, SplitTextKeepsEmptyPieces) {
 TEST_F(StrUtilsTest, UpperCaseMapsEveryCharacterByTheLocale) {
   EXPECT_EQ(UpperCase("straße ärger 123", locale_), "STRAßE ÄRGER 123");
   EXPECT_EQ(UpperCase("a\0b"s, locale_), "A\0B"s);
+  // Bytes that do not decode stay as they are rather than becoming U+FFFD.
+  EXPECT_EQ(UpperCase("a\xFFz\xC3", locale_), "A\xFFZ\xC3");
 }
 
 TEST_F(StrUtilsTest, SameTextIgnoringCaseComparesWholeTexts) {
   EXPECT_TRUE(SameTextIgnoringCase("Ärger", "äRGER", locale_));
   EXPECT_FALSE(SameTextIgnoringCase("abc", "abd", locale_));
   EXPECT_FALSE(SameTextIgnoringCase("abc", "ab", locale_));
+  // Two different bad bytes are different, and neither is U+FFFD.
+  EXPECT_FALSE(SameTextIgnoringCase("a\xFF", "A\xFE", locale_));
+  EXPECT_FALSE(SameTextIgnoringCase("\xFF", "\uFFFD", locale_));
+  EXPECT_TRUE(SameTextIgnoringCase("a\xFF", "A\xFF", locale_));
 }
 
 TEST(LocaleFallbackTest, MissingLocaleFallsBackToCUtf8Rules) {

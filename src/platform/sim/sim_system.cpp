@@ -140,7 +140,9 @@ int SimLocale::Compare(std::string_view l, std::string_view r) const {
   const std::wstring rWide(rChars.begin(), rChars.end());
   const int collated = wcscoll_l(lWide.c_str(), rWide.c_str(), locale_);
   if (collated != 0) return collated;
-  return lChars.compare(rChars);
+  if (const int byChars = lChars.compare(rChars); byChars != 0) return byChars;
+  // Bytes that do not decode are all U+FFFD as characters; the bytes still tell them apart.
+  return l.compare(r);
 }
 
 std::array<uint8_t, 20> SimCrypto::Sha1(std::string_view data) {

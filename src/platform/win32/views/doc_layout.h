@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/views/doc_markup.h"
+#include "i18n/markup_reader.h"
 
 namespace dimwell::win32::views {
 

@@ -1,7 +1,7 @@
 // The documentation viewer: a window of its own that renders the HTML of the documentation page
-// (see doc_markup.h) word-wrapped in the default font, with a vertical scroll bar. It is read-only
-// and offers nothing to select; a click gives it the focus, so that the wheel and the arrow and
-// page keys scroll it.
+// (see i18n/markup_reader.h) word-wrapped in the default font, with a vertical scroll bar. It is
+// read-only and offers nothing to select; a click gives it the focus, so that the wheel and the
+// arrow and page keys scroll it.
 //
 // The markup is read once per document; the text is wrapped again when the width or the fonts
 // change, and drawn with GDI off screen.
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "i18n/markup_reader.h"
 #include "platform/win32/views/control_view.h"
 #include "platform/win32/views/doc_layout.h"
-#include "platform/win32/views/doc_markup.h"
 
 namespace dimwell::win32::views {
 

@@ -2,15 +2,15 @@
 //
 // Understood: bold (<b>, <strong>), line breaks (<br>), paragraphs (<p>, set off by an empty line),
 // the character references &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric ones (&#8212;,
-// &#x2014;). Whitespace collapses as in HTML. Every other tag and comment is dropped and its text
-// kept.
+// &#x2014;). Whitespace collapses as in HTML, also where it is written as a reference (&#32;,
+// &#10;). Every other tag and comment is dropped and its text kept.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dimwell::win32::views {
+namespace dimwell {
 
 // Text in one style, UTF-8, without line breaks; whitespace is a single blank.
 struct TextRun {
@@ -25,4 +25,4 @@ using MarkupLine = std::vector<TextRun>;
 
 std::vector<MarkupLine> ParseMarkup(std::string_view html);
 
-}  // namespace dimwell::win32::views
+}  // namespace dimwell

@@ -1,4 +1,4 @@
-#include "platform/win32/views/doc_markup.h"
+#include "i18n/markup_reader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "core/str_utils.h"
 
-namespace dimwell::win32::views {
+namespace dimwell {
 
 namespace {
 
@@ -119,7 +119,13 @@ class MarkupReader {
     const size_t end = html.find(';', at);
     if (end != std::string_view::npos) {
       if (const auto decoded = DecodeReference(html.substr(at + 1, end - at - 1))) {
-        Text(*decoded);
+        // A reference to a whitespace character is whitespace like the character itself, so it
+        // collapses with its neighbours and never breaks a line.
+        if (decoded->size() == 1 && IsHtmlSpace(decoded->front())) {
+          Space();
+        } else {
+          Text(*decoded);
+        }
         return end + 1;
       }
     }
@@ -157,4 +163,4 @@ std::vector<MarkupLine> ParseMarkup(std::string_view html) {
   return MarkupReader().Read(html);
 }
 
-}  // namespace dimwell::win32::views
+}  // namespace dimwell
