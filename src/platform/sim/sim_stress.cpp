@@ -37,6 +37,8 @@ constexpr uint32_t kSoakNoticesNothingWorksOdds = 100;
 constexpr uint32_t kMaxWaitMs = 3000;
 // After the end, long enough for the timer's last tick to find the program closing.
 constexpr uint64_t kAfterEndMs = 1000;
+// DDC/CI, the registry and the text rasteriser can be made to throw once.
+constexpr uint32_t kUnexpectedFaultSeams = 3;
 // A long run keeps the first broken invariants, which tell what went wrong, and counts the rest.
 constexpr size_t kKeptViolations = 20;
 // Tracking reads the active display on the tick that finds the counter at 1, or at the value that
@@ -65,15 +67,23 @@ Kind PickKind(Choices& choices, StepMix mix) {
   return Kind::Tick;
 }
 
-// The levels a panel supports: WMI reports percentages, so anything else in its list is no level,
-// and a level listed twice is one level.
-std::set<int32_t> PercentLevels(const SimPanel& panel) {
+// The levels a panel supports: WMI reports percentages, so anything else in its list is no level.
+// A list of at least kMinLevelList percentages, counted as listed, gives the panel a range of its
+// own; fewer leave it at 0 to 100.
+struct PanelLevels {
   std::set<int32_t> levels;
-  if (!panel.levels) return levels;
+  size_t listed = 0;
+};
+
+PanelLevels PercentLevels(const SimPanel& panel) {
+  PanelLevels percent;
+  if (!panel.levels) return percent;
   for (int32_t level : *panel.levels) {
-    if (level >= 0 && level <= kPercentMax) levels.insert(level);
+    if (level < 0 || level > kPercentMax) continue;
+    percent.levels.insert(level);
+    ++percent.listed;
   }
-  return levels;
+  return percent;
 }
 
 size_t HeapBytes(const std::vector<std::string>& lines) {
@@ -422,9 +432,32 @@ void StressRun::PanelFault(SimPanel& panel) {
   }
 }
 
+SimFault* StressRun::UnexpectedFaults(size_t index) {
+  SimFault* faults[] = {&sim_->monitors.fault, &sim_->registry.fault, &sim_->text.fault};
+  return index < std::size(faults) ? faults[index] : nullptr;
+}
+
+bool StressRun::UnexpectedFaultArmed() {
+  for (size_t i = 0; SimFault* fault = UnexpectedFaults(i); ++i) {
+    if (fault->Armed()) return true;
+  }
+  return false;
+}
+
 void StressRun::MachineFault() {
   SimMachine& machine = sim_->machine;
-  switch (choices_.Below(4)) {
+  // Faults of the WMI service below; and, only when a fuzzer asks for it, a system call that
+  // fails in a way no caller expects (out of resources, a broken component). The soak's desk has
+  // the faults of devices.
+  constexpr uint32_t kServiceFaults = 4;
+  const uint32_t kind = choices_.Below(kServiceFaults + (mix_ == StepMix::Fuzz ? 1 : 0));
+  if (kind == kServiceFaults) {
+    const uint32_t which = choices_.Below(kUnexpectedFaultSeams);
+    UnexpectedFaults(which)->ThrowOnNextCall("unexpected failure");
+    step_ = "the next call of seam " + std::to_string(which) + " throws";
+    return;
+  }
+  switch (kind) {
     case 0:
       machine.wmiServiceRunning = !machine.wmiServiceRunning;
       step_ = machine.wmiServiceRunning ? "WMI service started" : "WMI service stopped";
@@ -471,7 +504,7 @@ StressRun::TickBefore StressRun::BeforeTick() {
       program_->controller->CheckBox3.Checked() &&
       state.Devices()[state.ActMon]["internal"].Val().ToBool() &&
       std::ranges::find(kTrackingCounters, state.TrackCounter) != std::end(kTrackingCounters);
-  before.mayEscape = sim_->machine.connectFailure.has_value();
+  before.mayEscape = sim_->machine.connectFailure.has_value() || UnexpectedFaultArmed();
   TAssoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
     TAssoc& device = devices[key];
@@ -550,9 +583,9 @@ void StressRun::CheckWrites() {
   for (const WmiSetCall& call : sim_->wmi.SetCalls()) {
     for (const SimPanel& panel : sim_->machine.panels) {
       if (panel.instanceName != call.instanceName) continue;
-      const std::set<int32_t> levels = PercentLevels(panel);
-      const bool listed = levels.size() >= kMinLevelList;
-      const bool fits = listed ? levels.contains(call.brightness)
+      const PanelLevels percent = PercentLevels(panel);
+      const bool listed = percent.listed >= kMinLevelList;
+      const bool fits = listed ? percent.levels.contains(call.brightness)
                                : call.brightness >= 0 && call.brightness <= kPercentMax;
       if (!fits) {
         Violation("panel " + panel.instanceName + " was sent " + std::to_string(call.brightness) +

@@ -106,6 +106,9 @@ class StressRun {
   void MonitorFault(SimPhysicalMonitor& monitor);
   void PanelFault(SimPanel& panel);
   void MachineFault();
+  // The seams that can be made to throw once, by index; null past the last.
+  SimFault* UnexpectedFaults(size_t index);
+  bool UnexpectedFaultArmed();
   void EndSession();
 
   Choices& choices_;
