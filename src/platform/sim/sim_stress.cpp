@@ -154,6 +154,9 @@ void StressRun::Launch() {
 
 void StressRun::Relaunch() {
   program_.reset();
+  // A call failure still armed belonged to the process that ended; the new one starts clean.
+  for (size_t i = 0; SimFault* fault = UnexpectedFaults(i); ++i)
+    *fault = SimFault();
   Launch();
 }
 
