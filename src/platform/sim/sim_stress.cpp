@@ -1,7 +1,6 @@
 #include "platform/sim/sim_stress.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -53,6 +52,35 @@ constexpr const char* kColorTexts[] = {"FF8000", "00ff00", "", "GG", "1234567"};
 constexpr int32_t kPickedColors[] = {0x000000, 0x0080FF, 0xFFFFFF};
 constexpr uint32_t kDdcErrors[] = {kErrorGraphicsDdcciInvalidData,
                                    kErrorGraphicsInvalidPhysicalMonitor};
+
+enum class OptionChange { Box, List, ColourText, ColourDialog, Window, Count };
+enum class FaultTarget { Monitor, Panel, Machine, Count };
+enum class MonitorTrouble {
+  Unplug,
+  ReadsFail,
+  NextReadsFail,
+  WritesFail,
+  IgnoreWrites,
+  Lag,
+  Buttons,
+  Count
+};
+// The service's troubles come first, a failing call last: the soak leaves that one out.
+enum class MachineTrouble {
+  ServiceStops,
+  ConnectRefused,
+  QueryFails,
+  LocatorMissing,
+  CallThrows,
+  Count
+};
+enum class PanelTrouble { Unplug, RefuseWrites, MethodThrows, Lag, Keys, Count };
+
+// One of an enumeration's values before its Count.
+template <typename Enum>
+Enum PickOf(Choices& choices) {
+  return static_cast<Enum>(choices.Below(static_cast<uint32_t>(Enum::Count)));
+}
 
 Kind PickKind(Choices& choices, StepMix mix) {
   uint32_t total = 0;
@@ -274,14 +302,14 @@ void StressRun::ChangeOption() {
   ui::TCheckBox* boxes[] = {&controller.CheckBox1, &controller.CheckBox2, &controller.CheckBox3,
                             &controller.CheckBox4, &controller.CheckBox5};
   ui::TComboBox* lists[] = {&controller.ComboBox1, &controller.ComboBox2, &controller.ComboBox3};
-  switch (choices_.Below(5)) {
-    case 0: {
+  switch (PickOf<OptionChange>(choices_)) {
+    case OptionChange::Box: {
       ui::TCheckBox* box = choices_.Pick(boxes);
       step_ = "toggle " + box->Name();
       box->UserToggle();
       break;
     }
-    case 1: {
+    case OptionChange::List: {
       ui::TComboBox* list = choices_.Pick(lists);
       const auto index =
           static_cast<int>(choices_.Below(static_cast<uint32_t>(list->Items().size())));
@@ -289,19 +317,20 @@ void StressRun::ChangeOption() {
       list->UserSelect(index);
       break;
     }
-    case 2: {
+    case OptionChange::ColourText: {
       const char* text = choices_.Pick(kColorTexts);
       step_ = std::string("type colour \"") + text + "\"";
       controller.Edit1.SetText(text);
       break;
     }
-    case 3:
+    case OptionChange::ColourDialog:
       step_ = "colour dialog";
       sim_->colorDialog.answer =
           choices_.OneIn(2) ? std::nullopt : std::optional<int32_t>(choices_.Pick(kPickedColors));
       controller.Button1.UserClick();
       break;
-    default:
+    case OptionChange::Window:
+    case OptionChange::Count:
       step_ = "settings window shown and closed";
       controller.Settinger();
       controller.Form.Close();
@@ -315,21 +344,22 @@ void StressRun::SwitchFault() {
     for (SimPhysicalMonitor& physical : desktop.physical)
       monitors.push_back(&physical);
   }
-  switch (choices_.Below(3)) {
-    case 0:
+  switch (PickOf<FaultTarget>(choices_)) {
+    case FaultTarget::Monitor:
       if (!monitors.empty()) {
         MonitorFault(*monitors[choices_.Below(static_cast<uint32_t>(monitors.size()))]);
         return;
       }
       break;
-    case 1:
+    case FaultTarget::Panel:
       if (!sim_->machine.panels.empty()) {
         PanelFault(sim_->machine
                        .panels[choices_.Below(static_cast<uint32_t>(sim_->machine.panels.size()))]);
         return;
       }
       break;
-    default:
+    case FaultTarget::Machine:
+    case FaultTarget::Count:
       break;
   }
   MachineFault();
@@ -363,35 +393,36 @@ void StressRun::MonitorFault(SimPhysicalMonitor& monitor) {
   constexpr uint32_t kMaxCallMs = 120;
   constexpr uint32_t kMaxFailingReads = 20;
   step_ = "monitor " + std::to_string(monitor.handle) + ": ";
-  switch (choices_.Below(7)) {
-    case 0:
+  switch (PickOf<MonitorTrouble>(choices_)) {
+    case MonitorTrouble::Unplug:
       monitor.unplugged = !monitor.unplugged;
       step_ += monitor.unplugged ? "unplugged" : "plugged in";
       break;
-    case 1:
+    case MonitorTrouble::ReadsFail:
       monitor.getBrightnessFailures = 0;
       monitor.getBrightnessError = monitor.getBrightnessError ? 0 : choices_.Pick(kDdcErrors);
       step_ += "reads fail: " + std::to_string(monitor.getBrightnessError);
       break;
-    case 2:
+    case MonitorTrouble::NextReadsFail:
       monitor.getBrightnessError = 0;
       monitor.getBrightnessFailures = choices_.Between(1, kMaxFailingReads);
       step_ += "next reads fail: " + std::to_string(monitor.getBrightnessFailures);
       break;
-    case 3:
+    case MonitorTrouble::WritesFail:
       monitor.setBrightnessError = monitor.setBrightnessError ? 0 : choices_.Pick(kDdcErrors);
       step_ += "writes fail: " + std::to_string(monitor.setBrightnessError);
       break;
-    case 4:
+    case MonitorTrouble::IgnoreWrites:
       monitor.ignoreSet = !monitor.ignoreSet;
       step_ += monitor.ignoreSet ? "ignores writes" : "takes writes";
       break;
-    case 5:
+    case MonitorTrouble::Lag:
       monitor.latencyMs = choices_.Between(0, kMaxLatencyMs);
       monitor.callMs = {choices_.Between(0, kMaxCallMs), choices_.Between(0, kMaxCallMs)};
       step_ += "lags " + std::to_string(monitor.latencyMs) + " ms";
       break;
-    default:
+    case MonitorTrouble::Buttons:
+    case MonitorTrouble::Count:
       // The monitor's own buttons.
       if (monitor.minimum <= monitor.maximum) {
         monitor.current = choices_.Between(monitor.minimum, monitor.maximum);
@@ -406,25 +437,26 @@ void StressRun::PanelFault(SimPanel& panel) {
   constexpr uint32_t kMaxCallMs = 150;
   constexpr int32_t kRefused = 1;
   step_ = "panel " + panel.instanceName + ": ";
-  switch (choices_.Below(5)) {
-    case 0:
+  switch (PickOf<PanelTrouble>(choices_)) {
+    case PanelTrouble::Unplug:
       panel.unplugged = !panel.unplugged;
       step_ += panel.unplugged ? "gone from WMI" : "back in WMI";
       break;
-    case 1:
+    case PanelTrouble::RefuseWrites:
       panel.setResult = Toggled(choices_, panel.setResult, kRefused);
       step_ += panel.setResult ? "refuses writes" : "takes writes";
       break;
-    case 2:
+    case PanelTrouble::MethodThrows:
       panel.invokeError = Toggled(choices_, panel.invokeError, std::string("Generic failure "));
       step_ += panel.invokeError ? "method throws" : "method works";
       break;
-    case 3:
+    case PanelTrouble::Lag:
       panel.latencyMs = choices_.Between(0, kMaxLatencyMs);
       panel.callMs = {choices_.Between(0, kMaxCallMs), choices_.Between(0, kMaxCallMs)};
       step_ += "lags " + std::to_string(panel.latencyMs) + " ms";
       break;
-    default:
+    case PanelTrouble::Keys:
+    case PanelTrouble::Count:
       // The laptop's brightness keys.
       panel.brightness =
           panel.levels && !panel.levels->empty()
@@ -449,37 +481,38 @@ bool StressRun::UnexpectedFaultArmed() {
 
 void StressRun::MachineFault() {
   SimMachine& machine = sim_->machine;
-  // Faults of the WMI service below; and, only when a fuzzer asks for it, a system call that
-  // fails in a way no caller expects (out of resources, a broken component). The soak's desk has
-  // the faults of devices.
-  constexpr uint32_t kServiceFaults = 4;
-  const uint32_t kind = choices_.Below(kServiceFaults + (mix_ == StepMix::Fuzz ? 1 : 0));
-  if (kind == kServiceFaults) {
-    const uint32_t which = choices_.Below(kUnexpectedFaultSeams);
-    UnexpectedFaults(which)->ThrowOnNextCall("unexpected failure");
-    step_ = "the next call of seam " + std::to_string(which) + " throws";
-    return;
-  }
-  switch (kind) {
-    case 0:
+  // Faults of the WMI service; and, only when a fuzzer asks for it, a system call that fails in a
+  // way no caller expects (out of resources, a broken component). The soak's desk has the faults
+  // of devices.
+  const auto kinds = static_cast<uint32_t>(mix_ == StepMix::Fuzz ? MachineTrouble::Count
+                                                                 : MachineTrouble::CallThrows);
+  switch (static_cast<MachineTrouble>(choices_.Below(kinds))) {
+    case MachineTrouble::ServiceStops:
       machine.wmiServiceRunning = !machine.wmiServiceRunning;
       step_ = machine.wmiServiceRunning ? "WMI service started" : "WMI service stopped";
       break;
-    case 1:
+    case MachineTrouble::ConnectRefused:
       machine.connectError = Toggled(choices_, machine.connectError, std::string("Access denied "));
       step_ = machine.connectError ? "WMI refuses connections" : "WMI connects";
       break;
-    case 2:
+    case MachineTrouble::QueryFails:
       if (machine.queryErrors.erase("WmiMonitorBrightness") == 0)
         machine.queryErrors["WmiMonitorBrightness"] = "Quota violation ";
       step_ = "WMI brightness queries fail: " +
               std::to_string(machine.queryErrors.contains("WmiMonitorBrightness"));
       break;
-    default:
+    case MachineTrouble::LocatorMissing:
       machine.connectFailure =
           Toggled(choices_, machine.connectFailure, std::string("Class not registered"));
       step_ = machine.connectFailure ? "WMI locator missing" : "WMI locator back";
       break;
+    case MachineTrouble::CallThrows:
+    case MachineTrouble::Count: {
+      const uint32_t which = choices_.Below(kUnexpectedFaultSeams);
+      UnexpectedFaults(which)->ThrowOnNextCall("unexpected failure");
+      step_ = "the next call of seam " + std::to_string(which) + " throws";
+      break;
+    }
   }
 }
 
