@@ -2,7 +2,7 @@
 // lists, monitors with random ranges, latencies, call times and faults) and the settings a former
 // run stored, then plays wheel notches, clicks, menu choices, changed options, ticks, faults
 // switched on and off, the end of the session, Restart and Exit. The first broken invariant ends
-// the run with the steps that led to it.
+// the run, reported with the step that broke it; replaying the input plays the same run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
