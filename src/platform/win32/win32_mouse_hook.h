@@ -4,9 +4,9 @@
 // event to the procedure of the one hook installed; a second Install while a hook is installed
 // fails (answers 0). A Remove forgets the hook even when the system refuses it, so that a hook the
 // system has dropped cannot block the next Install. The system calls the hook on the installing
-// thread, whenever that thread takes messages. An exception of the procedure is kept by
-// GuardCallback and travels on from the message loop, since it cannot unwind through the system's
-// frames.
+// thread, whenever that thread takes messages. An exception must not unwind through the system's
+// frames: the procedure runs under the program's error policy, and GuardCallback is the last
+// resort for the trampoline's own work.
 #pragma once
 
 #include <windows.h>
