@@ -97,4 +97,23 @@ sim::SimMachine OnePanelEightMonitors() {
   return machine;
 }
 
+sim::SimMachine OnePanelThreeSlowMonitors() {
+  sim::SimMachine machine;
+  constexpr std::string_view kPanelModel = "SDC4142";
+  constexpr std::string_view kPanelInstance = "4&2f1a3b5c&0&UID265988";
+  sim::SimPanel panel = Panel(kPanelModel, kPanelInstance);
+  // At the bottom, so that every notch of an upward burst reaches a new level.
+  panel.brightness = 0;
+  panel.callMs = {kWmiReadMs, kWmiMethodMs};
+  machine.panels.push_back(panel);
+  machine.desktop.push_back(Desktop(0, kPanelModel, kPanelInstance));
+  for (int i = 1; i <= kBurstMonitorCount; ++i) {
+    const std::string number = std::to_string(i);
+    sim::SimDesktopMonitor desktop = Desktop(i, "GSM5B0" + number, "5&1c2d3e4f&0&UID435" + number);
+    desktop.physical.front().callMs = {kDdcReadMs, kDdcWriteMs};
+    machine.desktop.push_back(std::move(desktop));
+  }
+  return machine;
+}
+
 }  // namespace dimwell::bench

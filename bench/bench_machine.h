@@ -11,4 +11,16 @@ inline constexpr int kExternalMonitorCount = 8;
 
 sim::SimMachine OnePanelEightMonitors();
 
+// What a device call keeps the GUI thread waiting: a DDC/CI write and read as common monitors
+// answer them, the WMI brightness method and a read of the current brightness.
+inline constexpr uint32_t kDdcWriteMs = 50;
+inline constexpr uint32_t kDdcReadMs = 40;
+inline constexpr uint32_t kWmiMethodMs = 100;
+inline constexpr uint32_t kWmiReadMs = 40;
+inline constexpr int kBurstMonitorCount = 3;
+
+// A laptop panel at its lowest level and three DDC/CI monitors, every device call taking the time
+// above.
+sim::SimMachine OnePanelThreeSlowMonitors();
+
 }  // namespace dimwell::bench

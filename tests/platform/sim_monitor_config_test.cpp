@@ -68,6 +68,49 @@ TEST_F(SimMonitorConfigTest, SetBecomesVisibleAfterTheLatencyUnlessIgnored) {
   }
 }
 
+TEST_F(SimMonitorConfigTest, BrightnessCallsKeepTheThreadForTheMonitorsCallTimes) {
+  struct Case {
+    const char* label;
+    uint32_t handle;
+    bool unplugged;
+    uint64_t readMs, writeMs;
+  };
+  // An unplugged monitor keeps the bus waiting as long; a handle of no monitor fails at once.
+  const Case cases[] = {
+      {"plugged in", kHandle, false, 40, 50},
+      {"unplugged", kHandle, true, 40, 50},
+      {"unknown handle", kHandle + 1, false, 0, 0},
+  };
+  Physical().callMs = {.readMs = 40, .writeMs = 50};
+  for (const Case& c : cases) {
+    Physical().unplugged = c.unplugged;
+    uint32_t minimum = 0, current = 0, maximum = 0;
+    uint64_t before = loop.TickCount64();
+    monitors.GetMonitorBrightness(c.handle, minimum, current, maximum);
+    EXPECT_EQ(loop.TickCount64() - before, c.readMs) << c.label;
+    before = loop.TickCount64();
+    monitors.SetMonitorBrightness(c.handle, 60);
+    EXPECT_EQ(loop.TickCount64() - before, c.writeMs) << c.label;
+  }
+  // The enumeration and capabilities calls cost nothing.
+  const uint64_t before = loop.TickCount64();
+  uint32_t count = 0, length = 0;
+  monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(kDesktop, count);
+  monitors.GetCapabilitiesStringLength(kHandle, length);
+  EXPECT_EQ(loop.TickCount64(), before);
+}
+
+TEST_F(SimMonitorConfigTest, AValueWrittenShowsTheLatencyAfterTheWriteReturned) {
+  Physical().current = 40;
+  Physical().latencyMs = 30;
+  Physical().callMs = {.readMs = 0, .writeMs = 50};
+  ASSERT_TRUE(monitors.SetMonitorBrightness(kHandle, 70));
+  loop.Advance(29);
+  EXPECT_EQ(Current(), 40);
+  loop.Advance(1);
+  EXPECT_EQ(Current(), 70);
+}
+
 TEST_F(SimMonitorConfigTest, UnpluggedOrUnknownHandleFailsEveryDdcCall) {
   for (uint32_t handle : {kHandle, kHandle + 1}) {
     Physical().unplugged = handle == kHandle;

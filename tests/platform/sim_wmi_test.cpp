@@ -165,6 +165,42 @@ TEST_F(SimWmiTest, ServiceStateFollowsTheMachine) {
   EXPECT_EQ(wmi.QueryServiceState("nosuchservice"), std::nullopt);
 }
 
+TEST_F(SimWmiTest, TheMethodAndBrightnessReadsKeepTheThreadForThePanelsCallTimes) {
+  SimPanel panel = PanelNamed("A", true, true);
+  panel.brightness = 40;
+  panel.latencyMs = 30;
+  panel.callMs = {.readMs = 40, .writeMs = 100};
+  machine.panels = {panel};
+  const auto methods = Query(kMethodsQuery);
+  const auto brightness = Query(kBrightnessQuery);
+  int ran = 0;
+  loop.Post([&] { ++ran; });
+  const uint64_t start = loop.TickCount64();
+
+  methods[0]->Invoke("WmiSetBrightness", {3, 60});
+  EXPECT_EQ(loop.TickCount64() - start, 100u);
+  // The value shows 30 ms after the method returned, and the read itself takes 40 ms.
+  EXPECT_EQ(brightness[0]->Get("CurrentBrightness").ToInt(), 60);
+  EXPECT_EQ(loop.TickCount64() - start, 140u);
+  EXPECT_EQ(wmi.SetCalls()[0].time, start) << "the call is recorded as it begins";
+  EXPECT_EQ(ran, 0) << "no message runs inside a device call";
+  EXPECT_EQ(loop.LongestBlockedMs(), 140u);
+  // Queries and other properties cost nothing.
+  brightness[0]->Get("InstanceName");
+  Query(kMonitorIdQuery);
+  EXPECT_EQ(loop.TickCount64() - start, 140u);
+}
+
+TEST_F(SimWmiTest, AnUnpluggedPanelIsListedByNoClass) {
+  machine.panels = {PanelNamed("A", true, true), PanelNamed("B", true, true)};
+  machine.panels[0].unplugged = true;
+  for (std::string_view query : {kMonitorIdQuery, kBrightnessQuery, kMethodsQuery}) {
+    const auto objects = Query(query);
+    ASSERT_EQ(objects.size(), 1u) << query;
+    EXPECT_EQ(objects[0]->Get("InstanceName").ToString(), "B") << query;
+  }
+}
+
 TEST_F(SimWmiTest, CallsLetWaitingMessagesRunOnlyWhenAsked) {
   int ran = 0;
   loop.Post([&] { ++ran; });

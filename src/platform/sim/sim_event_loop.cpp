@@ -27,6 +27,8 @@ void RunCallback(std::string_view where, const std::function<void()>& callback) 
 void SimEventLoop::Sleep(uint32_t ms) {
   now_ += ms;
   sleptMs_ += ms;
+  blockedMs_ += ms;
+  longestBlockedMs_ = std::max(longestBlockedMs_, blockedMs_);
 }
 
 platform::TimerId SimEventLoop::SetTimer(uint32_t ms, std::function<void()> callback) {
@@ -62,6 +64,7 @@ bool SimEventLoop::RunOneDueTimer() {
   // One-shot: the timer is gone before its callback runs, so the callback may set a new one.
   std::function<void()> callback = std::move(earliest->second.callback);
   timers_.erase(earliest);
+  TakeMessage();
   RunCallback(kTimerWhere, callback);
   return true;
 }
@@ -69,11 +72,13 @@ bool SimEventLoop::RunOneDueTimer() {
 void SimEventLoop::ProcessMessages() {
   // Like a message queue drained once: tasks posted while draining wait for the next round, so a
   // task that re-posts itself cannot spin forever. Timers come after the posted messages.
+  TakeMessage();
   std::deque<std::function<void()>> batch;
   batch.swap(tasks_);
   while (!batch.empty()) {
     std::function<void()> task = std::move(batch.front());
     batch.pop_front();
+    TakeMessage();
     RunCallback(kTaskWhere, task);
   }
   std::vector<platform::TimerId> due;
@@ -87,6 +92,7 @@ void SimEventLoop::ProcessMessages() {
     if (it == timers_.end() || it->second.due > now_) continue;  // killed by an earlier callback
     std::function<void()> callback = std::move(it->second.callback);
     timers_.erase(it);
+    TakeMessage();
     RunCallback(kTimerWhere, callback);
   }
 }

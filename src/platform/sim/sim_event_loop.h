@@ -36,7 +36,13 @@ class SimEventLoop final : public platform::EventLoop {
   void RunPending() { ProcessMessages(); }
 
   bool QuitRequested() const { return quit_; }
+  // Everything the thread slept, device calls of the simulated machine included.
   uint64_t SleptMs() const { return sleptMs_; }
+  // The longest stretch of virtual time the thread slept (in Sleep or in a device call) without
+  // taking a message in between, since the last ResetLongestBlocked(): how long a low-level mouse
+  // hook, which runs only when the thread takes messages, would have waited for its answer.
+  uint64_t LongestBlockedMs() const { return longestBlockedMs_; }
+  void ResetLongestBlocked() { longestBlockedMs_ = blockedMs_ = 0; }
   size_t PendingTimers() const { return timers_.size(); }
   // Due time of the earliest timer; 0 without one.
   uint64_t NextTimerDue() const;
@@ -47,9 +53,13 @@ class SimEventLoop final : public platform::EventLoop {
     std::function<void()> callback;
   };
   bool RunOneDueTimer();
+  // The thread takes a message: whatever blocked it before is over.
+  void TakeMessage() { blockedMs_ = 0; }
 
   uint64_t now_ = kStartTick;
   uint64_t sleptMs_ = 0;
+  uint64_t blockedMs_ = 0;
+  uint64_t longestBlockedMs_ = 0;
   platform::TimerId nextId_ = 1;
   std::map<platform::TimerId, Timer> timers_;
   std::deque<std::function<void()>> tasks_;

@@ -3,7 +3,8 @@
 // one of these and hand it to SimWmi and SimMonitorConfig.
 //
 // Time is the virtual time of the SimEventLoop: a DDC/CI or WMI value written becomes visible to
-// reads only `latencyMs` later.
+// reads only `latencyMs` later, and a device call keeps the calling thread asleep for its
+// `callMs` while the device answers.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_loop.h"
+
 namespace dimwell::sim {
+
+// How long one device call blocks the thread that makes it: a DDC/CI transaction or a WMI method
+// waits for the hardware, and the thread takes no messages meanwhile (no low-level mouse hook
+// runs). 0 answers at once.
+struct CallCosts {
+  uint32_t readMs = 0;   // GetMonitorBrightness; reading CurrentBrightness
+  uint32_t writeMs = 0;  // SetMonitorBrightness; the WmiSetBrightness method
+};
+
+// The thread sits in a device call for `ms`. A call that costs nothing does not sleep at all, so
+// that the demo on a real event loop does not give up its time slice for it.
+inline void SpendCallTime(platform::EventLoop& loop, uint32_t ms) {
+  if (ms > 0) loop.Sleep(ms);
+}
 
 // A screen that WMI lists (WmiMonitorID), typically a laptop panel.
 struct SimPanel {
@@ -30,6 +47,8 @@ struct SimPanel {
   // A scripting error description thrown when WmiSetBrightness is invoked, if set.
   std::optional<std::string> invokeError;
   uint32_t latencyMs = 0;  // a new brightness becomes visible to reads this much later
+  CallCosts callMs;
+  bool unplugged = false;  // listed by no class, as a screen that was disconnected
 };
 
 // A physical monitor behind a desktop monitor, driven over DDC/CI.
@@ -40,7 +59,8 @@ struct SimPhysicalMonitor {
   uint32_t maximum = 100;
   std::string capabilities;  // "" with capabilitiesLength 0 means: no capabilities reported
   uint32_t latencyMs = 0;    // a value set becomes visible to reads this much later
-  bool unplugged = false;    // every DDC/CI call fails with kErrorGraphicsInvalidPhysicalMonitor
+  CallCosts callMs;
+  bool unplugged = false;  // every DDC/CI call fails with kErrorGraphicsInvalidPhysicalMonitor
   // Error codes for individual operations; 0 = the operation works.
   uint32_t getBrightnessError = 0;
   uint32_t getBrightnessFailures = 0;  // fail only this many reads, then work (0 = per error)

@@ -43,7 +43,7 @@ bool SimMonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle moni
                                             uint32_t& maximum) {
   PumpIfAsked();
   const uint32_t readsBefore = brightnessReads_[monitor]++;
-  const SimPhysicalMonitor* physical = Reach(monitor);
+  const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::readMs);
   if (!physical) return false;
   if (physical->getBrightnessFailures > 0) {
     if (readsBefore < physical->getBrightnessFailures) {
@@ -63,9 +63,9 @@ bool SimMonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle moni
 bool SimMonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
                                             uint32_t brightness) {
   PumpIfAsked();
+  setCalls_.push_back({loop_.TickCount64(), monitor, brightness});
+  const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::writeMs);
   const uint64_t now = loop_.TickCount64();
-  setCalls_.push_back({now, monitor, brightness});
-  const SimPhysicalMonitor* physical = Reach(monitor);
   if (!physical) return false;
   if (physical->setBrightnessError != 0) return Fail(physical->setBrightnessError);
   if (!physical->ignoreSet) {
@@ -156,6 +156,13 @@ SimPhysicalMonitor* SimMonitorConfig::Reach(platform::PhysicalMonitorHandle hand
     return nullptr;
   }
   return physical;
+}
+
+SimPhysicalMonitor* SimMonitorConfig::ReachAfter(platform::PhysicalMonitorHandle handle,
+                                                 uint32_t CallCosts::*cost) {
+  if (const SimPhysicalMonitor* physical = FindPhysical(handle))
+    SpendCallTime(loop_, physical->callMs.*cost);
+  return Reach(handle);
 }
 
 bool SimMonitorConfig::Fail(uint32_t code) {

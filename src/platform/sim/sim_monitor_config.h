@@ -2,7 +2,9 @@
 //
 // Desktop monitors come in the order of machine.desktop, physical monitors in the order of their
 // `physical` list. A brightness set becomes visible to reads `latencyMs` of virtual time later
-// (never, with `ignoreSet`). Failures set LastError to the configured code and successes clear
+// (never, with `ignoreSet`). A brightness read or write that reaches a physical monitor sleeps
+// for its `callMs` first, an unplugged one included: the bus waits for an answer that never
+// comes. Failures set LastError to the configured code and successes clear
 // it: a physical monitor that is `unplugged` fails every call with
 // kErrorGraphicsInvalidPhysicalMonitor, an unknown handle fails like a stale one. The first
 // `getBrightnessFailures` reads fail with `getBrightnessError` (or invalid DDC/CI data when that is
@@ -64,6 +66,8 @@ class SimMonitorConfig : public platform::MonitorConfig {
   SimFault fault;
 
   const std::vector<DdcSetCall>& SetCalls() const { return setCalls_; }
+  // Forgets the set calls seen so far, so that a long run keeps its memory.
+  void ClearCalls() { setCalls_.clear(); }
   // GetMonitorBrightness calls made for a physical monitor handle, failed ones included.
   uint32_t BrightnessReads(uint32_t handle) const;
 
@@ -75,6 +79,8 @@ class SimMonitorConfig : public platform::MonitorConfig {
   SimPhysicalMonitor* FindPhysical(platform::PhysicalMonitorHandle handle);
   // The physical monitor for a DDC/CI call; null (LastError set) when the call cannot reach it.
   SimPhysicalMonitor* Reach(platform::PhysicalMonitorHandle handle);
+  // Reach, after the call has spent its `cost` on the bus.
+  SimPhysicalMonitor* ReachAfter(platform::PhysicalMonitorHandle handle, uint32_t CallCosts::*cost);
   bool Fail(uint32_t code);
   bool Succeed();
   // The start of every DDC/CI call: runs the messages when asked, then strikes an armed fault.

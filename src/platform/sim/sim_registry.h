@@ -34,6 +34,7 @@ class SimRegistry final : public platform::Registry {
                                                   std::string_view name) const;
   bool HasKey(std::string_view path) const { return keys_.contains(Fold(path)); }
   const std::vector<Access>& Accesses() const { return accesses_; }
+  void ClearAccesses() { accesses_.clear(); }
   // Armed: the next KeyExists or OpenKey throws, as a registry call the program does not expect
   // to fail might.
   SimFault fault;

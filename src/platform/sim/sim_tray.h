@@ -144,6 +144,7 @@ class SimMouseHook final : public platform::MouseHook {
   bool IsInstalled(platform::HookHandle hook) const;
   int InstallAttempts() const { return installAttempts_; }
   const std::vector<PassedOn>& PassedOnEvents() const { return passedOn_; }
+  void ClearPassedOn() { passedOn_.clear(); }
 
   // Makes Install fail, as SetWindowsHookEx can.
   bool refuseInstall = false;

@@ -93,6 +93,7 @@ class SimWmiObject : public platform::WmiObject {
     }
     if (class_.kind == MonitorClass::Brightness) {
       if (SameName(property, "CurrentBrightness")) {
+        SpendCallTime(wmi_.loop_, panel.callMs.readMs);
         wmi_.Settle();
         return Variant(panel.brightness);
       }
@@ -168,7 +169,8 @@ class SimWmiSession : public platform::WmiSession {
     }
     std::vector<size_t> listed;
     for (size_t i = 0; i < wmi_.machine_.panels.size(); ++i) {
-      if (cls->lists(wmi_.machine_.panels[i])) listed.push_back(i);
+      const SimPanel& panel = wmi_.machine_.panels[i];
+      if (!panel.unplugged && cls->lists(panel)) listed.push_back(i);
     }
     return std::make_unique<SimWmiEnum>(wmi_, *cls, std::move(listed));
   }
@@ -206,8 +208,9 @@ void SimWmi::PumpIfAsked() {
 
 Variant SimWmi::SetBrightness(size_t panel, int32_t timeout, int32_t brightness) {
   const SimPanel& target = machine_.panels[panel];
+  setCalls_.push_back({loop_.TickCount64(), target.instanceName, timeout, brightness});
+  SpendCallTime(loop_, target.callMs.writeMs);
   const uint64_t now = loop_.TickCount64();
-  setCalls_.push_back({now, target.instanceName, timeout, brightness});
   if (target.invokeError) throw platform::WmiScriptError(*target.invokeError);
   if (target.setResult.value_or(0) != 0) return Variant(*target.setResult);
   pendingBrightness_.Schedule(panel, brightness, now + target.latencyMs);

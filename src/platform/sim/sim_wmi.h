@@ -1,8 +1,9 @@
 // The WMI view of a SimMachine: the service state and the three monitor classes of "root\WMI".
 //
-// Every panel is listed by WmiMonitorID; those with `brightnessClass` by WmiMonitorBrightness and
-// those with `methodsClass` by WmiMonitorBrightnessMethods. A brightness set through
-// WmiSetBrightness becomes visible to CurrentBrightness `latencyMs` of virtual time later.
+// Every panel that is not unplugged is listed by WmiMonitorID; those with `brightnessClass` by
+// WmiMonitorBrightness and those with `methodsClass` by WmiMonitorBrightnessMethods. A brightness
+// set through WmiSetBrightness becomes visible to CurrentBrightness `latencyMs` of virtual time
+// later; invoking the method and reading CurrentBrightness sleep for the panel's `callMs` first.
 //
 // Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
 // panel's `invokeError` are thrown as WmiScriptError, `connectFailure` as WmiFailure. A query of
@@ -58,6 +59,11 @@ class SimWmi : public platform::Wmi {
   int TotalSessions() const { return totalSessions_; }
   const std::vector<WmiQueryCall>& Queries() const { return queries_; }
   const std::vector<WmiSetCall>& SetCalls() const { return setCalls_; }
+  // Forgets the queries and set calls seen so far, so that a long run keeps its memory.
+  void ClearCalls() {
+    queries_.clear();
+    setCalls_.clear();
+  }
 
   // Writes every brightness set that is visible by now into the machine's panels.
   void Settle();
