@@ -4,13 +4,13 @@
 // Store shows exactly the fields the program wrote, with the variant types it wrote them with.
 // Reading a field that was never written gives the empty value (0, false, the empty text) and,
 // unlike the tree's own indexer, does not create it: a misspelt or missing field must not turn up
-// in the dump as an empty node.
+// in the dump as an empty node. "pnp", "levels" and "vcp" are written for the dump alone: nothing
+// reads them, so they have no getter.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/app_state.h"
@@ -23,7 +23,6 @@ class DeviceRecord {
   explicit DeviceRecord(TAssoc& node) : node_(&node) {}
 
   // PNP path of the screen.
-  std::string Pnp() const { return Field("pnp").ToString(); }
   void SetPnp(const std::string& pnp) { Set("pnp", pnp); }
   // Position in discovery order, shown as the menu item number and in "Device #" log lines.
   int32_t Number() const { return Field("number").ToInt(); }
@@ -48,7 +47,6 @@ class DeviceRecord {
   int32_t Max() const { return Field("max").ToInt(); }
   void SetMax(int32_t maximum) { Set("max", maximum); }
   // The level list as WMI reported it, joined by bars.
-  std::string Levels() const { return Field("levels").ToString(); }
   void SetLevels(const std::string& levels) { Set("levels", levels); }
   // The supported levels of a display with a level list of its own (the subtree "level").
   bool HasSupportedLevels() const { return node_->IsSet(kLevel); }
@@ -58,7 +56,6 @@ class DeviceRecord {
   uint32_t MonId() const { return Field("monid").ToUInt32(); }
   void SetMonId(uint32_t monId) { Set("monid", monId); }
   // Raw capabilities string of a monitor.
-  std::string Vcp() const { return Field("vcp").ToString(); }
   void SetVcp(const std::string& vcp) { Set("vcp", vcp); }
 
  private:

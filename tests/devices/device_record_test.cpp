@@ -16,7 +16,6 @@ using ::testing::ElementsAre;
 // Every getter, with the text of what it read.
 const std::vector<std::pair<std::string, std::function<std::string(const DeviceRecord&)>>>
     kGetters = {
-        {"pnp", [](const DeviceRecord& r) { return r.Pnp(); }},
         {"number", [](const DeviceRecord& r) { return std::to_string(r.Number()); }},
         {"name", [](const DeviceRecord& r) { return r.Name(); }},
         {"internal", [](const DeviceRecord& r) { return std::to_string(r.Internal()); }},
@@ -25,9 +24,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const DeviceR
         {"brightness", [](const DeviceRecord& r) { return std::to_string(r.Brightness()); }},
         {"min", [](const DeviceRecord& r) { return std::to_string(r.Min()); }},
         {"max", [](const DeviceRecord& r) { return std::to_string(r.Max()); }},
-        {"levels", [](const DeviceRecord& r) { return r.Levels(); }},
         {"monid", [](const DeviceRecord& r) { return std::to_string(r.MonId()); }},
-        {"vcp", [](const DeviceRecord& r) { return r.Vcp(); }},
 };
 
 TEST(DeviceRecordTest, ReadingFieldsThatWereNeverWrittenGivesEmptyValuesAndCreatesNoField) {
