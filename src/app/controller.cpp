@@ -120,7 +120,7 @@ void TController::Startup() {
 }
 
 void TController::FormClose(ui::CloseAction& action) {
-  if (state_.RunState > 0) {
+  if (!state_.IsClosing()) {
     // The close button only hides the window; the program lives on in the notification area.
     action = ui::CloseAction::None;
     Form.Hide();
@@ -156,13 +156,13 @@ void TController::Rend() {
 }
 
 void TController::Exiter() {
-  if (state_.RunState <= 0) return;
+  if (state_.IsClosing()) return;
   state_.RunState = kRunClosing;
   Form.Close();
 }
 
 void TController::Settinger() {
-  if (state_.RunState <= 0) return;
+  if (state_.IsClosing()) return;
   Form.BringToFront();
 }
 
@@ -171,7 +171,7 @@ void TController::Restart() {
 }
 
 void TController::RestartProgram() {
-  if (state_.RunState <= 0) return;
+  if (state_.IsClosing()) return;
   SaveActMon(ctx_);
   state_.RunState = kRunClosing;
   // The new instance discovers the devices and reads the settings on its own; whether it started
@@ -181,7 +181,7 @@ void TController::RestartProgram() {
 }
 
 bool TController::WMQueryEndSession() {
-  if (state_.RunState > 0) state_.RunState = kRunClosing;
+  if (!state_.IsClosing()) state_.RunState = kRunClosing;
   return true;
 }
 

@@ -98,7 +98,6 @@ class TController : public SettingsForm {
   void ComboBox3Change() { settings_.ComboBox3Change(); }
 
   ServiceLog& ServiceLogger() { return log_; }
-  const Context& Ctx() const { return ctx_; }
   TickGate& Gate() { return gate_; }
 
   // Non-visual components of the window.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "devices/device_record.h"
 #include "ui/controls.h"
 
 namespace dimwell {
@@ -33,6 +34,9 @@ class BrightnessControl {
   bool SetBrightness(int brightness);
 
  private:
+  // The record of a key the dispatcher hands over: always one of the device table's own keys.
+  DeviceRecord Device(const std::string& n) { return DeviceRecord(ctx_.state.Devices()[n]); }
+
   const Context& ctx_;
   const ui::TCheckBox& syncOption_;
 };
@@ -43,6 +47,6 @@ class BrightnessControl {
 // "max" count, and the search runs through the sorted levels, never through the values between
 // them. Values of monitors, of displays without a level list (or without a level in their range)
 // and supported levels come back unchanged.
-int SnapToLevel(TAssoc& record, int value, int reference);
+int SnapToLevel(const DeviceRecord& record, int value, int reference);
 
 }  // namespace dimwell

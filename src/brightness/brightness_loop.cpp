@@ -1,5 +1,7 @@
 #include "brightness/brightness_loop.h"
 
+#include <optional>
+
 #include "core/error_policy.h"
 #include "settings/settings_store.h"
 
@@ -11,12 +13,12 @@ void BrightnessLoop::Timer1Timer() {
   Tick();
   // Whatever failed in the tick was logged there: the loop must go on for as long as the program
   // runs, or the brightness would never follow the wheel again.
-  if (ctx_.state.RunState > 0) timer_.SetEnabled(true);
+  if (!ctx_.state.IsClosing()) timer_.SetEnabled(true);
 }
 
 void BrightnessLoop::Tick() {
   const AppState& state = ctx_.state;
-  if (state.RunState <= kRunStarting || !state.Store) return;
+  if (!state.IsRunning() || !state.Store) return;
   bool disabled = false;
   gate_.BeginTick();
   // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
@@ -29,30 +31,28 @@ void BrightnessLoop::Tick() {
 
 void BrightnessLoop::ApplyTarget(bool& disabled) {
   AppState& state = ctx_.state;
-  if (!state.HasDevices() || state.ActMon.empty()) return;
-  TAssoc& active = state.Devices()[state.ActMon];
-  if (!active["active"].Val().ToBool()) return;
+  std::optional<DeviceRecord> active = UsableActiveDevice(state);
+  if (!active) return;
 
   if (!control_.SetBrightness(state.CurValue)) {
     DisableFailingDevices(disabled);
     return;
   }
 
-  active["errors"] = 0;
+  active->SetErrors(0);
   if (state.TrackCounter == kTrackCounterWrap) state.TrackCounter = 1;
-  if (state.TrackCounter == 1) TrackActiveDisplay(active);
+  if (state.TrackCounter == 1) TrackActiveDisplay(*active);
   ++state.TrackCounter;
 }
 
-void BrightnessLoop::TrackActiveDisplay(TAssoc& active) {
+void BrightnessLoop::TrackActiveDisplay(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  if (!trackOption_.Checked() || state.ActMon.empty() || !active["active"].Val().ToBool() ||
-      !active["internal"].Val().ToBool()) {
+  if (!trackOption_.Checked() || state.ActMon.empty() || !active.Active() || !active.Internal()) {
     return;
   }
   // A failed read leaves "brightness" as it was, so the target stays.
   control_.SetBrightness(-1);
-  const int read = active["brightness"].Val().ToInt();
+  const int read = active.Brightness();
   if (read != state.CurValue) target_.ValueChange(read, false);
 }
 
@@ -60,13 +60,11 @@ void BrightnessLoop::DisableFailingDevices(bool& disabled) {
   AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
-    TAssoc& device = devices[key];
-    if (!device["active"].Val().ToBool() || device["errors"].Val().ToInt() <= kMaxDeviceErrors)
-      continue;
-    device["active"] = false;
+    DeviceRecord device(devices[key]);
+    if (!device.Active() || device.Errors() <= kMaxDeviceErrors) continue;
+    device.SetActive(false);
     disabled = true;
-    ctx_.log.Write("] ERROR!  Device #", device["number"].Val().ToString(),
-                   " stopped responding and was disabled");
+    ctx_.log.Write("] ERROR!  Device #", device.Number(), " stopped responding and was disabled");
     state.ActMon.clear();
     SaveActMon(ctx_);
   }

@@ -44,7 +44,7 @@ class BrightnessLoop {
   void Tick();
   // The tick's device work; sets `disabled` as soon as it disabled a device.
   void ApplyTarget(bool& disabled);
-  void TrackActiveDisplay(TAssoc& active);
+  void TrackActiveDisplay(const DeviceRecord& active);
   void DisableFailingDevices(bool& disabled);
 
   const Context& ctx_;

@@ -5,15 +5,14 @@
 namespace dimwell {
 
 bool BrightnessControl::SetMonitorBrightnessExternal(const std::string& n, int brightness) {
-  TAssoc& record = ctx_.state.Devices()[n];
+  const DeviceRecord record = Device(n);
   platform::MonitorConfig& monitors = ctx_.platform.monitors;
   // The dispatcher never sends a negative value, so the conversion keeps it as it is.
-  if (monitors.SetMonitorBrightness(record["monid"].Val().ToUInt32(),
-                                    static_cast<uint32_t>(brightness))) {
+  if (monitors.SetMonitorBrightness(record.MonId(), static_cast<uint32_t>(brightness))) {
     return true;
   }
   const uint32_t error = monitors.LastError();
-  ctx_.log.Write("] ERROR!  Device #", record["number"].Val().ToInt(),
+  ctx_.log.Write("] ERROR!  Device #", record.Number(),
                  " failed to set monitor brightness: ", ctx_.log.SystemErrorText(error));
   return false;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "brightness/brightness_control.h"
@@ -13,37 +14,29 @@ namespace {
 // again.
 constexpr int kNothingApplied = -1;
 
-int RecordedBrightness(TAssoc& record) {
-  return record["brightness"].Val().ToInt();
-}
-
 // A confirmed attempt clears the count; the brightness loop disables a device whose failures pile
 // up.
-void CountAttempt(TAssoc& record, bool confirmed) {
-  record["errors"] = confirmed ? 0 : record["errors"].Val().ToInt() + 1;
+void CountAttempt(DeviceRecord record, bool confirmed) {
+  record.SetErrors(confirmed ? 0 : record.Errors() + 1);
 }
 
 // Limited by "max" first and by "min" second, so that "min" wins should the two ever cross.
-int LimitToRange(TAssoc& record, int value) {
-  return std::max(std::min(value, record["max"].Val().ToInt()), record["min"].Val().ToInt());
+int LimitToRange(const DeviceRecord& record, int value) {
+  return std::max(std::min(value, record.Max()), record.Min());
 }
 
 // The supported levels a display may be sent, ascending: a listed level outside its range is
 // never one of them.
-std::vector<int32_t> LevelsInRange(TAssoc& record) {
-  const int32_t lowest = record["min"].Val().ToInt();
-  const int32_t highest = record["max"].Val().ToInt();
-  std::vector<int32_t> levels;
-  for (const Variant& key : record["level"].iAscKeys()) {
-    const int32_t level = key.ToInt();
-    if (level >= lowest && level <= highest) levels.push_back(level);
-  }
+std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
+  std::vector<int32_t> levels = record.SupportedLevels();
+  std::erase_if(levels,
+                [&](int32_t level) { return level < record.Min() || level > record.Max(); });
   return levels;
 }
 
-bool Send(BrightnessControl& control, const std::string& n, TAssoc& record, int value) {
-  return record["internal"].Val().ToBool() ? control.SetMonitorBrightnessInternal(n, value)
-                                           : control.SetMonitorBrightnessExternal(n, value);
+bool Send(BrightnessControl& control, const std::string& n, const DeviceRecord& record, int value) {
+  return record.Internal() ? control.SetMonitorBrightnessInternal(n, value)
+                           : control.SetMonitorBrightnessExternal(n, value);
 }
 
 // Brings every other active device to `value`, limited and snapped per device; stops at the first
@@ -52,14 +45,13 @@ bool FollowActiveDevice(BrightnessControl& control, AppState& state, int value) 
   TAssoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
     const std::string n = key.ToString();
-    TAssoc& record = devices[key];
-    if (n == state.ActMon || !record["active"].Val().ToBool()) continue;
-    const int target = SnapToLevel(record, LimitToRange(record, value), RecordedBrightness(record));
+    const DeviceRecord record(devices[key]);
+    if (n == state.ActMon || !record.Active()) continue;
+    const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
     // A follower that already holds its target gets no command but is still read back: its own
     // buttons may have changed it.
-    const bool confirmed =
-        (RecordedBrightness(record) == target || Send(control, n, record, target)) &&
-        control.UpdateBrightness(n, target);
+    const bool confirmed = (record.Brightness() == target || Send(control, n, record, target)) &&
+                           control.UpdateBrightness(n, target);
     CountAttempt(record, confirmed);
     if (!confirmed) {
       state.AppliedValue = kNothingApplied;
@@ -74,21 +66,23 @@ bool FollowActiveDevice(BrightnessControl& control, AppState& state, int value) 
 
 bool BrightnessControl::SetBrightness(int brightness) {
   AppState& state = ctx_.state;
-  TAssoc& active = state.Devices()[state.ActMon];
+  // Without an active device there is nothing to send, and no record to count a failure in.
+  const std::optional<DeviceRecord> active = ActiveDevice(state);
+  if (!active) return false;
 
-  bool confirmed = active["active"].Val().ToBool();
+  bool confirmed = active->Active();
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
-  if (confirmed && brightness >= 0 && RecordedBrightness(active) != brightness) {
-    confirmed =
-        Send(*this, state.ActMon, active, brightness) && UpdateBrightness(state.ActMon, brightness);
+  if (confirmed && brightness >= 0 && active->Brightness() != brightness) {
+    confirmed = Send(*this, state.ActMon, *active, brightness) &&
+                UpdateBrightness(state.ActMon, brightness);
   }
-  CountAttempt(active, confirmed);
+  CountAttempt(*active, confirmed);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
     if (!UpdateBrightness(state.ActMon, kReadBrightness)) return false;
-    brightness = RecordedBrightness(active);
+    brightness = active->Brightness();
   }
 
   const bool propagate = confirmed && brightness != state.AppliedValue && state.ActiveCount > 0 &&
@@ -96,8 +90,8 @@ bool BrightnessControl::SetBrightness(int brightness) {
   return propagate ? FollowActiveDevice(*this, state, brightness) : confirmed;
 }
 
-int SnapToLevel(TAssoc& record, int value, int reference) {
-  if (!record["internal"].Val().ToBool() || !record.IsSet("level")) return value;
+int SnapToLevel(const DeviceRecord& record, int value, int reference) {
+  if (!record.Internal()) return value;
   const std::vector<int32_t> levels = LevelsInRange(record);
   // Without a level inside its range a device has nothing to snap to.
   if (levels.empty()) return value;

@@ -23,20 +23,21 @@ bool Reconcile(int& value, int64_t reported) {
 }
 
 template <typename Reported>
-void LogCheckFailed(ServiceLog& log, TAssoc& record, int expected, Reported reported) {
-  log.Write("] Device #", record["number"].Val().ToInt(), " brightness check failed: check ",
-            expected, " get ", reported);
+void LogCheckFailed(ServiceLog& log, const DeviceRecord& record, int expected, Reported reported) {
+  log.Write("] Device #", record.Number(), " brightness check failed: check ", expected, " get ",
+            reported);
 }
 
 // A reported value outside the device's range is no brightness it can hold: it neither confirms
 // a value nor is adopted, and is logged instead of compared.
-bool Acceptable(const Context& ctx, TAssoc& record, int64_t reported) {
+bool Acceptable(const Context& ctx, const DeviceRecord& record, int64_t reported) {
   if (WithinRange(record, reported)) return true;
   LogOutOfRange(ctx.log, record, reported);
   return false;
 }
 
-bool ConfirmDisplay(const Context& ctx, const std::string& n, TAssoc& record, int& value) {
+bool ConfirmDisplay(const Context& ctx, const std::string& n, const DeviceRecord& record,
+                    int& value) {
   return WithWmiDisplay(ctx, kQueryBrightness, n, [&](platform::WmiObject& display) {
     const int64_t reported = display.Get(kCurrentBrightness).ToInt64();
     if (!Acceptable(ctx, record, reported)) return false;
@@ -47,15 +48,15 @@ bool ConfirmDisplay(const Context& ctx, const std::string& n, TAssoc& record, in
   });
 }
 
-bool ConfirmMonitor(const Context& ctx, TAssoc& record, int& value) {
+bool ConfirmMonitor(const Context& ctx, const DeviceRecord& record, int& value) {
   platform::MonitorConfig& monitors = ctx.platform.monitors;
   uint32_t minimum = 0;
   uint32_t current = 0;
   uint32_t maximum = 0;
-  if (!monitors.GetMonitorBrightness(record["monid"].Val().ToUInt32(), minimum, current, maximum)) {
+  if (!monitors.GetMonitorBrightness(record.MonId(), minimum, current, maximum)) {
     const uint32_t error = monitors.LastError();
-    ctx.log.Write("] ERROR!  Could not read brightness from device #",
-                  record["number"].Val().ToInt(), ": ", ctx.log.SystemErrorText(error));
+    ctx.log.Write("] ERROR!  Could not read brightness from device #", record.Number(), ": ",
+                  ctx.log.SystemErrorText(error));
     return false;
   }
   if (!Acceptable(ctx, record, current)) return false;
@@ -67,11 +68,11 @@ bool ConfirmMonitor(const Context& ctx, TAssoc& record, int& value) {
 }  // namespace
 
 bool BrightnessControl::UpdateBrightness(const std::string& n, int brightness) {
-  TAssoc& record = ctx_.state.Devices()[n];
+  DeviceRecord record = Device(n);
   int value = brightness;
-  const bool confirmed = record["internal"].Val().ToBool() ? ConfirmDisplay(ctx_, n, record, value)
-                                                           : ConfirmMonitor(ctx_, record, value);
-  if (confirmed) record["brightness"] = value;
+  const bool confirmed = record.Internal() ? ConfirmDisplay(ctx_, n, record, value)
+                                           : ConfirmMonitor(ctx_, record, value);
+  if (confirmed) record.SetBrightness(value);
   return confirmed;
 }
 

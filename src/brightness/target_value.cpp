@@ -1,6 +1,7 @@
 #include "brightness/target_value.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "brightness/brightness_control.h"
@@ -14,21 +15,21 @@ void TargetValue::ShowApplicationIcon() {
 
 void TargetValue::ValueChange(int i, bool init) {
   AppState& state = ctx_.state;
-  if ((state.RunState <= kRunStarting && init) || !state.Store) {
+  if ((!state.IsRunning() && init) || !state.Store) {
     ShowApplicationIcon();
     return;
   }
   if (!state.HasDevices() || state.ActMon.empty()) return;
-  TAssoc& active = state.Devices()[state.ActMon];
-  if (!active["active"].Val().ToBool()) {
+  const std::optional<DeviceRecord> active = UsableActiveDevice(state);
+  if (!active) {
     ShowApplicationIcon();
     return;
   }
   if (init) {
-    i = std::max(std::min(i, active["max"].Val().ToInt()), active["min"].Val().ToInt());
+    i = std::max(std::min(i, active->Max()), active->Min());
     // The reference is the current target, so a step always reaches the neighbouring level in its
     // own direction however far apart the levels are.
-    i = SnapToLevel(active, i, state.CurValue);
+    i = SnapToLevel(*active, i, state.CurValue);
     if (i == state.CurValue) return;
   }
   state.CurValue = i;

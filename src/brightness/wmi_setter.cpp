@@ -23,8 +23,7 @@ bool BrightnessControl::SetMonitorBrightnessInternal(const std::string& n, int b
     const Variant result =
         display.Invoke(kSetBrightnessMethod, {Variant(kSetTimeoutSeconds), Variant(brightness)});
     if (result == Variant(kSetAccepted)) return true;
-    ctx_.log.Write("] ERROR!  Device #", ctx_.state.Devices()[n]["number"].Val().ToInt(),
-                   " failed to set display brightness");
+    ctx_.log.Write("] ERROR!  Device #", Device(n).Number(), " failed to set display brightness");
     return false;
   });
 }

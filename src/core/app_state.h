@@ -34,6 +34,13 @@ struct AppState {
   platform::FontHandle FontHandle = 0;  // registration of the embedded icon font
   bool TimerBusy = false;               // a brightness tick is in progress
 
+  // Starting up or rebuilding the tray menu: device work and mouse control pause.
+  bool IsStarting() const { return RunState == kRunStarting; }
+  // Past start-up and not muted by a menu rebuild: devices may be worked and the mouse heard.
+  bool IsRunning() const { return RunState > kRunStarting; }
+  // Exit, Restart or the end of the session has begun: nothing acts any more.
+  bool IsClosing() const { return RunState <= kRunClosing; }
+
   // The device table, Store["devices"]; Store must exist.
   TAssoc& Devices() { return (*Store)["devices"]; }
   // True when Store holds at least one device record (never creates "devices").

@@ -82,7 +82,6 @@ class Variant {
   uint16_t Type() const;
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
   bool IsNull() const { return std::holds_alternative<NullTag>(value_); }
-  bool IsEmptyOrNull() const { return IsEmpty() || IsNull(); }
   bool IsText() const { return std::holds_alternative<std::string>(value_); }
   bool IsNumeric() const;  // integer or floating types, not booleans
   bool IsArray() const { return std::holds_alternative<ArrayPtr>(value_); }

@@ -28,14 +28,13 @@ std::string GetPnpFromInstanceName(std::string_view instanceName,
                      rfReplaceAll | rfIgnoreCase, locale);
 }
 
-bool WithinRange(TAssoc& record, int64_t value) {
-  return value >= record["min"].Val().ToInt64() && value <= record["max"].Val().ToInt64();
+bool WithinRange(const DeviceRecord& record, int64_t value) {
+  return value >= record.Min() && value <= record.Max();
 }
 
-void LogOutOfRange(ServiceLog& log, TAssoc& record, int64_t value) {
-  log.Write("] ERROR!  Device #", record["number"].Val().ToInt(), " reported brightness ", value,
-            " outside its range ", record["min"].Val().ToInt(), " to ",
-            record["max"].Val().ToInt());
+void LogOutOfRange(ServiceLog& log, const DeviceRecord& record, int64_t value) {
+  log.Write("] ERROR!  Device #", record.Number(), " reported brightness ", value,
+            " outside its range ", record.Min(), " to ", record.Max());
 }
 
 }  // namespace dimwell

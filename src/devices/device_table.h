@@ -1,15 +1,13 @@
-// The device table: one record per screen under Store["devices"], keyed by the device key.
-//
-// Record fields: "pnp", "number", "name", "internal", "active", "errors", "brightness", "min",
-// "max", "levels", "level" (subtree of supported levels), "monid", "vcp".
+// The device table: one record per screen under Store["devices"], keyed by the device key. The
+// record's fields are read and written through DeviceRecord.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/assoc.h"
 #include "core/service_log.h"
+#include "devices/device_record.h"
 #include "platform/crypto.h"
 #include "platform/system_info.h"
 
@@ -25,8 +23,8 @@ std::string GetPnpFromInstanceName(std::string_view instanceName,
 // Every value a device reports must lie within its record's "min".."max": a monitor's range is
 // 16-bit (DDC/CI carries no more), a display's is the percentages or levels WMI gave. A value
 // outside is a corrupt report and is never taken as it is.
-bool WithinRange(TAssoc& record, int64_t value);
+bool WithinRange(const DeviceRecord& record, int64_t value);
 // "] ERROR!  Device #<number> reported brightness <value> outside its range <min> to <max>"
-void LogOutOfRange(ServiceLog& log, TAssoc& record, int64_t value);
+void LogOutOfRange(ServiceLog& log, const DeviceRecord& record, int64_t value);
 
 }  // namespace dimwell

@@ -64,13 +64,13 @@ void IdentificationPass(const Context& ctx, platform::WmiSession& session) {
     // WMI may list one screen more than once (instance names ending in _0 and _1): it is one
     // record, numbered and named by its first listing.
     if (devices.IsSet(key)) return;
-    TAssoc& record = devices[key];
-    record["pnp"] = pnp;
-    record["number"] = devices.Count();
-    record["name"] = MonitorIdName(ctx, monitor);
-    record["errors"] = 0;
-    record["internal"] = false;
-    record["active"] = false;
+    DeviceRecord record(devices[key]);
+    record.SetPnp(pnp);
+    record.SetNumber(devices.Count());
+    record.SetName(MonitorIdName(ctx, monitor));
+    record.SetErrors(0);
+    record.SetInternal(false);
+    record.SetActive(false);
   });
 }
 
@@ -115,28 +115,27 @@ LevelList ReadLevels(const Variant& level) {
 
 // The range is written before the brightness so that a current value outside it is caught: it
 // is taken as the nearest end of the range.
-void StoreBrightness(const Context& ctx, TAssoc& record, const Variant& current,
+void StoreBrightness(const Context& ctx, DeviceRecord record, const Variant& current,
                      const std::optional<LevelList>& levels) {
   const bool ownRange = levels && levels->OwnRange();
-  record["min"] = ownRange ? *levels->levels.begin() : kPercentMin;
-  record["max"] = ownRange ? *levels->levels.rbegin() : kPercentMax;
+  record.SetMin(ownRange ? *levels->levels.begin() : kPercentMin);
+  record.SetMax(ownRange ? *levels->levels.rbegin() : kPercentMax);
   if (levels) {
-    record["levels"] = levels->text;
+    record.SetLevels(levels->text);
     if (levels->ignoredSome) {
       ctx.log.Write(
-          "] ERROR!  Device #", record["number"].Val().ToInt(),
+          "] ERROR!  Device #", record.Number(),
           " reported brightness levels outside 0 to 100, which are ignored: ", levels->text);
     }
   }
   if (ownRange) {
-    TAssoc& supported = record["level"];
     for (int32_t level : levels->levels)
-      supported[level] = std::string();
+      record.AddSupportedLevel(level);
   }
   const int64_t reported = current.ToInt64();
   if (!WithinRange(record, reported)) LogOutOfRange(ctx.log, record, reported);
-  record["brightness"] = static_cast<int32_t>(
-      std::clamp<int64_t>(reported, record["min"].Val().ToInt(), record["max"].Val().ToInt()));
+  record.SetBrightness(
+      static_cast<int32_t>(std::clamp<int64_t>(reported, record.Min(), record.Max())));
 }
 
 void BrightnessPass(const Context& ctx, platform::WmiSession& session) {
@@ -145,14 +144,15 @@ void BrightnessPass(const Context& ctx, platform::WmiSession& session) {
   ForEachObject(session, kQueryBrightness, [&](platform::WmiObject& panel) {
     const std::string key = WmiInstanceKey(ctx, panel.Get("InstanceName"));
     if (!devices.IsSet(key)) return;
-    TAssoc& record = devices[key];
+    const DeviceRecord record(devices[key]);
     const Variant level = panel.Get("Level");
     const std::optional<LevelList> levels =
         level.IsNull() ? std::nullopt : std::optional<LevelList>(ReadLevels(level));
     // Of a screen listed more than once, the first listing with a level list wins, else the first
     // listing: a level list tells which values the panel accepts, a listing without one tells
     // nothing, so only the list keeps every value sent acceptable to every listing.
-    const bool replacesEarlierListing = !record.IsSet("level") && levels && levels->OwnRange();
+    const bool replacesEarlierListing =
+        !record.HasSupportedLevels() && levels && levels->OwnRange();
     if (!listed.insert(key).second && !replacesEarlierListing) return;
     StoreBrightness(ctx, record, panel.Get("CurrentBrightness"), levels);
   });
@@ -163,7 +163,9 @@ void MethodsPass(const Context& ctx, platform::WmiSession& session) {
   TAssoc& devices = ctx.state.Devices();
   ForEachObject(session, kQueryBrightnessMethods, [&](platform::WmiObject& methods) {
     const std::string key = WmiInstanceKey(ctx, methods.Get("InstanceName"));
-    if (devices.IsSet(key) && devices[key].IsSet("brightness")) devices[key]["internal"] = true;
+    if (!devices.IsSet(key)) return;
+    DeviceRecord record(devices[key]);
+    if (record.HasBrightness()) record.SetInternal(true);
   });
 }
 

@@ -1,5 +1,6 @@
 // Monitor discovery: the desktop's physical monitors, read over DDC/CI.
 #include <algorithm>
+#include <optional>
 
 #include "core/str_utils.h"
 #include "devices/device_table.h"
@@ -75,7 +76,7 @@ ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
 // Stores the model name (when the string has one) and the raw capabilities string; logs the step
 // that failed instead.
 void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle,
-                      PhysmonPosition at, TAssoc& record) {
+                      PhysmonPosition at, DeviceRecord record) {
   platform::MonitorConfig& monitors = ctx.platform.monitors;
   const auto logError = [&](std::string_view fixed) { LogFailure(ctx, fixed, at.v, "/", at.p); };
   uint32_t length = 0;
@@ -97,8 +98,8 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
   // A string without a model name says nothing about the name: the one WMI or the PNP model code
   // gave stays.
   const std::string model = ReadModelName(capabilities, ctx.platform.locale);
-  if (!model.empty()) record["name"] = model;
-  record["vcp"] = capabilities;
+  if (!model.empty()) record.SetName(model);
+  record.SetVcp(capabilities);
 }
 
 }  // namespace
@@ -133,8 +134,9 @@ void Discovery::GetExternalMonitors() {
       const std::string modelCode = GetMonitorRezName(hmon, p);
       const std::string key = GetDeviceKey(ctx_.platform.crypto, pnp);
       // An internal display is dimmed through WMI; DDC/CI is never asked about it.
-      if (devices.IsSet(key) && devices[key]["internal"].Val().ToBool()) {
-        devices[key]["active"] = true;
+      if (std::optional<DeviceRecord> known = FindDevice(ctx_.state, key);
+          known && known->Internal()) {
+        known->SetActive(true);
         continue;
       }
       const platform::PhysicalMonitorHandle handle = physical[p].handle;
@@ -154,23 +156,23 @@ void Discovery::GetExternalMonitors() {
       }
       // A record WMI made keeps its number, error count and name.
       if (!devices.IsSet(key)) {
-        TAssoc& created = devices[key];
-        created["number"] = devices.Count();
-        created["errors"] = 0;
-        created["name"] = modelCode;
+        DeviceRecord created(devices[key]);
+        created.SetNumber(devices.Count());
+        created.SetErrors(0);
+        created.SetName(modelCode);
       }
-      TAssoc& record = devices[key];
-      record["monid"] = handle;
+      DeviceRecord record(devices[key]);
+      record.SetMonId(handle);
       // A current value outside the monitor's own range is taken as the nearest end of it: the
       // monitor stays usable, and the next value sent brings it into its range.
       const uint32_t current = std::clamp(reading.current, reading.minimum, reading.maximum);
-      record["brightness"] = static_cast<int32_t>(current);
-      record["min"] = static_cast<int32_t>(reading.minimum);
-      record["max"] = static_cast<int32_t>(reading.maximum);
+      record.SetBrightness(static_cast<int32_t>(current));
+      record.SetMin(static_cast<int32_t>(reading.minimum));
+      record.SetMax(static_cast<int32_t>(reading.maximum));
       if (current != reading.current) LogOutOfRange(ctx_.log, record, reading.current);
-      record["internal"] = false;
-      record["active"] = true;
-      record["pnp"] = pnp;
+      record.SetInternal(false);
+      record.SetActive(true);
+      record.SetPnp(pnp);
       if (modelOption_.Checked()) ReadCapabilities(ctx_, handle, {v, p}, record);
     }
   }

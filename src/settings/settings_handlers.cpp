@@ -7,6 +7,7 @@
 
 #include "core/str_utils.h"
 #include "core/utils.h"
+#include "devices/device_record.h"
 #include "settings/settings_store.h"
 
 namespace dimwell {
@@ -72,7 +73,7 @@ bool ReadsAsOneHundred(const std::string& text) {
 }  // namespace
 
 bool SettingsHandlers::ShowsNumber() const {
-  return DeviceIsActive(ctx_.state, ctx_.state.ActMon);
+  return UsableActiveDevice(ctx_.state).has_value();
 }
 
 void SettingsHandlers::CheckBox1Click() {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <optional>
 
 #include "core/str_utils.h"
 #include "core/utils.h"
+#include "devices/device_record.h"
 
 namespace dimwell {
 namespace {
@@ -71,7 +73,8 @@ void ReadProgramKey(const Context& ctx, platform::RegistryKey& key, SettingsForm
   if (const auto actMon = ReadText(key, kActMonValue)) {
     // A device that was not discovered this time, or is not usable, is not taken: the tray menu
     // then chooses one.
-    if (DeviceIsActive(ctx.state, *actMon)) ctx.state.ActMon = *actMon;
+    const std::optional<DeviceRecord> stored = FindDevice(ctx.state, *actMon);
+    if (stored && stored->Active()) ctx.state.ActMon = *actMon;
   }
   if (const auto color = ReadText(key, kColorValue)) form.Edit1.SetText(*color);
   icon.Font().SetColor(HexToColor(form.Edit1.Text()));
@@ -90,12 +93,7 @@ uint32_t RegistryWriteAccess(platform::SystemInfo& system) {
 }
 
 bool SettingsMayAct(const AppState& state) {
-  return state.RunState > kRunClosing && state.Store != nullptr;
-}
-
-bool DeviceIsActive(const AppState& state, const std::string& key) {
-  return state.HasDevices() && !key.empty() && (*state.Store)["devices"].IsSet(key) &&
-         (*state.Store)["devices"][key]["active"].Val().ToBool();
+  return !state.IsClosing() && state.Store != nullptr;
 }
 
 std::string AutorunCommand(platform::SystemInfo& system) {

@@ -45,10 +45,6 @@ uint32_t RegistryWriteAccess(platform::SystemInfo& system);
 // exists: nothing is read or written during shutdown.
 bool SettingsMayAct(const AppState& state);
 
-// True when the device table holds a device with exactly this key and it is active. Creates no
-// record, unlike reading the tree.
-bool DeviceIsActive(const AppState& state, const std::string& key);
-
 // The autostart value's content: the running executable's full path in double quotes.
 std::string AutorunCommand(platform::SystemInfo& system);
 

@@ -15,15 +15,14 @@ int16_t WheelDelta(const platform::MouseEventRecord& event) {
 
 }  // namespace
 
-bool MouseControl::ActiveDeviceUsable() const {
-  const AppState& state = ctx_.state;
-  return state.RunState > kRunStarting && state.HasDevices() && !state.ActMon.empty() &&
-         (*state.Store)["devices"][state.ActMon]["active"].Val().ToBool();
+std::optional<DeviceRecord> MouseControl::ControlledDevice() const {
+  if (!ctx_.state.IsRunning()) return std::nullopt;
+  return UsableActiveDevice(ctx_.state);
 }
 
 void MouseControl::TextTrayIcon1MouseEnter() {
   AppState& state = ctx_.state;
-  if (!ActiveDeviceUsable()) return;
+  if (!ControlledDevice()) return;
   if (state.MouseHook != 0 && HookSilent()) UnHook();
   if (state.MouseHook == 0) {
     // A failed install leaves MouseHook at 0; the next entry tries again.
@@ -101,9 +100,9 @@ void MouseControl::UnHook() {
   }
 }
 
-void MouseControl::ToggleDimming() {
+void MouseControl::ToggleDimming(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  const int minimum = state.Devices()[state.ActMon]["min"].Val().ToInt();
+  const int minimum = active.Min();
   if (state.CurValue != minimum) {
     state.SavedValue = state.CurValue;
     target_.ValueChange(minimum, true);
@@ -116,13 +115,13 @@ void MouseControl::ToggleDimming() {
 
 void MouseControl::TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
   const AppState& state = ctx_.state;
-  if (state.RunState <= kRunStarting || !state.Store) return;
+  if (!state.IsRunning() || !state.Store) return;
   switch (button) {
     case platform::MouseButton::Right:
       openMenu_(at);
       break;
     case platform::MouseButton::Left:
-      if (ActiveDeviceUsable()) ToggleDimming();
+      if (const std::optional<DeviceRecord> active = ControlledDevice()) ToggleDimming(*active);
       break;
     case platform::MouseButton::Middle:
       break;

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "brightness/target_value.h"
 #include "core/context.h"
+#include "devices/device_record.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
 
@@ -50,8 +52,9 @@ class MouseControl {
   void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at);
 
  private:
-  bool ActiveDeviceUsable() const;
-  void ToggleDimming();
+  // The active device while the mouse may act on it: running, and the device usable.
+  std::optional<DeviceRecord> ControlledDevice() const;
+  void ToggleDimming(const DeviceRecord& active);
   // The procedure handed to the system: MouseHookProc under the program's error policy.
   intptr_t GuardedHookProc(int nCode, uint32_t wParam, const platform::MouseEventRecord& event);
   void HookHeard() { hookHeardAt_ = ctx_.platform.loop.TickCount64(); }

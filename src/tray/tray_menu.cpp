@@ -1,7 +1,10 @@
 #include "tray/tray_menu.h"
 
+#include <optional>
+
 #include "core/error_policy.h"
 #include "core/pump_wait.h"
+#include "devices/device_record.h"
 #include "settings/settings_store.h"
 
 namespace dimwell {
@@ -20,7 +23,7 @@ class TrayMenu::Muted {
     icon_.SetEnabled(false);
   }
   ~Muted() {
-    if (state_.RunState == kRunStarting) state_.RunState = kRunRunning;
+    if (state_.IsStarting()) state_.RunState = kRunRunning;
     icon_.SetEnabled(true);
   }
   Muted(const Muted&) = delete;
@@ -33,14 +36,14 @@ class TrayMenu::Muted {
 
 void TrayMenu::BuildMenu() {
   const AppState& state = ctx_.state;
-  if (state.RunState <= 0 || !state.Store) return;
+  if (state.IsClosing() || !state.Store) return;
   // Run nested inside a tick, the rebuild waits for the tick to let go of the device table.
   gate_.RunWhenIdle(kDeferredRebuildWhere, [this] { Rebuild(); });
 }
 
 void TrayMenu::Rebuild() {
   AppState& state = ctx_.state;
-  if (state.RunState <= 0 || !state.Store) return;
+  if (state.IsClosing() || !state.Store) return;
   TAssoc numberIndex;
   const Muted muted(state, icon_);
   state.ActiveCount = 0;
@@ -49,9 +52,7 @@ void TrayMenu::Rebuild() {
   // The menu is complete before anything that may fail (storing a newly picked active device,
   // drawing the icon) runs, so that Settings, Restart and Exit stay reachable after such a failure.
   bool picked = false;
-  bool hasDevices = false;
-  if (state.Store->IsSet("devices") && state.Devices().Count() > 0) {
-    hasDevices = true;
+  if (state.HasDevices()) {
     picked = AddDeviceItems(numberIndex);
     menu_.Add("-");
   }
@@ -61,9 +62,8 @@ void TrayMenu::Rebuild() {
   state.ActiveCount = CountOtherActiveDevices(numberIndex);
 
   if (picked) SaveActMon(ctx_);
-  if (hasDevices && !state.ActMon.empty() &&
-      state.Devices()[state.ActMon]["active"].Val().ToBool()) {
-    target_.ValueChange(state.Devices()[state.ActMon]["brightness"].Val().ToInt(), false);
+  if (const std::optional<DeviceRecord> active = UsableActiveDevice(state)) {
+    target_.ValueChange(active->Brightness(), false);
   } else {
     icon_.ShowApplicationIcon();
   }
@@ -74,21 +74,20 @@ bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
   TAssoc& devices = state.Devices();
   bool picked = false;
   for (const Variant& key : devices.Keys())
-    numberIndex[devices[key]["number"].Val()] = key;
+    numberIndex[DeviceRecord(devices[key]).Number()] = key;
 
   for (const Variant& number : numberIndex.iAscKeys()) {
     const std::string key = numberIndex[number].Val().ToString();
-    TAssoc& device = devices[key];
-    const bool active = device["active"].Val().ToBool();
+    const DeviceRecord device(devices[key]);
+    const bool active = device.Active();
     if (state.ActMon.empty() && active) {
       // With nothing chosen yet, the active device with the lowest number becomes the active one.
       state.ActMon = key;
       picked = true;
     }
     ui::TMenuItem item;
-    item.Caption = number.ToString() + ". " +
-                   LangText(device["internal"].Val().ToBool() ? "display" : "monitor");
-    const std::string name = device["name"].Val().ToString();
+    item.Caption = number.ToString() + ". " + LangText(device.Internal() ? "display" : "monitor");
+    const std::string name = device.Name();
     if (!name.empty()) item.Caption += " " + name;
     item.OnClick = [this](const ui::TMenuItem& sender) { SetActiveMonFromMenu(sender); };
     item.Tag = number.ToInt();
@@ -105,21 +104,21 @@ int TrayMenu::CountOtherActiveDevices(TAssoc& numberIndex) {
   int count = 0;
   for (const Variant& number : numberIndex.Keys()) {
     const std::string key = numberIndex[number].Val().ToString();
-    if (key != state.ActMon && state.Devices()[key]["active"].Val().ToBool()) ++count;
+    if (key != state.ActMon && DeviceRecord(state.Devices()[key]).Active()) ++count;
   }
   return count;
 }
 
 void TrayMenu::SetActiveMonFromMenu(const ui::TMenuItem& sender) {
   const AppState& state = ctx_.state;
-  if (state.RunState <= 0 || !state.Store) return;
+  if (state.IsClosing() || !state.Store) return;
   const int number = sender.Tag;
   gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { ChooseDevice(number); });
 }
 
 void TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
-  if (state.RunState <= 0 || !state.Store) return;
+  if (state.IsClosing() || !state.Store) return;
   const Muted muted(state, icon_);
   bool ok = false;
   std::string chosen;
@@ -148,15 +147,15 @@ bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
   AppState& state = ctx_.state;
   if (!state.HasDevices()) return false;
   for (const Variant& key : state.Devices().Keys()) {
-    TAssoc& device = state.Devices()[key];
-    if (device["number"].Val().ToInt() != number) continue;
-    if (!device["active"].Val().ToBool() || key.ToString() == state.ActMon) continue;
+    DeviceRecord device(state.Devices()[key]);
+    if (device.Number() != number) continue;
+    if (!device.Active() || key.ToString() == state.ActMon) continue;
     chosen = key.ToString();
     for (int attempt = 0; attempt < kChooseDeviceAttempts; ++attempt) {
       if (control_.UpdateBrightness(chosen, kReadBrightness)) return true;
       PumpWait(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
     }
-    device["active"] = false;
+    device.SetActive(false);
   }
   return false;
 }

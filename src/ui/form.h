@@ -20,11 +20,8 @@ class TForm {
     visible_ = true;
     if (onVisibility_) onVisibility_(true);
   }
-  // Shows the window and brings it to the front (native views activate it).
-  void BringToFront() {
-    Show();
-    ++frontRequests_;
-  }
+  // Shows the window; a native view activates the window it shows, which brings it to the front.
+  void BringToFront() { Show(); }
   void Hide() {
     visible_ = false;
     if (onVisibility_) onVisibility_(false);
@@ -52,12 +49,10 @@ class TForm {
   void SetOnQueryEndSession(std::function<void(bool& mayEnd)> onQueryEndSession) {
     onQueryEndSession_ = std::move(onQueryEndSession);
   }
-  int FrontRequests() const { return frontRequests_; }
 
  private:
   bool visible_ = false;
   std::string caption_;
-  int frontRequests_ = 0;
   std::function<void(CloseAction&)> onClose_;
   std::function<void()> onClosed_;
   std::function<void(bool)> onVisibility_;

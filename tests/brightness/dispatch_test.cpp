@@ -303,7 +303,7 @@ TEST(SnapToLevelTest, MovesToTheNeighbouringLevelInTheDirectionOfTheReference) {
   ThreeDevices f;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.value << " against " << c.reference);
-    EXPECT_EQ(SnapToLevel(f.Device(f.display), c.value, c.reference), c.snapped);
+    EXPECT_EQ(SnapToLevel(DeviceRecord(f.Device(f.display)), c.value, c.reference), c.snapped);
   }
 }
 
@@ -345,7 +345,7 @@ TEST(SnapToLevelTest, SnapsThroughTheListedLevelsInsideTheRangeWhateverTheGaps) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelRecord display(c.minimum, c.maximum, c.levels);
-    EXPECT_EQ(SnapToLevel(display.record, c.value, c.reference), c.snapped);
+    EXPECT_EQ(SnapToLevel(DeviceRecord(display.record), c.value, c.reference), c.snapped);
   }
 }
 
@@ -355,7 +355,7 @@ TEST(SnapToLevelTest, EveryValueInTheRangeLandsOnAListedLevelOnTheSideOfItsRefer
   for (int reference : {3, 40, 60, 99}) {
     for (int value = 3; value <= 99; ++value) {
       SCOPED_TRACE(::testing::Message() << value << " against " << reference);
-      const int snapped = SnapToLevel(display.record, value, reference);
+      const int snapped = SnapToLevel(DeviceRecord(display.record), value, reference);
       EXPECT_THAT(levels, ::testing::Contains(snapped));
       // Below the reference the level is at most the value, otherwise at least the value.
       if (value < reference) {
@@ -369,13 +369,13 @@ TEST(SnapToLevelTest, EveryValueInTheRangeLandsOnAListedLevelOnTheSideOfItsRefer
 
 TEST(SnapToLevelTest, ADisplayWithoutALevelInItsRangeKeepsTheValue) {
   LevelRecord display(10, 90, {0, 5, 100});
-  EXPECT_EQ(SnapToLevel(display.record, 45, 40), 45);
+  EXPECT_EQ(SnapToLevel(DeviceRecord(display.record), 45, 40), 45);
 }
 
 TEST(SnapToLevelTest, LeavesDevicesWithoutALevelListAlone) {
   ThreeDevices f(20, std::nullopt);
-  EXPECT_EQ(SnapToLevel(f.Device(f.display), 45, 40), 45);
-  EXPECT_EQ(SnapToLevel(f.Device(f.follower), 45, 40), 45);
+  EXPECT_EQ(SnapToLevel(DeviceRecord(f.Device(f.display)), 45, 40), 45);
+  EXPECT_EQ(SnapToLevel(DeviceRecord(f.Device(f.follower)), 45, 40), 45);
   // Reading must not give the record a level list.
   EXPECT_FALSE(f.Device(f.display).IsSet("level"));
 }

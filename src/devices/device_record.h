@@ -1,0 +1,77 @@
+// A typed view of one device record of the device table.
+//
+// The record stays a node of the tree: the view reads and writes its fields there, so the dump of
+// Store shows exactly the fields the program wrote, with the variant types it wrote them with.
+// Reading a field that was never written gives the empty value (0, false, the empty text) and,
+// unlike the tree's own indexer, does not create it: a misspelt or missing field must not turn up
+// in the dump as an empty node. "pnp", "levels" and "vcp" are written for the dump alone: nothing
+// reads them, so they have no getter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/assoc.h"
+
+namespace dimwell {
+
+class DeviceRecord {
+ public:
+  explicit DeviceRecord(TAssoc& node) : node_(&node) {}
+
+  // PNP path of the screen.
+  void SetPnp(const std::string& pnp) { Set("pnp", pnp); }
+  // Position in discovery order, shown as the menu item number and in "Device #" log lines.
+  int32_t Number() const { return Field("number").ToInt(); }
+  void SetNumber(int32_t number) { Set("number", number); }
+  std::string Name() const { return Field("name").ToString(); }
+  void SetName(const std::string& name) { Set("name", name); }
+  // A display dimmed through WMI; otherwise a monitor dimmed through DDC/CI.
+  bool Internal() const { return Field("internal").ToBool(); }
+  void SetInternal(bool internal) { Set("internal", internal); }
+  // The device can be controlled.
+  bool Active() const { return Field("active").ToBool(); }
+  void SetActive(bool active) { Set("active", active); }
+  // Failed set attempts since the last success.
+  int32_t Errors() const { return Field("errors").ToInt(); }
+  void SetErrors(int32_t errors) { Set("errors", errors); }
+  // Last known brightness, in the device's own unit.
+  bool HasBrightness() const { return node_->IsSet("brightness"); }
+  int32_t Brightness() const { return Field("brightness").ToInt(); }
+  void SetBrightness(int32_t brightness) { Set("brightness", brightness); }
+  int32_t Min() const { return Field("min").ToInt(); }
+  void SetMin(int32_t minimum) { Set("min", minimum); }
+  int32_t Max() const { return Field("max").ToInt(); }
+  void SetMax(int32_t maximum) { Set("max", maximum); }
+  // The level list as WMI reported it, joined by bars.
+  void SetLevels(const std::string& levels) { Set("levels", levels); }
+  // The supported levels of a display with a level list of its own (the subtree "level").
+  bool HasSupportedLevels() const { return node_->IsSet(kLevel); }
+  std::vector<int32_t> SupportedLevels() const;  // ascending; empty without a level list
+  void AddSupportedLevel(int32_t level) { (*node_)[kLevel][level] = std::string(); }
+  // Physical monitor handle of a monitor.
+  uint32_t MonId() const { return Field("monid").ToUInt32(); }
+  void SetMonId(uint32_t monId) { Set("monid", monId); }
+  // Raw capabilities string of a monitor.
+  void SetVcp(const std::string& vcp) { Set("vcp", vcp); }
+
+ private:
+  static constexpr const char* kLevel = "level";
+
+  const Variant& Field(const char* name) const;
+  void Set(const char* name, const Variant& value) { (*node_)[name] = value; }
+
+  TAssoc* node_;  // a view: the device table owns the record
+};
+
+// The record under this key; empty when the key is empty or names no record. Never creates one.
+std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key);
+// The record of the active device (ActMon), as FindDevice.
+std::optional<DeviceRecord> ActiveDevice(const AppState& state);
+// The active device only while it can be controlled: chosen, existing and "active".
+std::optional<DeviceRecord> UsableActiveDevice(const AppState& state);
+
+}  // namespace dimwell
