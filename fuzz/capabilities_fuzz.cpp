@@ -68,7 +68,7 @@ void CheckDiscovery(const std::string& capabilities) {
   SimContext c(machine);
   ui::TCheckBox modelOption{"CheckBox4"};
   modelOption.SetChecked(true);
-  Discovery discovery(c.ctx, modelOption);
+  Discovery discovery(c.ctx, modelOption.CheckedGetter());
   discovery.GetExternalMonitors();
 
   const std::string key = GetDeviceKey(c.sim.crypto, discovery.GetMonitorName(kMonitor, 0));

@@ -54,7 +54,7 @@ struct Identity {
 Identity Identify(const std::string& deviceId) {
   SimContext c(MachineWithInterfaceName(deviceId));
   const ui::TCheckBox modelOption{"CheckBox4"};
-  Discovery discovery(c.ctx, modelOption);
+  Discovery discovery(c.ctx, modelOption.CheckedGetter());
   return {discovery.GetMonitorName(kMonitor, 0), discovery.GetMonitorRezName(kMonitor, 0)};
 }
 
@@ -152,7 +152,7 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
 
   SimContext c(machine);
   const ui::TCheckBox modelOption{"CheckBox4"};
-  Discovery(c.ctx, modelOption).GetDevices();
+  Discovery(c.ctx, modelOption.CheckedGetter()).GetDevices();
 
   std::multiset<std::string> keys;
   for (const sim::SimPanel& panel : machine.panels)

@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SimContext c(fuzz::RandomMachine(input));
   ui::TCheckBox modelOption{"CheckBox4"};
   modelOption.SetChecked(model);
-  Discovery discovery(c.ctx, modelOption);
+  Discovery discovery(c.ctx, modelOption.CheckedGetter());
   discovery.GetDevices();
   discovery.GetExternalMonitors();
   fuzz::CheckTable(c);

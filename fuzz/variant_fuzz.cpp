@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/variant.h"
+#include "platform/variant.h"
 #include "support/fuzz_check.h"
 
 namespace dimwell::fuzz {

@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Cheap, so first: an include against the layer picture fails the run before anything is built.
+scripts/check-layers.sh
+
 scripts/install-deps.sh
 build=build/test
 rm -rf "$build"

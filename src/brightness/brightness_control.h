@@ -6,10 +6,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/context.h"
+#include "core/option_getter.h"
 #include "devices/device_record.h"
-#include "ui/controls.h"
 
 namespace dimwell {
 
@@ -19,9 +20,9 @@ inline constexpr int kReadBrightness = -1;
 
 class BrightnessControl {
  public:
-  // `syncOption` is the settings window's "synchronize brightness" check box, read on every call.
-  BrightnessControl(const Context& ctx, const ui::TCheckBox& syncOption)
-      : ctx_(ctx), syncOption_(syncOption) {}
+  // `syncOption` is the "synchronize brightness" option, read on every call.
+  BrightnessControl(const Context& ctx, OptionGetter syncOption)
+      : ctx_(ctx), syncOption_(std::move(syncOption)) {}
 
   // Sends one value to a display through WMI; true when the WMI object accepted it.
   bool SetMonitorBrightnessInternal(const std::string& n, int brightness);
@@ -38,7 +39,7 @@ class BrightnessControl {
   DeviceRecord Device(const std::string& n) { return DeviceRecord(ctx_.state.Devices()[n]); }
 
   const Context& ctx_;
-  const ui::TCheckBox& syncOption_;
+  OptionGetter syncOption_;
 };
 
 // Level snapping: a value B that is no supported level of `record` moves down to the next lower

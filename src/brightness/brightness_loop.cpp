@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/error_policy.h"
-#include "settings/settings_store.h"
 
 namespace dimwell {
 
@@ -47,7 +46,7 @@ void BrightnessLoop::ApplyTarget(bool& disabled) {
 
 void BrightnessLoop::TrackActiveDisplay(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  if (!trackOption_.Checked() || state.ActMon.empty() || !active.Active() || !active.Internal()) {
+  if (!trackOption_() || state.ActMon.empty() || !active.Active() || !active.Internal()) {
     return;
   }
   // A failed read leaves "brightness" as it was, so the target stays.
@@ -66,7 +65,7 @@ void BrightnessLoop::DisableFailingDevices(bool& disabled) {
     disabled = true;
     ctx_.log.Write("] ERROR!  Device #", device.Number(), " stopped responding and was disabled");
     state.ActMon.clear();
-    SaveActMon(ctx_);
+    saveActMon_();
   }
 }
 

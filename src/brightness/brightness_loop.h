@@ -3,12 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "brightness/brightness_control.h"
 #include "brightness/target_value.h"
 #include "core/context.h"
+#include "core/option_getter.h"
 #include "core/tick_gate.h"
-#include "ui/controls.h"
 #include "ui/timer.h"
 
 namespace dimwell {
@@ -25,16 +26,19 @@ inline constexpr const char* kMenuRebuildWhere = "Tray menu rebuild";
 
 class BrightnessLoop {
  public:
+  // `saveActMon` stores the choice of active device, which a disabled device leaves empty; the
+  // settings own where it is stored.
   BrightnessLoop(const Context& ctx, BrightnessControl& control, TargetValue& target,
-                 TickGate& gate, ui::TTimer& timer, const ui::TCheckBox& trackOption,
-                 std::function<void()> buildMenu)
+                 TickGate& gate, ui::TTimer& timer, OptionGetter trackOption,
+                 std::function<void()> buildMenu, std::function<void()> saveActMon)
       : ctx_(ctx),
         control_(control),
         target_(target),
         gate_(gate),
         timer_(timer),
-        trackOption_(trackOption),
-        buildMenu_(std::move(buildMenu)) {}
+        trackOption_(std::move(trackOption)),
+        buildMenu_(std::move(buildMenu)),
+        saveActMon_(std::move(saveActMon)) {}
 
   // One tick of Timer1. An error in it is logged and ends the tick early; TimerBusy is cleared and
   // the timer re-armed all the same.
@@ -52,8 +56,9 @@ class BrightnessLoop {
   TargetValue& target_;
   TickGate& gate_;
   ui::TTimer& timer_;
-  const ui::TCheckBox& trackOption_;
+  OptionGetter trackOption_;
   std::function<void()> buildMenu_;
+  std::function<void()> saveActMon_;
 };
 
 }  // namespace dimwell

@@ -85,8 +85,8 @@ bool BrightnessControl::SetBrightness(int brightness) {
     brightness = active->Brightness();
   }
 
-  const bool propagate = confirmed && brightness != state.AppliedValue && state.ActiveCount > 0 &&
-                         syncOption_.Checked();
+  const bool propagate =
+      confirmed && brightness != state.AppliedValue && state.ActiveCount > 0 && syncOption_();
   return propagate ? FollowActiveDevice(*this, state, brightness) : confirmed;
 }
 

@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
 
 #include "brightness/brightness_control.h"
 
 namespace dimwell {
 
-void TargetValue::ShowApplicationIcon() {
-  icon_.SetText("");
-  icon_.ShowApplicationIcon();
-}
-
 void TargetValue::ValueChange(int i, bool init) {
   AppState& state = ctx_.state;
   if ((!state.IsRunning() && init) || !state.Store) {
-    ShowApplicationIcon();
+    indicator_.ShowNoValue();
     return;
   }
   if (!state.HasDevices() || state.ActMon.empty()) return;
   const std::optional<DeviceRecord> active = UsableActiveDevice(state);
   if (!active) {
-    ShowApplicationIcon();
+    indicator_.ShowNoValue();
     return;
   }
   if (init) {
@@ -33,9 +27,8 @@ void TargetValue::ValueChange(int i, bool init) {
     if (i == state.CurValue) return;
   }
   state.CurValue = i;
-  // Height first, then text: the second drawing is the one that stays.
-  icon_.Font().SetHeight(state.CurValue == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
-  icon_.SetText(std::to_string(state.CurValue));
+  indicator_.ShowValue(state.CurValue,
+                       state.CurValue == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
 }
 
 }  // namespace dimwell

@@ -4,23 +4,21 @@
 // sends the new target on its next tick.
 #pragma once
 
+#include "brightness/value_indicator.h"
 #include "core/context.h"
-#include "tray/text_tray_icon.h"
 
 namespace dimwell {
 
 class TargetValue {
  public:
-  TargetValue(const Context& ctx, TTextTrayIcon& icon) : ctx_(ctx), icon_(icon) {}
+  TargetValue(const Context& ctx, ValueIndicator& indicator) : ctx_(ctx), indicator_(indicator) {}
 
   // `init` true: a user's proposal; false: a value read from the device.
   void ValueChange(int i, bool init);
 
  private:
-  void ShowApplicationIcon();
-
   const Context& ctx_;
-  TTextTrayIcon& icon_;
+  ValueIndicator& indicator_;
 };
 
 }  // namespace dimwell

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/variant.h"
+#include "platform/variant.h"
 
 namespace dimwell {
 

@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/context.h"
-#include "core/variant.h"
+#include "core/option_getter.h"
 #include "platform/monitor_config.h"
-#include "ui/controls.h"
+#include "platform/variant.h"
 
 namespace dimwell {
 
 class Discovery {
  public:
-  // `modelOption` is the settings window's "identify monitor model" check box, read when monitors
-  // are discovered.
-  Discovery(const Context& ctx, const ui::TCheckBox& modelOption)
-      : ctx_(ctx), modelOption_(modelOption) {}
+  // `modelOption` is the "identify monitor model" option, read when monitors are discovered.
+  Discovery(const Context& ctx, OptionGetter modelOption)
+      : ctx_(ctx), modelOption_(std::move(modelOption)) {}
 
   // Creates a record for every screen WMI identifies, with brightness data for those it can dim.
   void GetDevices();
@@ -32,7 +32,7 @@ class Discovery {
 
  private:
   const Context& ctx_;
-  const ui::TCheckBox& modelOption_;
+  OptionGetter modelOption_;
 };
 
 // Text form of a WMI value: arrays joined by `delimiter` (rows of 2-D arrays each preceded by

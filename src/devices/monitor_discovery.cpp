@@ -173,7 +173,7 @@ void Discovery::GetExternalMonitors() {
       record.SetInternal(false);
       record.SetActive(true);
       record.SetPnp(pnp);
-      if (modelOption_.Checked()) ReadCapabilities(ctx_, handle, {v, p}, record);
+      if (modelOption_()) ReadCapabilities(ctx_, handle, {v, p}, record);
     }
   }
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/context.h"
-#include "core/variant.h"
+#include "platform/variant.h"
 
 namespace dimwell {
 

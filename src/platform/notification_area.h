@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 
 namespace dimwell::platform {
 

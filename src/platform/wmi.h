@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/variant.h"
+#include "platform/variant.h"
 
 namespace dimwell::platform {
 

@@ -2,7 +2,7 @@
 // The tray shows it while there is no number to show.
 #pragma once
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 #include "platform/notification_area.h"
 
 namespace dimwell {

@@ -160,6 +160,16 @@ void TTextTrayIcon::ShowApplicationIcon() {
   SetIcon(ApplicationIcon(Area().SmallIconSize()));
 }
 
+void TTextTrayIcon::ShowValue(int value, int height) {
+  FFont.SetHeight(height);
+  SetText(std::to_string(value));
+}
+
+void TTextTrayIcon::ShowNoValue() {
+  SetText("");
+  ShowApplicationIcon();
+}
+
 void TTextTrayIcon::RenderTextImage() {
   const platform::IconSize size = Area().SmallIconSize();
   ArgbImage image(size.width, size.height);

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/argb_image.h"
+#include "brightness/value_indicator.h"
+#include "platform/argb_image.h"
 #include "platform/event_loop.h"
 #include "platform/notification_area.h"
 #include "platform/text_rasteriser.h"
@@ -96,7 +97,7 @@ class TFont {
   std::function<void()> FOnChange;
 };
 
-class TTextTrayIcon : public TTrayIcon {
+class TTextTrayIcon : public TTrayIcon, public ValueIndicator {
  public:
   // `rasteriser` measures and draws the text; the picture has the area's small-icon size.
   TTextTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop,
@@ -129,6 +130,10 @@ class TTextTrayIcon : public TTrayIcon {
   const ArgbImage& TextBitmap() const { return FTextBitmap; }
   // Shows the program's own icon instead of a text, until the next Draw.
   void ShowApplicationIcon();
+
+  // Height first, then text: the second drawing is the one that stays.
+  void ShowValue(int value, int height) override;
+  void ShowNoValue() override;
 
  protected:
   // Renders the current text into FTextBitmap.

@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 #include "platform/event_loop.h"
 #include "platform/notification_area.h"
 #include "ui/timer.h"

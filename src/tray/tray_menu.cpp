@@ -5,7 +5,6 @@
 #include "core/error_policy.h"
 #include "core/pump_wait.h"
 #include "devices/device_record.h"
-#include "settings/settings_store.h"
 
 namespace dimwell {
 
@@ -61,7 +60,7 @@ void TrayMenu::Rebuild() {
   menu_.Add(LangText("exit"), [this](const ui::TMenuItem&) { commands_.exit(); });
   state.ActiveCount = CountOtherActiveDevices(numberIndex);
 
-  if (picked) SaveActMon(ctx_);
+  if (picked) saveActMon_();
   if (const std::optional<DeviceRecord> active = UsableActiveDevice(state)) {
     target_.ValueChange(active->Brightness(), false);
   } else {
@@ -93,7 +92,7 @@ bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
     item.Tag = number.ToInt();
     item.Checked = !state.ActMon.empty() && state.ActMon == key;
     item.Enabled = active;
-    if (active || !hideOption_.Checked()) menu_.Add(std::move(item));
+    if (active || !hideOption_()) menu_.Add(std::move(item));
   }
   return picked;
 }
@@ -140,7 +139,7 @@ void TrayMenu::ChooseDevice(int number) {
   // The menu shows the new active device before it is stored, so that a failure to store it (which
   // the caller's guard logs) leaves the menu and the indicator in step with what the program does.
   Rebuild();
-  if (ok) SaveActMon(ctx_);
+  if (ok) saveActMon_();
 }
 
 bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {

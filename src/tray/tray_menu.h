@@ -4,13 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "brightness/brightness_control.h"
 #include "brightness/target_value.h"
 #include "core/context.h"
+#include "core/option_getter.h"
 #include "core/tick_gate.h"
 #include "tray/text_tray_icon.h"
-#include "ui/controls.h"
 #include "ui/popup_menu.h"
 
 namespace dimwell {
@@ -30,17 +31,20 @@ struct MenuCommands {
 
 class TrayMenu {
  public:
+  // `saveActMon` stores the choice of active device once the menu has changed it; the settings own
+  // where it is stored.
   TrayMenu(const Context& ctx, ui::TPopupMenu& menu, TTextTrayIcon& icon, TickGate& gate,
-           BrightnessControl& control, TargetValue& target, const ui::TCheckBox& hideOption,
-           MenuCommands commands)
+           BrightnessControl& control, TargetValue& target, OptionGetter hideOption,
+           MenuCommands commands, std::function<void()> saveActMon)
       : ctx_(ctx),
         menu_(menu),
         icon_(icon),
         gate_(gate),
         control_(control),
         target_(target),
-        hideOption_(hideOption),
-        commands_(std::move(commands)) {}
+        hideOption_(std::move(hideOption)),
+        commands_(std::move(commands)),
+        saveActMon_(std::move(saveActMon)) {}
 
   void BuildMenu();
   // Click handler of a device item; the item's Tag is the device number.
@@ -65,8 +69,9 @@ class TrayMenu {
   TickGate& gate_;
   BrightnessControl& control_;
   TargetValue& target_;
-  const ui::TCheckBox& hideOption_;
+  OptionGetter hideOption_;
   MenuCommands commands_;
+  std::function<void()> saveActMon_;
 };
 
 }  // namespace dimwell

@@ -82,6 +82,10 @@ class TCheckBox : public TControl {
  public:
   using TControl::TControl;
   bool Checked() const { return checked_; }
+  // The state as the logic reads it: asked at each use, so it follows later changes of the box.
+  std::function<bool()> CheckedGetter() const {
+    return [this] { return checked_; };
+  }
   // Fires OnClick when the state changes, from code as from the user.
   void SetChecked(bool checked) {
     if (checked == checked_) return;

@@ -83,7 +83,7 @@ struct BrightnessFixture : SimFixture {
 
   int Field(const std::string& key, const char* field) { return Device(key)[field].Val().ToInt(); }
 
-  BrightnessControl control{ctx, syncOption};
+  BrightnessControl control{ctx, syncOption.CheckedGetter()};
 
  private:
   TAssoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {

@@ -35,7 +35,7 @@ sim::SimPanel Dell() {
 // Display discovery run once on a machine.
 struct DisplayDiscovery {
   explicit DisplayDiscovery(sim::SimMachine machine) : f(std::move(machine)) {
-    Discovery(f.ctx, f.modelOption).GetDevices();
+    Discovery(f.ctx, f.modelOption.CheckedGetter()).GetDevices();
   }
 
   bool Has(const std::string& pnp) {
@@ -385,7 +385,7 @@ TEST(GetDevicesTest, OtherWmiFailuresReachTheCallerWithTheComOperationEnded) {
   machine.connectFailure = "Class not registered";
   test::SimFixture f(machine);
 
-  EXPECT_THROW(Discovery(f.ctx, f.modelOption).GetDevices(), platform::WmiFailure);
+  EXPECT_THROW(Discovery(f.ctx, f.modelOption.CheckedGetter()).GetDevices(), platform::WmiFailure);
   EXPECT_TRUE(f.log.Entries().empty());
   EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
 }

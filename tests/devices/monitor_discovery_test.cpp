@@ -66,7 +66,7 @@ struct StartupDiscovery {
   explicit StartupDiscovery(sim::SimMachine machine, bool modelOption = false)
       : f(std::move(machine)) {
     f.modelOption.SetChecked(modelOption);
-    Discovery discovery(f.ctx, f.modelOption);
+    Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
     discovery.GetDevices();
     discovery.GetExternalMonitors();
   }

@@ -74,7 +74,7 @@ TEST(MonitorIdentificationTest, TakesTheFirstActiveNonMirroringDeviceFromItsOwnI
   };
   for (const Case& c : cases) {
     test::SimFixture f(MachineWith(c.devices));
-    Discovery discovery(f.ctx, f.modelOption);
+    Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
     EXPECT_EQ(discovery.GetMonitorName(kMonitor, c.i), c.name) << c.label;
     EXPECT_EQ(discovery.GetMonitorRezName(kMonitor, c.i), c.rezName) << c.label;
     EXPECT_TRUE(f.log.Entries().empty()) << c.label;
@@ -86,7 +86,7 @@ TEST(MonitorIdentificationTest, FailingMonitorInformationIsLoggedByEachRoutine) 
   sim::SimMachine machine = MachineWith({{kActive, kFirst}});
   machine.desktop[0].infoError = kAccessDenied;
   test::SimFixture f(machine);
-  Discovery discovery(f.ctx, f.modelOption);
+  Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
 
   EXPECT_EQ(discovery.GetMonitorName(kMonitor, 0), "");
   EXPECT_EQ(discovery.GetMonitorRezName(kMonitor, 0), "");

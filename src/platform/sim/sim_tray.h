@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
 #include "platform/sim/sim_fault.h"

@@ -1,7 +1,7 @@
 // An icon with an 8-bit alpha channel made from a 32-bit ARGB picture, for the notification area.
 #pragma once
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 #include "platform/win32/unique_handle.h"
 
 namespace dimwell::win32 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/variant.h"
+#include "platform/variant.h"
 
 namespace dimwell::win32 {
 

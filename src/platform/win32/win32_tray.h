@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/argb_image.h"
+#include "platform/argb_image.h"
 #include "platform/notification_area.h"
 #include "platform/win32/unique_handle.h"
 

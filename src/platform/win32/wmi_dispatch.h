@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/variant.h"
+#include "platform/variant.h"
 #include "platform/win32/com_variant.h"
 #include "platform/win32/unique_handle.h"
 

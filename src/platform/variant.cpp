@@ -1,4 +1,4 @@
-#include "core/variant.h"
+#include "platform/variant.h"
 
 #include <array>
 #include <cctype>
