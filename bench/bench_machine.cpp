@@ -3,15 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/monitor_config.h"
+#include "platform/sim/sim_builders.h"
 
 namespace dimwell::bench {
 namespace {
 
-constexpr std::string_view kInterfaceGuid = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
-// WMI's name fields are fixed arrays: 16 codes for manufacturer and product, 13 for the name.
-constexpr size_t kCodeFieldSize = 16;
-constexpr size_t kFriendlyNameSize = 13;
 // The panel's levels: 0 to 100 in tens, so a wheel step of 5 has to be snapped.
 constexpr int32_t kPanelLevelStep = 10;
 constexpr int32_t kPanelLevelMax = 100;
@@ -24,17 +20,6 @@ constexpr uint32_t kFirstPhysicalHandle = 0x21;
 constexpr uint32_t kFirstMonitorBrightness = 45;
 constexpr uint32_t kMonitorBrightnessSpacing = 5;
 
-std::vector<uint16_t> Codes(std::string_view text, size_t size) {
-  std::vector<uint16_t> codes(text.begin(), text.end());
-  codes.resize(size, 0);
-  return codes;
-}
-
-std::string InterfaceName(std::string_view model, std::string_view instance) {
-  return "\\\\?\\DISPLAY#" + std::string(model) + "#" + std::string(instance) + "#" +
-         std::string(kInterfaceGuid);
-}
-
 // A capabilities string of the size and shape real monitors report, so that parsing it costs
 // what it costs on a real desk.
 std::string Capabilities(std::string_view model) {
@@ -46,25 +31,18 @@ std::string Capabilities(std::string_view model) {
          "FF)mswhql(1)asset_eep(40)mccs_ver(2.2))";
 }
 
+// Desktop monitor `index` (0 for the panel) with its one physical monitor at the defaults.
 sim::SimDesktopMonitor Desktop(int index, std::string_view model, std::string_view instance) {
-  sim::SimDesktopMonitor desktop;
-  desktop.handle = kFirstDesktopHandle + static_cast<uintptr_t>(index);
-  desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(index + 1);
-  desktop.displayDevices = {{platform::kDisplayDeviceActive, InterfaceName(model, instance)}};
-  sim::SimPhysicalMonitor physical;
-  physical.handle = kFirstPhysicalHandle + static_cast<uint32_t>(index);
-  physical.latencyMs = kNoLatencyMs;
-  desktop.physical = {physical};
-  return desktop;
+  return sim::Desktop({.handle = kFirstDesktopHandle + static_cast<uintptr_t>(index),
+                       .displayNumber = static_cast<uintptr_t>(index) + 1,
+                       .model = model,
+                       .instance = instance,
+                       .physical = {{.handle = kFirstPhysicalHandle + static_cast<uint32_t>(index),
+                                     .latencyMs = kNoLatencyMs}}});
 }
 
 sim::SimPanel Panel(std::string_view model, std::string_view instance) {
-  sim::SimPanel panel;
-  panel.instanceName = "DISPLAY\\" + std::string(model) + "\\" + std::string(instance) + "_0";
-  panel.manufacturerName = Codes(model.substr(0, 3), kCodeFieldSize);
-  panel.productCodeId = Codes(model.substr(3), kCodeFieldSize);
-  panel.userFriendlyName = Codes("", kFriendlyNameSize);
-  panel.userFriendlyNameLength = 0;
+  sim::SimPanel panel = sim::WmiScreen(sim::ModelScreen(model, instance));
   panel.brightness = kPanelBrightness;
   panel.latencyMs = kNoLatencyMs;
   std::vector<int32_t> levels;

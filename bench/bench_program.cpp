@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "core/user_locale.h"
 #include "settings/settings_store.h"
 
 namespace dimwell::bench {
@@ -17,7 +16,6 @@ void SetFlag(sim::SimRegistry& registry, std::string_view name, bool on) {
 
 BenchProgram::BenchProgram(sim::SimMachine machine, ProgramOptions options)
     : sim(std::move(machine)) {
-  SetUserLocale(&sim.locale);
   SetFlag(sim.registry, "sync", options.sync);
   SetFlag(sim.registry, "track", options.track);
   SetFlag(sim.registry, "model", options.model);
@@ -26,11 +24,6 @@ BenchProgram::BenchProgram(sim::SimMachine machine, ProgramOptions options)
   controller->CheckBox2.SetChecked(options.sync);
   controller->CheckBox3.SetChecked(options.track);
   controller->CheckBox4.SetChecked(options.model);
-}
-
-BenchProgram::~BenchProgram() {
-  controller.reset();
-  SetUserLocale(nullptr);
 }
 
 bool BenchProgram::TargetConfirmed() {

@@ -18,7 +18,6 @@ struct ProgramOptions {
 class BenchProgram {
  public:
   BenchProgram(sim::SimMachine machine, ProgramOptions options);
-  ~BenchProgram();
   BenchProgram(const BenchProgram&) = delete;
   BenchProgram& operator=(const BenchProgram&) = delete;
 

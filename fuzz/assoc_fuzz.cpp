@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/assoc.h"
-#include "core/user_locale.h"
 #include "platform/sim/sim_system.h"
 #include "support/fuzz_check.h"
 
@@ -72,12 +71,12 @@ std::string TypeText(const Variant& v) {
 
 // The drawing the tree's Dump must give for the model: lines in the locale's order of the key
 // texts, branch marks below the top level, values after " = " when their text is not empty.
-std::string ExpectedDump(const ModelNode& node, bool showTypes, const std::string& level) {
+std::string ExpectedDump(const platform::LocaleRules& locale, const ModelNode& node, bool showTypes,
+                         const std::string& level) {
   std::vector<const std::pair<const std::string, std::pair<Variant, std::unique_ptr<ModelNode>>>*>
       sorted;
   for (const auto& child : node.children)
     sorted.push_back(&child);
-  const auto& locale = UserLocale();
   std::stable_sort(sorted.begin(), sorted.end(), [&](const auto* l, const auto* r) {
     return locale.Compare(l->first, r->first) < 0;
   });
@@ -100,7 +99,7 @@ std::string ExpectedDump(const ModelNode& node, bool showTypes, const std::strin
       if (showTypes) out += "(" + TypeText(child.value) + ") ";
       out += value;
     }
-    out += ExpectedDump(child, showTypes, level + (level.empty() || last ? "  " : "│  "));
+    out += ExpectedDump(locale, child, showTypes, level + (level.empty() || last ? "  " : "│  "));
   }
   return out;
 }
@@ -116,10 +115,9 @@ void CheckSameChildren(const TAssoc& node, const ModelNode& model) {
   }
 }
 
-void CheckSortedKeys(const TAssoc& node) {
-  const auto& locale = UserLocale();
-  const std::vector<Variant> asc = node.AscKeys();
-  const std::vector<Variant> desc = node.DescKeys();
+void CheckSortedKeys(const platform::LocaleRules& locale, const TAssoc& node) {
+  const std::vector<Variant> asc = node.AscKeys(locale);
+  const std::vector<Variant> desc = node.DescKeys(locale);
   FUZZ_CHECK(asc.size() == static_cast<size_t>(node.Count()));
   FUZZ_CHECK(desc.size() == asc.size());
   for (size_t i = 1; i < asc.size(); ++i) {
@@ -228,7 +226,6 @@ void Apply(FuzzedDataProvider& input, TAssoc& node, ModelNode& model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell;
   static const sim::SimLocale locale;
-  SetUserLocale(&locale);
   FuzzedDataProvider input(data, size);
 
   const bool strict = input.ConsumeBool();
@@ -252,14 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (const bool showTypes : {false, true}) {
-    const std::string dump = root.Dump(showTypes);
-    const std::string expected = fuzz::ExpectedDump(model, showTypes, "");
+    const std::string dump = root.Dump(locale, showTypes);
+    const std::string expected = fuzz::ExpectedDump(locale, model, showTypes, "");
     if (dump != expected) {
       std::fprintf(stderr, "Dump:%s\nExpected:%s\n", dump.c_str(), expected.c_str());
       fuzz::Fail("Dump draws the tree", __FILE__, __LINE__);
     }
   }
-  fuzz::CheckSortedKeys(root);
-  SetUserLocale(nullptr);
+  fuzz::CheckSortedKeys(locale, root);
   return 0;
 }

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/device_table.h"
 #include "devices/discovery.h"
+#include "platform/sim/sim_builders.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "ui/controls.h"
@@ -19,8 +21,8 @@ namespace {
 
 constexpr uintptr_t kMonitor = 0x10001;
 constexpr uint32_t kPhysicalMonitor = 0x20001;
-constexpr const char* kDeviceId =
-    "\\\\?\\DISPLAY#DEL41A8#5&1c2d3e4f&0&UID4352#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+constexpr std::string_view kModel = "DEL41A8";
+constexpr std::string_view kInstance = "5&1c2d3e4f&0&UID4352";
 
 void CheckModelName(const std::string& capabilities, const platform::LocaleRules& locale) {
   const std::string model = ParseModelName(capabilities, locale);
@@ -54,16 +56,13 @@ void CheckWellFormed(FuzzedDataProvider& input, const platform::LocaleRules& loc
 }
 
 void CheckDiscovery(const std::string& capabilities) {
-  sim::SimPhysicalMonitor physical;
-  physical.handle = kPhysicalMonitor;
-  physical.capabilities = capabilities;
-  sim::SimDesktopMonitor desktop;
-  desktop.handle = kMonitor;
-  desktop.adapterDevice = "\\\\.\\DISPLAY1";
-  desktop.displayDevices = {{1, kDeviceId}};
-  desktop.physical = {physical};
   sim::SimMachine machine;
-  machine.desktop = {desktop};
+  machine.desktop = {
+      sim::Desktop({.handle = kMonitor,
+                    .displayNumber = 1,
+                    .model = kModel,
+                    .instance = kInstance,
+                    .physical = {{.handle = kPhysicalMonitor, .capabilities = capabilities}}})};
 
   SimContext c(machine);
   ui::TCheckBox modelOption{"CheckBox4"};

@@ -18,6 +18,7 @@
 
 #include "devices/device_table.h"
 #include "devices/discovery.h"
+#include "platform/sim/sim_builders.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "ui/controls.h"
@@ -34,7 +35,6 @@ constexpr size_t kMaxArrayDims = 3;
 constexpr size_t kMaxArrayExtent = 4;
 // A panel with fewer levels than this keeps the whole percent range.
 constexpr size_t kMinLevelsForOwnRange = 3;
-constexpr std::string_view kInterfaceClass = "#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 
 sim::SimMachine MachineWithInterfaceName(const std::string& deviceId) {
   sim::SimDesktopMonitor desktop;
@@ -108,12 +108,11 @@ void CheckBothRoutes(FuzzedDataProvider& input) {
   const std::string instance =
       PlainPart(input) + "UID" + std::to_string(input.ConsumeIntegral<uint32_t>());
   const std::string index = std::to_string(input.ConsumeIntegralInRange(0, 9));
-  const std::string expected = "DISPLAY\\" + modelCode + "\\" + instance;
+  const std::string expected = sim::PnpPath(modelCode, instance);
 
   SimContext c;
   const std::string fromWmi = GetPnpFromInstanceName(expected + "_" + index, c.sim.locale);
-  const Identity fromDesktop =
-      Identify("\\\\?\\DISPLAY#" + modelCode + "#" + instance + std::string(kInterfaceClass));
+  const Identity fromDesktop = Identify(sim::InterfaceName(modelCode, instance));
   FUZZ_CHECK(fromWmi == expected);
   FUZZ_CHECK(fromDesktop.name == expected);
   FUZZ_CHECK(fromDesktop.modelCode == modelCode);

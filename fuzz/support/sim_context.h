@@ -1,12 +1,11 @@
 // A program context on the simulated platform for the fuzz targets: an empty Store, the service log
-// and the seams of one simulated PC, with its locale installed for the tree's collation.
+// and the seams of one simulated PC.
 #pragma once
 
 #include <memory>
 #include <utility>
 
 #include "core/context.h"
-#include "core/user_locale.h"
 #include "platform/sim/sim_platform.h"
 
 namespace dimwell::fuzz {
@@ -14,9 +13,7 @@ namespace dimwell::fuzz {
 struct SimContext {
   explicit SimContext(sim::SimMachine machine = {}) : sim(std::move(machine)) {
     state.Store = std::make_unique<TAssoc>();
-    SetUserLocale(&sim.locale);
   }
-  ~SimContext() { SetUserLocale(nullptr); }
   SimContext(const SimContext&) = delete;
   SimContext& operator=(const SimContext&) = delete;
 

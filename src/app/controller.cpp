@@ -119,7 +119,9 @@ void TController::Startup() {
   RunStartupStep("BuildMenu", [this] { BuildMenu(); });
   RunStartupStep("ShowIcon", [this] { TextTrayIcon1.SetIconVisible(true); });
   RunStartupStep("StartTimer", [this] { Timer1.SetEnabled(true); });
-  RunStartupStep("Dump", [this] { log_.Write("] Dump:", state_.Store->Dump(false, "", false)); });
+  RunStartupStep("Dump", [this] {
+    log_.Write("] Dump:", state_.Store->Dump(platform_.locale, false, "", false));
+  });
 }
 
 void TController::FormClose(ui::CloseAction& action) {

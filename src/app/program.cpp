@@ -1,12 +1,9 @@
 #include "app/program.h"
 
-#include "core/user_locale.h"
-
 namespace dimwell {
 
 int RunProgram(const platform::Platform& platform,
                const std::function<void(TController&)>& attachViews) {
-  SetUserLocale(&platform.locale);
   TApplication application(platform.loop);
   application.SetTitle(kApplicationTitle);
   application.SetDefaultFontName(kDefaultFontName);
@@ -19,7 +16,6 @@ int RunProgram(const platform::Platform& platform,
     controller.Startup();
     application.Run();
   }
-  SetUserLocale(nullptr);
   return 0;
 }
 

@@ -4,8 +4,6 @@
 #include <functional>
 #include <utility>
 
-#include "core/user_locale.h"
-
 namespace dimwell {
 namespace {
 
@@ -37,10 +35,10 @@ EntryRefs EntriesOf(const TAssoc::Dict* dict) {
 
 enum class Order { Ascending, Descending };
 
-// The children sorted by the user's collation of their key texts.
-EntryRefs EntriesByCollation(const TAssoc::Dict* dict, Order order) {
+// The children sorted by the locale's collation of their key texts.
+EntryRefs EntriesByCollation(const TAssoc::Dict* dict, const platform::LocaleRules& locale,
+                             Order order) {
   EntryRefs refs = EntriesOf(dict);
-  const auto& locale = UserLocale();
   std::sort(refs.begin(), refs.end(), [&](const TAssoc::Entry* l, const TAssoc::Entry* r) {
     return order == Order::Ascending ? locale.Compare(l->keyText, r->keyText) < 0
                                      : locale.Compare(r->keyText, l->keyText) < 0;
@@ -128,12 +126,12 @@ std::vector<Variant> TAssoc::Keys() const {
   return KeysOf(EntriesOf(fDict.get()));
 }
 
-std::vector<Variant> TAssoc::AscKeys() const {
-  return KeysOf(EntriesByCollation(fDict.get(), Order::Ascending));
+std::vector<Variant> TAssoc::AscKeys(const platform::LocaleRules& locale) const {
+  return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Ascending));
 }
 
-std::vector<Variant> TAssoc::DescKeys() const {
-  return KeysOf(EntriesByCollation(fDict.get(), Order::Descending));
+std::vector<Variant> TAssoc::DescKeys(const platform::LocaleRules& locale) const {
+  return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Descending));
 }
 
 std::vector<Variant> TAssoc::iAscKeys() const {
@@ -146,9 +144,10 @@ std::vector<Variant> TAssoc::iDescKeys() const {
 
 // `last` only tells a caller's drawing whether this node closes its level; the lines of the
 // subtree do not depend on it, and each child is handed its own last-ness.
-std::string TAssoc::Dump(bool showTypes, const std::string& level, bool /*last*/) const {
+std::string TAssoc::Dump(const platform::LocaleRules& locale, bool showTypes,
+                         const std::string& level, bool /*last*/) const {
   std::string result;
-  const EntryRefs entries = EntriesByCollation(fDict.get(), Order::Ascending);
+  const EntryRefs entries = EntriesByCollation(fDict.get(), locale, Order::Ascending);
   for (size_t position = 1; position <= entries.size(); ++position) {
     const Entry& entry = *entries[position - 1];
     const TAssoc& child = *entry.child;
@@ -172,7 +171,7 @@ std::string TAssoc::Dump(bool showTypes, const std::string& level, bool /*last*/
     const bool closesLevel = level.empty() || isLast;
     const std::string childLevel =
         level + std::string(closesLevel ? kClosedLevel : kContinuedLevel);
-    result.append(child.Dump(showTypes, childLevel, isLast));
+    result.append(child.Dump(locale, showTypes, childLevel, isLast));
   }
   return result;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
 #include "platform/variant.h"
 
 namespace dimwell {
@@ -61,15 +62,17 @@ class TAssoc {
   const Dict* All() const { return fDict.get(); }
   // Keys in the dictionary's own order (insertion order here; callers must not rely on it).
   std::vector<Variant> Keys() const;
-  // Locale collation of the text forms, case-sensitive.
-  std::vector<Variant> AscKeys() const;
-  std::vector<Variant> DescKeys() const;
+  // The collation of `locale` over the text forms, case-sensitive.
+  std::vector<Variant> AscKeys(const platform::LocaleRules& locale) const;
+  std::vector<Variant> DescKeys(const platform::LocaleRules& locale) const;
   // Keys as integers; EVariantError for a key that is not an integer's text.
   std::vector<Variant> iAscKeys() const;
   std::vector<Variant> iDescKeys() const;
 
-  // Indented text drawing of the subtree; see the implementation for the exact format.
-  std::string Dump(bool showTypes, const std::string& level = "", bool last = false) const;
+  // Indented text drawing of the subtree, children in the collation of `locale`; see the
+  // implementation for the exact format.
+  std::string Dump(const platform::LocaleRules& locale, bool showTypes,
+                   const std::string& level = "", bool last = false) const;
 
  private:
   Entry* Find(const std::string& keyText) const;

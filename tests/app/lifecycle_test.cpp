@@ -42,7 +42,7 @@ TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
   EXPECT_THAT(
       dump, StartsWith("[" + program.sim.system.LocalTimeLongFormat() + "] Dump:\r\ndevices\r\n"));
   EXPECT_EQ(dump, "[" + program.sim.system.LocalTimeLongFormat() +
-                      "] Dump:" + program.state.Store->Dump(false));
+                      "] Dump:" + program.state.Store->Dump(program.sim.locale, false));
   EXPECT_EQ(controller.Log.Lines(), program.LogEntries());
 }
 

@@ -25,8 +25,9 @@ struct OneOfEach : BrightnessFixture {
   OneOfEach() : BrightnessFixture(Machine()) {}
   static sim::SimMachine Machine() {
     sim::SimMachine machine;
-    machine.panels.push_back(Panel(kPanelInstance, 40));
-    machine.desktop = Desktop({Physical(kMonitorHandle, 30, 10, 80)});
+    machine.panels.push_back(sim::SimPanel{.instanceName = kPanelInstance, .brightness = 40});
+    machine.desktop = sim::BareDesktops({sim::SimPhysicalMonitor{
+        .handle = kMonitorHandle, .minimum = 10, .current = 30, .maximum = 80}});
     return machine;
   }
   sim::SimPanel& panel() { return sim.machine.panels.at(0); }
@@ -99,7 +100,8 @@ TEST(WmiSetterTest, UnreachableDisplayFailsSilently) {
 TEST(WmiSetterTest, OnlyTheFirstObjectOfADisplayIsSet) {
   OneOfEach f;
   // A second instance of the same panel maps to the same device key.
-  f.sim.machine.panels.push_back(Panel("DISPLAY\\LEN40A0\\4&1a2b3c&0&UID4353_1", 40));
+  f.sim.machine.panels.push_back(
+      sim::SimPanel{.instanceName = "DISPLAY\\LEN40A0\\4&1a2b3c&0&UID4353_1", .brightness = 40});
   ASSERT_EQ(WmiInstanceKey(f.ctx, Variant(f.sim.machine.panels[1].instanceName)), f.display);
   f.panel().setResult = 5;
 

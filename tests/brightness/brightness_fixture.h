@@ -9,43 +9,13 @@
 
 #include "brightness/brightness_control.h"
 #include "devices/wmi_access.h"
+#include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 
 namespace dimwell::test {
 
 // Every log entry starts with the time of day, which the simulated clock starts at noon.
 inline const std::string kStamp = "[12:00:00";
-
-inline sim::SimPanel Panel(std::string instanceName, int32_t brightness,
-                           std::optional<std::vector<int32_t>> levels = std::nullopt) {
-  sim::SimPanel panel;
-  panel.instanceName = std::move(instanceName);
-  panel.brightness = brightness;
-  panel.levels = std::move(levels);
-  return panel;
-}
-
-inline sim::SimPhysicalMonitor Physical(uint32_t handle, uint32_t current, uint32_t minimum = 0,
-                                        uint32_t maximum = 100) {
-  sim::SimPhysicalMonitor physical;
-  physical.handle = handle;
-  physical.current = current;
-  physical.minimum = minimum;
-  physical.maximum = maximum;
-  return physical;
-}
-
-// A desktop monitor for each physical monitor, in order.
-inline std::vector<sim::SimDesktopMonitor> Desktop(std::vector<sim::SimPhysicalMonitor> physical) {
-  std::vector<sim::SimDesktopMonitor> desktop;
-  for (sim::SimPhysicalMonitor& monitor : physical) {
-    sim::SimDesktopMonitor display;
-    display.handle = desktop.size() + 1;
-    display.physical.push_back(std::move(monitor));
-    desktop.push_back(std::move(display));
-  }
-  return desktop;
-}
 
 struct BrightnessFixture : SimFixture {
   using SimFixture::SimFixture;

@@ -41,9 +41,14 @@ struct ThreeDevices : BrightnessFixture {
   static sim::SimMachine Machine(int32_t displayBrightness,
                                  std::optional<std::vector<int32_t>> levels) {
     sim::SimMachine machine;
-    machine.desktop = Desktop({Physical(kActiveHandle, 40), Physical(kFollowerHandle, 30, 10, 80)});
+    machine.desktop = sim::BareDesktops(
+        {sim::SimPhysicalMonitor{.handle = kActiveHandle, .current = 40},
+         sim::SimPhysicalMonitor{
+             .handle = kFollowerHandle, .minimum = 10, .current = 30, .maximum = 80}});
     machine.panels.push_back(
-        Panel("DISPLAY\\SHP14C8\\4&2c3d&0&UID8388688_0", displayBrightness, std::move(levels)));
+        sim::SimPanel{.instanceName = "DISPLAY\\SHP14C8\\4&2c3d&0&UID8388688_0",
+                      .brightness = displayBrightness,
+                      .levels = std::move(levels)});
     return machine;
   }
 
@@ -179,7 +184,7 @@ TEST(SetBrightnessTest, FailureOnTheActiveDeviceIsCountedAndSentAgainNextCall) {
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
     EXPECT_EQ(f.state.AppliedValue, -1);
 
-    f.PhysicalAt(0) = Physical(kActiveHandle, 40);
+    f.PhysicalAt(0) = sim::SimPhysicalMonitor{.handle = kActiveHandle, .current = 40};
     f.syncOption.SetChecked(false);
     EXPECT_TRUE(f.control.SetBrightness(70));
     EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}, Sent{kActiveHandle, 70}));

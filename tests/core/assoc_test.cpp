@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/user_locale.h"
+#include "support/ordinal_locale.h"
 
 namespace dimwell {
 namespace {
+
+const test::OrdinalLocale kOrdinal;
 
 std::vector<std::string> Texts(const std::vector<Variant>& keys) {
   std::vector<std::string> texts;
@@ -33,9 +35,9 @@ TEST(AssocTest, FreshNodeIsEmptyAndIsSetNeverCreates) {
   TAssoc node;
   EXPECT_EQ(node.Count(), 0);
   EXPECT_TRUE(node.Keys().empty());
-  EXPECT_TRUE(node.AscKeys().empty());
+  EXPECT_TRUE(node.AscKeys(kOrdinal).empty());
   EXPECT_TRUE(node.iDescKeys().empty());
-  EXPECT_EQ(node.Dump(true), "");
+  EXPECT_EQ(node.Dump(kOrdinal, true), "");
   EXPECT_EQ(node.All(), nullptr);
   EXPECT_FALSE(node.IsSet("a"));
   EXPECT_FALSE(node.IsSet("a"));
@@ -149,7 +151,7 @@ TEST(AssocTest, RemoveAndClear) {
   EXPECT_EQ(root.Count(), 0);
   EXPECT_EQ(root.Val().ToString(), "own value");
   EXPECT_NE(root.All(), nullptr) << "the dictionary stays once created";
-  EXPECT_EQ(root.Dump(false), "");
+  EXPECT_EQ(root.Dump(kOrdinal, false), "");
 }
 
 TEST(AssocTest, KeysKeepInsertionOrder) {
@@ -163,8 +165,8 @@ TEST(AssocTest, SortedKeys) {
   TAssoc root;
   for (const char* key : {"10", "9", "2"})
     root[key];
-  EXPECT_EQ(Texts(root.AscKeys()), (std::vector<std::string>{"10", "2", "9"}));
-  EXPECT_EQ(Texts(root.DescKeys()), (std::vector<std::string>{"9", "2", "10"}));
+  EXPECT_EQ(Texts(root.AscKeys(kOrdinal)), (std::vector<std::string>{"10", "2", "9"}));
+  EXPECT_EQ(Texts(root.DescKeys(kOrdinal)), (std::vector<std::string>{"9", "2", "10"}));
   EXPECT_EQ(Texts(root.iAscKeys()), (std::vector<std::string>{"2", "9", "10"}));
   EXPECT_EQ(Texts(root.iDescKeys()), (std::vector<std::string>{"10", "9", "2"}));
 }
@@ -204,22 +206,14 @@ class AlphabeticLocale final : public platform::LocaleRules {
   }
 };
 
-class AssocCollationTest : public ::testing::Test {
- protected:
-  AssocCollationTest() { SetUserLocale(&locale_); }
-  ~AssocCollationTest() override { SetUserLocale(nullptr); }
-
- private:
-  AlphabeticLocale locale_;
-};
-
-TEST_F(AssocCollationTest, SortedKeysAndDumpFollowTheUserLocale) {
+TEST(AssocCollationTest, SortedKeysAndDumpFollowTheGivenLocale) {
+  const AlphabeticLocale locale;
   TAssoc root;
   for (const char* key : {"b", "C", "a"})
     root[key];
-  EXPECT_EQ(Texts(root.AscKeys()), (std::vector<std::string>{"a", "b", "C"}));
-  EXPECT_EQ(Texts(root.DescKeys()), (std::vector<std::string>{"C", "b", "a"}));
-  EXPECT_EQ(root.Dump(false), "\r\na\r\nb\r\nC");
+  EXPECT_EQ(Texts(root.AscKeys(locale)), (std::vector<std::string>{"a", "b", "C"}));
+  EXPECT_EQ(Texts(root.DescKeys(locale)), (std::vector<std::string>{"C", "b", "a"}));
+  EXPECT_EQ(root.Dump(locale, false), "\r\na\r\nb\r\nC");
 }
 
 // items -> 1 -> (active = true, name = Display), items -> 2 -> (name = Monitor), lang -> exit.
@@ -247,8 +241,8 @@ TEST_F(AssocDumpTest, DrawsTheTree) {
       "\r\n    └╴name = Monitor"
       "\r\nlang"
       "\r\n  └╴exit = Exit";
-  EXPECT_EQ(root.Dump(false), expected);
-  EXPECT_EQ(root.Dump(false, "", true), expected) << "last does not change the text";
+  EXPECT_EQ(root.Dump(kOrdinal, false), expected);
+  EXPECT_EQ(root.Dump(kOrdinal, false, "", true), expected) << "last does not change the text";
 }
 
 TEST_F(AssocDumpTest, DrawsTypesAndChildCounts) {
@@ -263,11 +257,11 @@ TEST_F(AssocDumpTest, DrawsTypesAndChildCounts) {
       "\r\n    └╴(UString) name = (UString) Monitor"
       "\r\n(1,UString) lang"
       "\r\n  └╴(UString) exit = (UString) Exit";
-  EXPECT_EQ(root.Dump(true), expected);
+  EXPECT_EQ(root.Dump(kOrdinal, true), expected);
 }
 
 TEST_F(AssocDumpTest, SubtreeDrawsUnderTheGivenLevel) {
-  EXPECT_EQ(root["items"].Dump(false, "> "),
+  EXPECT_EQ(root["items"].Dump(kOrdinal, false, "> "),
             "\r\n> ├╴1"
             "\r\n> │  ├╴active = True"
             "\r\n> │  └╴name = Display"
@@ -280,8 +274,9 @@ TEST(AssocDumpKeysTest, EmptyValuesPrintTheKeyAlone) {
   root["text"] = "";
   root["unset"];
   root[7] = 0;
-  EXPECT_EQ(root.Dump(false), "\r\n7 = 0\r\ntext\r\nunset");
-  EXPECT_EQ(root.Dump(true), "\r\n(Integer) 7 = (Integer) 0\r\n(UString) text\r\n(UString) unset");
+  EXPECT_EQ(root.Dump(kOrdinal, false), "\r\n7 = 0\r\ntext\r\nunset");
+  EXPECT_EQ(root.Dump(kOrdinal, true),
+            "\r\n(Integer) 7 = (Integer) 0\r\n(UString) text\r\n(UString) unset");
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/ordinal_locale.h"
+
 namespace dimwell {
 namespace {
 
 using ::testing::ElementsAre;
+
+const test::OrdinalLocale kOrdinal;
 
 // Every getter, with the text of what it read.
 const std::vector<std::pair<std::string, std::function<std::string(const DeviceRecord&)>>>
@@ -128,7 +132,7 @@ TEST(ActiveDeviceTest, FindsTheChosenRecordAndNeverCreatesOne) {
       DeviceRecord(state.Devices()["k-off"]).SetActive(false);
     }
     state.ActMon = c.actMon;
-    const std::string before = state.Store->Dump(true);
+    const std::string before = state.Store->Dump(kOrdinal, true);
 
     const std::optional<DeviceRecord> active = ActiveDevice(state);
     const std::optional<DeviceRecord> usable = UsableActiveDevice(state);
@@ -138,7 +142,7 @@ TEST(ActiveDeviceTest, FindsTheChosenRecordAndNeverCreatesOne) {
     if (c.found) {
       EXPECT_EQ(active->Active(), c.usable) << c.description;
     }
-    EXPECT_EQ(state.Store->Dump(true), before) << c.description;
+    EXPECT_EQ(state.Store->Dump(kOrdinal, true), before) << c.description;
   }
 }
 

@@ -7,15 +7,13 @@
 
 #include "devices/device_table.h"
 #include "devices/discovery.h"
-#include "devices/discovery_machines.h"
+#include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 
 namespace dimwell {
 namespace {
 
-using test::Panel;
-using test::PnpPath;
-using test::WmiListedMonitor;
+using sim::PnpPath;
 
 constexpr std::string_view kLaptopModel = "SDC4142";
 constexpr std::string_view kLaptopInstance = "4&2f1a3b5c&0&UID265988";
@@ -23,13 +21,20 @@ constexpr std::string_view kDellModel = "DEL41A8";
 constexpr std::string_view kDellInstance = "5&1c2d3e4f&0&UID4352";
 
 sim::SimPanel Laptop() {
-  sim::SimPanel panel = Panel(kLaptopModel, kLaptopInstance, "SDC", "4142");
+  sim::SimPanel panel = sim::WmiScreen({.model = kLaptopModel,
+                                        .instance = kLaptopInstance,
+                                        .manufacturer = "SDC",
+                                        .productCode = "4142"});
   panel.brightness = 40;
   return panel;
 }
 
 sim::SimPanel Dell() {
-  return WmiListedMonitor(kDellModel, kDellInstance, "DEL", "41A8", "DELL U2415");
+  return sim::WmiListedMonitor({.model = kDellModel,
+                                .instance = kDellInstance,
+                                .manufacturer = "DEL",
+                                .productCode = "41A8",
+                                .friendlyName = "DELL U2415"});
 }
 
 // Display discovery run once on a machine.
@@ -115,15 +120,18 @@ TEST(GetDevicesTest, NamesByManufacturerAndFriendlyNameElseProductCode) {
     std::string name;
   };
   const Case cases[] = {
-      {"friendly name", 9, test::Codes("Office 24", 13), "ABC Office 24"},
-      {"length 0", 0, test::Codes("Office 24", 13), "ABC 1234"},
-      {"length null", std::nullopt, test::Codes("Office 24", 13), "ABC 1234"},
+      {"friendly name", 9, sim::Codes("Office 24", 13), "ABC Office 24"},
+      {"length 0", 0, sim::Codes("Office 24", 13), "ABC 1234"},
+      {"length null", std::nullopt, sim::Codes("Office 24", 13), "ABC 1234"},
       {"ANSI code page", 4, {'C', 'a', 'f', 0xE9, 0}, "ABC Caf\u00e9"},
       {"code above 255 is its low byte", 2, {0x141, 'B'}, "ABC AB"},
       {"NUL inside the field", 3, {'X', 0, 'Y'}, "ABC XY"},
   };
   for (const Case& c : cases) {
-    sim::SimPanel monitor = Panel(kDellModel, kDellInstance, "ABC", "1234");
+    sim::SimPanel monitor = sim::WmiScreen({.model = kDellModel,
+                                            .instance = kDellInstance,
+                                            .manufacturer = "ABC",
+                                            .productCode = "1234"});
     monitor.userFriendlyName = c.friendlyName;
     monitor.userFriendlyNameLength = c.friendlyLength;
     sim::SimMachine machine;

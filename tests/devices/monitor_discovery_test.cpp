@@ -6,15 +6,14 @@
 
 #include "devices/device_table.h"
 #include "devices/discovery.h"
-#include "devices/discovery_machines.h"
+#include "platform/monitor_config.h"
+#include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 
 namespace dimwell {
 namespace {
 
-using test::Desktop;
-using test::Physical;
-using test::PnpPath;
+using sim::PnpPath;
 
 constexpr std::string_view kLaptopModel = "SDC4142";
 constexpr std::string_view kLaptopInstance = "4&2f1a3b5c&0&UID265988";
@@ -36,29 +35,52 @@ const std::string kCapabilities =
     "(prot(monitor)type(LCD)model(ABC 24)cmds(01 02)vcp(10 12 14(05 08) 16)mccs_ver(2.1))";
 
 sim::SimPanel LaptopPanel() {
-  sim::SimPanel panel = test::Panel(kLaptopModel, kLaptopInstance, "SDC", "4142");
+  sim::SimPanel panel = sim::WmiScreen({.model = kLaptopModel,
+                                        .instance = kLaptopInstance,
+                                        .manufacturer = "SDC",
+                                        .productCode = "4142"});
   panel.brightness = 40;
   panel.levels = std::vector<int32_t>{0, 25, 50, 75, 100};
   return panel;
 }
 
 sim::SimPanel DellListedByWmi() {
-  return test::WmiListedMonitor(kDellModel, kDellInstance, "DEL", "41A8", "DELL U2415");
+  return sim::WmiListedMonitor({.model = kDellModel,
+                                .instance = kDellInstance,
+                                .manufacturer = "DEL",
+                                .productCode = "41A8",
+                                .friendlyName = "DELL U2415"});
 }
 
 // The laptop panel as a desktop monitor; DDC/CI cannot read it.
 sim::SimDesktopMonitor LaptopDesktop() {
-  sim::SimPhysicalMonitor physical = Physical(kLaptopHandle, 0, 77, 255);
-  physical.getBrightnessError = kErrorTimeout;
-  return Desktop(0x10001, kLaptopModel, kLaptopInstance, physical);
+  return sim::Desktop({.handle = 0x10001,
+                       .displayNumber = 0x10001,
+                       .model = kLaptopModel,
+                       .instance = kLaptopInstance,
+                       .physical = {{.handle = kLaptopHandle,
+                                     .minimum = 0,
+                                     .current = 77,
+                                     .maximum = 255,
+                                     .getBrightnessError = kErrorTimeout}}});
 }
 
 sim::SimDesktopMonitor DellDesktop() {
-  return Desktop(0x10002, kDellModel, kDellInstance, Physical(kDellHandle, 0, 70, 100));
+  return sim::Desktop({.handle = 0x10002,
+                       .displayNumber = 0x10002,
+                       .model = kDellModel,
+                       .instance = kDellInstance,
+                       .physical = {sim::SimPhysicalMonitor{
+                           .handle = kDellHandle, .minimum = 0, .current = 70, .maximum = 100}}});
 }
 
 sim::SimDesktopMonitor BenqDesktop() {
-  return Desktop(0x10003, kBenqModel, kBenqInstance, Physical(kBenqHandle, 10, 55, 80));
+  return sim::Desktop({.handle = 0x10003,
+                       .displayNumber = 0x10003,
+                       .model = kBenqModel,
+                       .instance = kBenqInstance,
+                       .physical = {sim::SimPhysicalMonitor{
+                           .handle = kBenqHandle, .minimum = 10, .current = 55, .maximum = 80}}});
 }
 
 // Start-up discovery (displays, then monitors) run once on a machine.
@@ -256,8 +278,14 @@ TEST(GetExternalMonitorsTest, BrightnessReportsAreCheckedAgainstSixteenBitsAndTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     sim::SimMachine machine;
-    machine.desktop = {Desktop(0x10003, kBenqModel, kBenqInstance,
-                               Physical(kBenqHandle, c.minimum, c.current, c.maximum))};
+    machine.desktop = {sim::Desktop({.handle = 0x10003,
+                                     .displayNumber = 0x10003,
+                                     .model = kBenqModel,
+                                     .instance = kBenqInstance,
+                                     .physical = {sim::SimPhysicalMonitor{.handle = kBenqHandle,
+                                                                          .minimum = c.minimum,
+                                                                          .current = c.current,
+                                                                          .maximum = c.maximum}}})};
     StartupDiscovery run(machine);
 
     const std::vector<std::string> lines =
@@ -276,10 +304,17 @@ TEST(GetExternalMonitorsTest, BrightnessReportsAreCheckedAgainstSixteenBitsAndTh
 }
 
 TEST(GetExternalMonitorsTest, LogLinesCountDesktopAndPhysicalMonitorsFromZero) {
-  sim::SimDesktopMonitor twin = Desktop(0x10004, "XYZ0042", "5&9&0&UID1", Physical(0x31, 0, 5, 9));
+  sim::SimDesktopMonitor twin =
+      sim::Desktop({.handle = 0x10004,
+                    .displayNumber = 0x10004,
+                    .model = "XYZ0042",
+                    .instance = "5&9&0&UID1",
+                    .physical = {sim::SimPhysicalMonitor{
+                        .handle = 0x31, .minimum = 0, .current = 5, .maximum = 9}}});
   twin.displayDevices.push_back(
-      {platform::kDisplayDeviceActive, test::InterfaceName("XYZ0043", "5&9&0&UID2")});
-  twin.physical.push_back(Physical(0x32, 0, 5, 9));
+      {platform::kDisplayDeviceActive, sim::InterfaceName("XYZ0043", "5&9&0&UID2")});
+  twin.physical.push_back(
+      sim::SimPhysicalMonitor{.handle = 0x32, .minimum = 0, .current = 5, .maximum = 9});
   twin.physical[1].getBrightnessError = kErrorTimeout;
   sim::SimMachine machine;
   machine.desktop = {BenqDesktop(), twin};
@@ -359,7 +394,11 @@ TEST(GetExternalMonitorsTest, ModelOptionNamesTheMonitorFromItsCapabilities) {
     sim::SimMachine machine;
     sim::SimDesktopMonitor desktop = BenqDesktop();
     if (c.listedByWmi) {
-      machine.panels = {test::WmiListedMonitor(kBenqModel, kBenqInstance, "BNQ", "7F35", "GW2480")};
+      machine.panels = {sim::WmiListedMonitor({.model = kBenqModel,
+                                               .instance = kBenqInstance,
+                                               .manufacturer = "BNQ",
+                                               .productCode = "7F35",
+                                               .friendlyName = "GW2480"})};
     }
     desktop.physical[0].capabilities = c.capabilities;
     desktop.physical[0].capabilitiesLengthError = c.lengthError;
@@ -381,9 +420,16 @@ TEST(GetExternalMonitorsTest, ModelOptionNamesTheMonitorFromItsCapabilities) {
 }
 
 TEST(GetExternalMonitorsTest, UnidentifiedMonitorsShareTheKeyOfTheEmptyPath) {
-  sim::SimDesktopMonitor desktop = Desktop(0x10005, "", "", Physical(0x41, 0, 30, 100));
+  sim::SimDesktopMonitor desktop =
+      sim::Desktop({.handle = 0x10005,
+                    .displayNumber = 0x10005,
+                    .model = "",
+                    .instance = "",
+                    .physical = {sim::SimPhysicalMonitor{
+                        .handle = 0x41, .minimum = 0, .current = 30, .maximum = 100}}});
   desktop.displayDevices.clear();
-  desktop.physical.push_back(Physical(0x42, 0, 60, 100));
+  desktop.physical.push_back(
+      sim::SimPhysicalMonitor{.handle = 0x42, .minimum = 0, .current = 60, .maximum = 100});
   sim::SimMachine machine;
   machine.desktop = {desktop};
   StartupDiscovery run(machine);

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "devices/discovery.h"
-#include "devices/discovery_machines.h"
+#include "platform/monitor_config.h"
+#include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 
 namespace dimwell {
 namespace {
 
-using test::InterfaceName;
+using sim::InterfaceName;
 
 constexpr uintptr_t kMonitor = 0x10001;
 constexpr uint32_t kActive = platform::kDisplayDeviceActive;

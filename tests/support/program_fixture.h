@@ -5,16 +5,12 @@
 #include <memory>
 
 #include "app/controller.h"
-#include "core/user_locale.h"
 #include "platform/sim/sim_platform.h"
 
 namespace dimwell::test {
 
 struct ProgramFixture {
-  explicit ProgramFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {
-    SetUserLocale(&sim.locale);
-  }
-  ~ProgramFixture() { SetUserLocale(nullptr); }
+  explicit ProgramFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {}
 
   // Creates the controller (RunState 1, window hidden) and runs the start-up sequence.
   TController& Start() {

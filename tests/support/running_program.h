@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/discovery_machines.h"
 #include "devices/wmi_access.h"
+#include "platform/sim/sim_builders.h"
 #include "settings/settings_store.h"
 #include "support/program_fixture.h"
 #include "tray/application_icon.h"
@@ -44,19 +44,35 @@ inline sim::SimMachine Machine(const std::vector<DisplaySpec>& displays,
   for (size_t i = 0; i < displays.size(); ++i) {
     const std::string model = "PNL" + std::to_string(4100 + i);
     const std::string instance = "4&2f1a&0&UID" + std::to_string(265988 + i);
-    sim::SimPanel panel = Panel(model, instance, "SDC", model.substr(3));
+    sim::SimPanel panel = sim::WmiScreen({.model = model,
+                                          .instance = instance,
+                                          .manufacturer = "SDC",
+                                          .productCode = std::string_view(model).substr(3)});
     panel.brightness = displays[i].brightness;
     panel.levels = displays[i].levels;
     machine.panels.push_back(panel);
     // The desktop lists the panel as well; discovery never asks it over DDC/CI.
-    machine.desktop.push_back(
-        Desktop(desktopHandle++, model, instance, Physical(physicalHandle++, 0, 0, 0)));
+    machine.desktop.push_back(sim::Desktop(
+        {.handle = desktopHandle,
+         .displayNumber = desktopHandle,
+         .model = model,
+         .instance = instance,
+         .physical = {{.handle = physicalHandle++, .minimum = 0, .current = 0, .maximum = 0}}}));
+    ++desktopHandle;
   }
   for (size_t i = 0; i < monitors.size(); ++i) {
     const MonitorSpec& monitor = monitors[i];
-    machine.desktop.push_back(Desktop(
-        desktopHandle++, "MON" + std::to_string(i + 1), "5&1c2d&0&UID" + std::to_string(4352 + i),
-        Physical(physicalHandle++, monitor.minimum, monitor.current, monitor.maximum)));
+    const std::string model = "MON" + std::to_string(i + 1);
+    const std::string instance = "5&1c2d&0&UID" + std::to_string(4352 + i);
+    machine.desktop.push_back(sim::Desktop({.handle = desktopHandle,
+                                            .displayNumber = desktopHandle,
+                                            .model = model,
+                                            .instance = instance,
+                                            .physical = {{.handle = physicalHandle++,
+                                                          .minimum = monitor.minimum,
+                                                          .current = monitor.current,
+                                                          .maximum = monitor.maximum}}}));
+    ++desktopHandle;
   }
   return machine;
 }
@@ -141,12 +157,6 @@ struct RunningProgram : ProgramFixture {
     for (const auto& item : controller->PopupMenu1.Items())
       captions.push_back(item->Caption);
     return captions;
-  }
-  const ui::TMenuItem& MenuItem(std::string_view caption) {
-    for (const auto& item : controller->PopupMenu1.Items()) {
-      if (item->Caption == caption) return *item;
-    }
-    throw std::logic_error("no menu item " + std::string(caption));
   }
   // The item of device `number`, as its Tag names it.
   const ui::TMenuItem& DeviceItem(int number) {

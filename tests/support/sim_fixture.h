@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/context.h"
-#include "core/user_locale.h"
 #include "platform/sim/sim_platform.h"
 #include "ui/controls.h"
 
@@ -14,9 +13,7 @@ namespace dimwell::test {
 struct SimFixture {
   explicit SimFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {
     state.Store = std::make_unique<TAssoc>();
-    SetUserLocale(&sim.locale);
   }
-  ~SimFixture() { SetUserLocale(nullptr); }
 
   // The device record of `key` (creates it, as the tree does).
   TAssoc& Device(const std::string& key) { return state.Devices()[key]; }
@@ -27,7 +24,6 @@ struct SimFixture {
   Context ctx{state, log, sim.Seams()};
   ui::TCheckBox modelOption{"CheckBox4"};
   ui::TCheckBox syncOption{"CheckBox2"};
-  ui::TCheckBox trackOption{"CheckBox3"};
 };
 
 }  // namespace dimwell::test

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/controller.h"
-#include "core/user_locale.h"
 #include "platform/sim/sim_platform.h"
 #include "settings/settings_store.h"
 #include "wine/machine_file.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
     dimwell::sim::SimPlatform sim(dimwell::wine_test::ParseMachine(text.str()));
     for (int i = 2; i < argc; ++i)
       sim.registry.SetText(dimwell::kSettingsKey, argv[i], kFlagValue);
-    dimwell::SetUserLocale(&sim.locale);
     dimwell::AppState state;
     dimwell::TApplication application{sim.loop};
     dimwell::TController controller(sim.Seams(), state, application);

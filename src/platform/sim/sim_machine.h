@@ -2,6 +2,9 @@
 // physical monitors over DDC/CI, and the faults and latencies they show. Tests and the demo build
 // one of these and hand it to SimWmi and SimMonitorConfig.
 //
+// Every member has an initialiser, so that a machine can be written with designated initialisers
+// that name only what differs from the defaults.
+//
 // Time is the virtual time of the SimEventLoop: a DDC/CI or WMI value written becomes visible to
 // reads only `latencyMs` later, and a device call keeps the calling thread asleep for its
 // `callMs` while the device answers.
@@ -33,21 +36,21 @@ inline void SpendCallTime(platform::EventLoop& loop, uint32_t ms) {
 
 // A screen that WMI lists (WmiMonitorID), typically a laptop panel.
 struct SimPanel {
-  std::string instanceName;                // e.g. "DISPLAY\\ABC1234\\4&1a2b3c&0&UID4353_0"
-  std::vector<uint16_t> manufacturerName;  // character codes, zero padded as WMI delivers them
-  std::vector<uint16_t> userFriendlyName;
-  std::vector<uint16_t> productCodeId;
-  std::optional<int32_t> userFriendlyNameLength;  // nullopt: the property is null
+  std::string instanceName{};                // e.g. "DISPLAY\\ABC1234\\4&1a2b3c&0&UID4353_0"
+  std::vector<uint16_t> manufacturerName{};  // character codes, zero padded as WMI delivers them
+  std::vector<uint16_t> userFriendlyName{};
+  std::vector<uint16_t> productCodeId{};
+  std::optional<int32_t> userFriendlyNameLength{};  // nullopt: the property is null
   bool brightnessClass = true;  // listed by WmiMonitorBrightness (false for external monitors)
   bool methodsClass = true;     // listed by WmiMonitorBrightnessMethods
   int32_t brightness = 50;      // CurrentBrightness
-  std::optional<std::vector<int32_t>> levels;  // Level; nullopt: null
+  std::optional<std::vector<int32_t>> levels{};  // Level; nullopt: null
   // Result of WmiSetBrightness: nullopt = no value (success), 0 = success, other = refused.
-  std::optional<int32_t> setResult;
+  std::optional<int32_t> setResult{};
   // A scripting error description thrown when WmiSetBrightness is invoked, if set.
-  std::optional<std::string> invokeError;
+  std::optional<std::string> invokeError{};
   uint32_t latencyMs = 0;  // a new brightness becomes visible to reads this much later
-  CallCosts callMs;
+  CallCosts callMs{};
   bool unplugged = false;  // listed by no class, as a screen that was disconnected
 };
 
@@ -57,9 +60,9 @@ struct SimPhysicalMonitor {
   uint32_t minimum = 0;
   uint32_t current = 50;
   uint32_t maximum = 100;
-  std::string capabilities;  // "" with capabilitiesLength 0 means: no capabilities reported
-  uint32_t latencyMs = 0;    // a value set becomes visible to reads this much later
-  CallCosts callMs;
+  std::string capabilities{};  // "" with capabilitiesLength 0 means: no capabilities reported
+  uint32_t latencyMs = 0;      // a value set becomes visible to reads this much later
+  CallCosts callMs{};
   bool unplugged = false;  // every DDC/CI call fails with kErrorGraphicsInvalidPhysicalMonitor
   // Error codes for individual operations; 0 = the operation works.
   uint32_t getBrightnessError = 0;
@@ -72,15 +75,15 @@ struct SimPhysicalMonitor {
 
 struct SimDisplayDevice {
   uint32_t stateFlags = 1;  // 1 = active, 8 = mirroring driver
-  std::string deviceId;     // e.g. "\\\\?\\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{e6f07b5f-...}"
+  std::string deviceId{};   // e.g. "\\\\?\\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{e6f07b5f-...}"
 };
 
 // A display monitor of the desktop (HMONITOR).
 struct SimDesktopMonitor {
-  uintptr_t handle = 0;       // HMONITOR value; unique within the machine
-  std::string adapterDevice;  // MONITORINFOEX device name, e.g. "\\\\.\\DISPLAY1"
-  std::vector<SimDisplayDevice> displayDevices;  // what EnumDisplayDevicesW lists for it
-  std::vector<SimPhysicalMonitor> physical;
+  uintptr_t handle = 0;         // HMONITOR value; unique within the machine
+  std::string adapterDevice{};  // MONITORINFOEX device name, e.g. "\\\\.\\DISPLAY1"
+  std::vector<SimDisplayDevice> displayDevices{};  // what EnumDisplayDevicesW lists for it
+  std::vector<SimPhysicalMonitor> physical{};
   uint32_t countError = 0;     // GetNumberOfPhysicalMonitorsFromHMONITOR fails with this code
   uint32_t physicalError = 0;  // GetPhysicalMonitorsFromHMONITOR fails with this code
   uint32_t infoError = 0;      // GetMonitorInfoW fails with this code
@@ -91,13 +94,13 @@ struct SimMachine {
   // A scripting error description thrown by ExecQuery for a query of the given class (e.g.
   // "WmiMonitorBrightness", which leaves WmiMonitorBrightnessMethods alone), for tests of the WMI
   // failure paths.
-  std::map<std::string, std::string> queryErrors;
-  std::optional<std::string> connectError;
+  std::map<std::string, std::string> queryErrors{};
+  std::optional<std::string> connectError{};
   // A failure that is no scripting error (e.g. the locator cannot be created): Connect throws
   // WmiFailure with this text.
-  std::optional<std::string> connectFailure;
-  std::vector<SimPanel> panels;
-  std::vector<SimDesktopMonitor> desktop;
+  std::optional<std::string> connectFailure{};
+  std::vector<SimPanel> panels{};
+  std::vector<SimDesktopMonitor> desktop{};
 };
 
 inline constexpr uint32_t kErrorGraphicsInvalidPhysicalMonitor = 0xC026258C;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "devices/device_table.h"
-#include "platform/monitor_config.h"
+#include "platform/sim/sim_builders.h"
 #include "settings/settings_store.h"
 
 namespace dimwell::sim {
@@ -26,23 +26,8 @@ constexpr uint32_t kTypicalMonitorMax = 255;
 constexpr uint32_t kMaxLatencyMs = 300;
 constexpr uint32_t kMaxReadMs = 60;
 constexpr uint32_t kMaxWriteMs = 120;
-// WMI name fields are fixed arrays of character codes.
-constexpr size_t kCodeFieldSize = 16;
-constexpr size_t kFriendlyNameSize = 13;
 constexpr uintptr_t kFirstDesktopHandle = 0x10001;
 constexpr uint32_t kFirstPhysicalHandle = 0x21;
-constexpr std::string_view kInterfaceGuid = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
-
-std::vector<uint16_t> Codes(std::string_view text, size_t size) {
-  std::vector<uint16_t> codes(text.begin(), text.end());
-  codes.resize(size, 0);
-  return codes;
-}
-
-std::string PnpPath(const std::string& model, const std::string& instance) {
-  return "DISPLAY\\" + model + "\\" + instance;
-}
-
 // A value somewhere in the whole 32-bit range, drawn so that the edges come up often.
 uint32_t AnyValue(Choices& choices) {
   constexpr uint32_t kEdges[] = {0, 1, 100, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
@@ -80,24 +65,12 @@ CallCosts Costs(Choices& choices) {
   return {choices.Between(0, kMaxReadMs), choices.Between(0, kMaxWriteMs)};
 }
 
-SimDesktopMonitor Desktop(size_t index, const std::string& model, const std::string& instance) {
-  SimDesktopMonitor desktop;
-  desktop.handle = kFirstDesktopHandle + index;
-  desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(index + 1);
-  desktop.displayDevices = {
-      {platform::kDisplayDeviceActive,
-       "\\\\?\\DISPLAY#" + model + "#" + instance + "#" + std::string(kInterfaceGuid)}};
-  return desktop;
-}
-
-SimPanel WmiScreen(const std::string& model, const std::string& instance) {
-  SimPanel panel;
-  panel.instanceName = PnpPath(model, instance) + "_0";
-  panel.manufacturerName = Codes(model.substr(0, 3), kCodeFieldSize);
-  panel.productCodeId = Codes(model.substr(3), kCodeFieldSize);
-  panel.userFriendlyName = Codes("", kFriendlyNameSize);
-  panel.userFriendlyNameLength = 0;
-  return panel;
+// Desktop monitor `index` of the machine, its physical monitors still to come.
+SimDesktopMonitor DesktopAt(size_t index, const std::string& model, const std::string& instance) {
+  return Desktop({.handle = kFirstDesktopHandle + index,
+                  .displayNumber = index + 1,
+                  .model = model,
+                  .instance = instance});
 }
 
 class Builder {
@@ -124,7 +97,7 @@ class Builder {
   void AddPanel() {
     const std::string model = "SDC" + std::to_string(4100 + screens_);
     const std::string instance = "4&2f1a&0&UID" + std::to_string(265988 + screens_);
-    SimPanel panel = WmiScreen(model, instance);
+    SimPanel panel = WmiScreen(ModelScreen(model, instance));
     panel.levels = Levels(choices_, shape_);
     if (panel.levels && !panel.levels->empty() && choices_.OneIn(2)) {
       panel.brightness =
@@ -140,7 +113,7 @@ class Builder {
     // A panel is a desktop monitor too, unless the desktop does not show it (lid closed); it
     // answers no DDC/CI read and has no range.
     if (!choices_.OneIn(4)) {
-      SimDesktopMonitor desktop = Desktop(pc_.machine.desktop.size(), model, instance);
+      SimDesktopMonitor desktop = DesktopAt(pc_.machine.desktop.size(), model, instance);
       SimPhysicalMonitor physical;
       physical.handle = NextPhysicalHandle();
       physical.getBrightnessError = kErrorGraphicsDdcciInvalidData;
@@ -156,12 +129,9 @@ class Builder {
     const std::string model = "GSM5B0" + std::to_string(screens_);
     const std::string instance = "5&1c2d&0&UID" + std::to_string(4352 + screens_);
     if (wmiListed) {
-      SimPanel listed = WmiScreen(model, instance);
-      listed.brightnessClass = false;
-      listed.methodsClass = false;
-      pc_.machine.panels.push_back(listed);
+      pc_.machine.panels.push_back(WmiListedMonitor(ModelScreen(model, instance)));
     }
-    SimDesktopMonitor desktop = Desktop(pc_.machine.desktop.size(), model, instance);
+    SimDesktopMonitor desktop = DesktopAt(pc_.machine.desktop.size(), model, instance);
     SimPhysicalMonitor physical = RandomPhysical();
     physical.capabilities = choices_.OneIn(2) ? "(prot(monitor)type(LCD)model(27GL8" +
                                                     std::to_string(screens_) + ")vcp(10 12))"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "brightness/brightness_loop.h"
-#include "core/user_locale.h"
 
 namespace dimwell::sim {
 namespace {
@@ -155,16 +154,13 @@ StressRun::StressRun(Choices& choices, MachineShape shape, StepMix mix)
   RandomPc pc = RandomMachine(choices_, shape);
   sim_ = std::make_unique<SimPlatform>(pc.machine);
   RandomSettings(choices_, pc, sim_->registry, sim_->crypto, sim_->system);
-  SetUserLocale(&sim_->locale);
   step_ = "start-up";
   Launch();
   CheckRunning();
 }
 
-StressRun::~StressRun() {
-  program_.reset();
-  SetUserLocale(nullptr);
-}
+// Program is complete only here; the program goes before the platform it runs on (member order).
+StressRun::~StressRun() = default;
 
 AppState& StressRun::State() {
   return program_->state;
