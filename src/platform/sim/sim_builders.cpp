@@ -59,13 +59,13 @@ SimPanel WmiListedMonitor(const ScreenSpec& screen) {
   return monitor;
 }
 
-SimDesktopMonitor Desktop(const DesktopSpec& spec) {
+SimDesktopMonitor Desktop(const DesktopSpec& shape) {
   SimDesktopMonitor desktop;
-  desktop.handle = spec.handle;
-  desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(spec.displayNumber);
+  desktop.handle = shape.handle;
+  desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(shape.displayNumber);
   desktop.displayDevices = {
-      {platform::kDisplayDeviceActive, InterfaceName(spec.model, spec.instance)}};
-  desktop.physical = spec.physical;
+      {platform::kDisplayDeviceActive, InterfaceName(shape.model, shape.instance)}};
+  desktop.physical = shape.physical;
   return desktop;
 }
 

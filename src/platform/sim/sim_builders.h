@@ -57,7 +57,7 @@ struct DesktopSpec {
   std::vector<SimPhysicalMonitor> physical{};
 };
 
-SimDesktopMonitor Desktop(const DesktopSpec& spec);
+SimDesktopMonitor Desktop(const DesktopSpec& shape);
 
 // A bare desktop monitor (handles 1, 2, ...) for each physical monitor, in order, for code that
 // works on the physical monitors alone.
