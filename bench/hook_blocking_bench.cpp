@@ -55,7 +55,7 @@ BurstFigures Burst(bool wmiPumpsMessages) {
     // The notch is a message: the hook sees it when the thread next takes messages.
     program.sim.loop.SetTimer(static_cast<uint32_t>(arrives - start), [&program, &waits, arrives] {
       waits.push_back(program.sim.loop.TickCount64() - arrives);
-      program.sim.pointer.Wheel(sim::kWheelDelta);
+      program.sim.pointer.Wheel(1);
     });
   }
   program.Run(kSettleMs);

@@ -83,7 +83,7 @@ void BM_WheelNotchToIcon(benchmark::State& bs) {
   AppState& state = program.state;
   const int maximum = state.Devices()[state.ActMon]["max"].Val().ToInt();
   // Up and down in turn, starting in the direction that has room: every notch changes the value.
-  int delta = state.CurValue < maximum ? sim::kWheelDelta : -sim::kWheelDelta;
+  int delta = state.CurValue < maximum ? 1 : -1;
   int64_t notches = 0;
 
   for (auto _ : bs) {

@@ -4,17 +4,6 @@
 #include "core/utils.h"
 
 namespace dimwell {
-namespace {
-
-// Swallowed events reach no window: the wheel over the icon belongs to the program.
-constexpr intptr_t kSwallowEvent = 1;
-
-int16_t WheelDelta(const platform::MouseEventRecord& event) {
-  return static_cast<int16_t>(event.mouseData >> 16);
-}
-
-}  // namespace
-
 std::optional<DeviceRecord> MouseControl::ControlledDevice() const {
   if (!ctx_.state.IsRunning()) return std::nullopt;
   return UsableActiveDevice(ctx_.state);
@@ -27,9 +16,7 @@ void MouseControl::TextTrayIcon1MouseEnter() {
   if (state.MouseHook == 0) {
     // A failed install leaves MouseHook at 0; the next entry tries again.
     state.MouseHook =
-        hook_.Install([this](int nCode, uint32_t wParam, const platform::MouseEventRecord& event) {
-          return GuardedHookProc(nCode, wParam, event);
-        });
+        hook_.Install([this](const platform::MouseEvent& event) { return GuardedHookProc(event); });
     HookHeard();
   }
   // The icon reports a pointer that stays on it only once; a hook dropped meanwhile would leave
@@ -51,38 +38,33 @@ bool MouseControl::ifovericon() {
          p.y <= r->top + r->Height();
 }
 
-intptr_t MouseControl::GuardedHookProc(int nCode, uint32_t wParam,
-                                       const platform::MouseEventRecord& event) {
-  intptr_t answer = 0;
-  if (RunGuarded(ctx_.log, "MouseHookProc",
-                 [&] { answer = MouseHookProc(nCode, wParam, event); })) {
-    return answer;
-  }
+platform::HookAnswer MouseControl::GuardedHookProc(const platform::MouseEvent& event) {
+  platform::HookAnswer answer = platform::HookAnswer::Pass;
   // Swallowing an event the program failed to handle would take it from the user's windows.
-  return hook_.CallNext(ctx_.state.MouseHook, nCode, wParam, event);
+  if (!RunGuarded(ctx_.log, "MouseHookProc", [&] { answer = MouseHookProc(event); })) {
+    return platform::HookAnswer::Pass;
+  }
+  return answer;
 }
 
-intptr_t MouseControl::MouseHookProc(int nCode, uint32_t wParam,
-                                     const platform::MouseEventRecord& event) {
+platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& event) {
   AppState& state = ctx_.state;
   HookHeard();
-  if (nCode == platform::kHcAction) {
-    if (!ifovericon()) {
-      UnHook();
-      nextMoveEnters_();
-    } else if (wParam == platform::kWmMouseWheel) {
-      const int16_t delta = WheelDelta(event);
-      if (delta < 0) {
-        target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
-                            true);
-      } else if (delta > 0) {
-        target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
-                            true);
-      }
-      return kSwallowEvent;
+  if (!ifovericon()) {
+    UnHook();
+    nextMoveEnters_();
+  } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
+    if (event.notches < 0) {
+      target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
+                          true);
+    } else if (event.notches > 0) {
+      target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
+                          true);
     }
+    // The wheel over the icon belongs to the program, a turn that steps nothing as well.
+    return platform::HookAnswer::Swallow;
   }
-  return hook_.CallNext(state.MouseHook, nCode, wParam, event);
+  return platform::HookAnswer::Pass;
 }
 
 void MouseControl::UnHook() {

@@ -46,7 +46,9 @@ class MouseControl {
   void TextTrayIcon1MouseEnter();
   // True when the pointer is over the icon; every edge of its rectangle counts as inside.
   bool ifovericon();
-  intptr_t MouseHookProc(int nCode, uint32_t wParam, const platform::MouseEventRecord& event);
+  // One step per wheel event over the icon, whatever its number of notches, and the event is
+  // swallowed; any event off the icon removes the hook.
+  platform::HookAnswer MouseHookProc(const platform::MouseEvent& event);
   // Forgets the hook even when the system refuses to remove it (it has dropped it, or will).
   void UnHook();
   void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at);
@@ -56,7 +58,7 @@ class MouseControl {
   std::optional<DeviceRecord> ControlledDevice() const;
   void ToggleDimming(const DeviceRecord& active);
   // The procedure handed to the system: MouseHookProc under the program's error policy.
-  intptr_t GuardedHookProc(int nCode, uint32_t wParam, const platform::MouseEventRecord& event);
+  platform::HookAnswer GuardedHookProc(const platform::MouseEvent& event);
   void HookHeard() { hookHeardAt_ = ctx_.platform.loop.TickCount64(); }
   // A live hook would have heard the movement the icon reports now.
   bool HookSilent() const;

@@ -123,8 +123,7 @@ const std::string kMouseUp = "Tray icon handler TextTrayIcon1MouseUp";
 TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
   const SeamCase cases[] = {
       {"rasteriser, redraw after a wheel notch", [](PolicyProgram& p) { p.PointerTo(kOnIcon); },
-       Rasteriser, [](PolicyProgram& p) { p.sim.pointer.Wheel(sim::kWheelDelta); },
-       "MouseHookProc"},
+       Rasteriser, [](PolicyProgram& p) { p.sim.pointer.Wheel(1); }, "MouseHookProc"},
       {"rasteriser, redraw after a left click", Nothing, Rasteriser, LeftClick, kMouseUp},
       {"rasteriser, redraw of a tracked value in a tick",
        [](PolicyProgram& p) {

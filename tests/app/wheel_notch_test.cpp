@@ -24,7 +24,7 @@ TEST(WheelNotchTest, ANotchOverTheIconReachesEveryMonitorOnTheNextTick) {
   EXPECT_TRUE(program.sim.mouseHook.IsInstalled(program.state.MouseHook));
 
   // Away from the user: one step up, at once in the target and the icon, and the event is gone.
-  EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
   EXPECT_EQ(program.state.CurValue, 55);
   EXPECT_TRUE(program.ShowsNumber("55"));
   EXPECT_EQ(controller.TextTrayIcon1.Font().Height(), program.state.HeightForTwoDigits);

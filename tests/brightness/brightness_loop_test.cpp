@@ -21,7 +21,7 @@ constexpr int kSurvivedFailures = 15;
 // The user turns the wheel one notch up over the icon.
 void WheelUp(RunningProgram& program) {
   program.PointerTo(kOnIcon);
-  program.sim.pointer.Wheel(sim::kWheelDelta);
+  program.sim.pointer.Wheel(1);
   program.PointerTo(kOffIcon);
 }
 

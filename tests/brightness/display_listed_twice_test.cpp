@@ -63,7 +63,7 @@ TEST(DisplayListedTwiceTest, NotchesSendOnlyListedLevelsAndStopAtTheEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ListedTwice f(c.start);
-    const int delta = c.notches > 0 ? sim::kWheelDelta : -sim::kWheelDelta;
+    const int delta = c.notches > 0 ? 1 : -1;
     for (int notch = 0; notch < std::abs(c.notches); ++notch)
       f.Notch(delta);
     EXPECT_EQ(f.WmiSent(), c.sent);

@@ -22,7 +22,7 @@ TEST(MonitorBeyond16BitsTest, ACurrentValueBeyondTheRangeAtStartUpIsItsMaximum) 
   EXPECT_EQ(program.state.CurValue, 100);
 
   program.PointerTo(kOnIcon);
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   program.Ticks(1);
 
   EXPECT_THAT(program.DdcSent(), ElementsAre("95 to #1"));
@@ -38,7 +38,7 @@ TEST(MonitorBeyond16BitsTest, AReadBackBeyondTheRangeIsNeverAdopted) {
   monitor.current = kTopBit;
 
   program.PointerTo(kOnIcon);
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   program.Ticks(3);
 
   EXPECT_THAT(program.DdcSent(), Each("45 to #1"));

@@ -170,11 +170,11 @@ TEST(SettingsHandlersTest, ChoosingFiftyPercentMakesTheNextNotchMoveByFifty) {
 
   const platform::ScreenRect icon = sim::SimNotificationArea::kDefaultIconRect;
   program.sim.pointer.MoveTo(icon.left + 4, icon.top + 4);
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "50");
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "0");
-  program.sim.pointer.Wheel(sim::kWheelDelta);
+  program.sim.pointer.Wheel(1);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "50");
 }
 

@@ -86,29 +86,19 @@ TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
   program.Record(1)["min"] = -100;
   struct Case {
     int target;
-    int delta;
+    int notches;
     int expected;
   };
   const Case cases[] = {
-      {47, -sim::kWheelDelta, 45},
-      {47, sim::kWheelDelta, 50},
-      {45, -sim::kWheelDelta, 40},
-      {45, sim::kWheelDelta, 50},
-      {45, 2 * sim::kWheelDelta, 50},
-      {45, -2 * sim::kWheelDelta, 40},
-      {45, 0, 45},
-      {-1, -sim::kWheelDelta, -5},
-      {-1, sim::kWheelDelta, 0},
-      {-7, -sim::kWheelDelta, -10},
-      {-7, sim::kWheelDelta, -5},
-      {100, sim::kWheelDelta, 100},
+      {47, -1, 45}, {47, 1, 50},  {45, -1, 40}, {45, 1, 50},   {45, 2, 50}, {45, -2, 40},
+      {45, 0, 45},  {-1, -1, -5}, {-1, 1, 0},   {-7, -1, -10}, {-7, 1, -5}, {100, 1, 100},
   };
   EnterIcon();
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.target << " turned by " << c.delta);
+    SCOPED_TRACE(::testing::Message() << c.target << " turned by " << c.notches);
     program.state.CurValue = c.target;
 
-    EXPECT_TRUE(program.sim.pointer.Wheel(c.delta)) << "the wheel over the icon is swallowed";
+    EXPECT_TRUE(program.sim.pointer.Wheel(c.notches)) << "the wheel over the icon is swallowed";
     EXPECT_EQ(program.state.CurValue, c.expected);
   }
   EXPECT_TRUE(program.sim.mouseHook.PassedOnEvents().empty());
@@ -117,9 +107,9 @@ TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
 TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
   program.state.Step = 10;
   EnterIcon();
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   EXPECT_EQ(program.state.CurValue, 60);
-  program.sim.pointer.Wheel(-sim::kWheelDelta);
+  program.sim.pointer.Wheel(-1);
   EXPECT_EQ(program.state.CurValue, 50);
 }
 
@@ -131,22 +121,24 @@ TEST_F(MouseControlTest, EventsOverTheIconOtherThanTheWheelArePassedOn) {
 
   ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
   EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseMove);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind, platform::MouseEvent::Kind::Move);
   EXPECT_EQ(program.state.MouseHook, hook);
 }
 
 TEST_F(MouseControlTest, AWheelTurnOffTheIconReachesItsWindowAndRemovesTheHook) {
   EnterIcon();
+  const platform::HookHandle hook = program.state.MouseHook;
   program.sim.tray.SetCursorPos(kOffIcon);
 
-  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_FALSE(program.sim.pointer.Wheel(1));
 
   EXPECT_EQ(program.state.CurValue, 70);
   EXPECT_EQ(program.state.MouseHook, 0u);
   EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 0u);
   ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseWheel);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, 0u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind,
+            platform::MouseEvent::Kind::Wheel);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
 }
 
 TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAgain) {
@@ -157,7 +149,7 @@ TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAga
   program.PointerTo(kOnIcon);
 
   EXPECT_NE(program.state.MouseHook, 0u);
-  EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
   EXPECT_EQ(program.state.CurValue, 75);
 }
 
@@ -193,14 +185,14 @@ TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOv
     // The GUI thread stalls in a device call while the user works the mouse.
     program.sim.mouseHook.Drop(dropped);
     program.sim.loop.Advance(kHookSilenceMs);
-    EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta)) << "nobody hears the wheel";
+    EXPECT_FALSE(program.sim.pointer.Wheel(1)) << "nobody hears the wheel";
 
     c.move(program);
 
     EXPECT_NE(program.state.MouseHook, 0u);
     EXPECT_NE(program.state.MouseHook, dropped);
     EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
-    EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+    EXPECT_TRUE(program.sim.pointer.Wheel(1));
     EXPECT_EQ(program.state.CurValue, 75);
     EXPECT_THAT(
         program.LogLinesWith("mouse hook"),
@@ -269,7 +261,7 @@ TEST(MouseControlUnhookTest, AFailedUnhookForgetsTheHookAndTheWheelStillWorks) {
     program.PointerTo(kOffIcon);
     program.sim.loop.Advance(kLeaveCheckIntervalMs);
     program.PointerTo(kOnIcon);
-    EXPECT_TRUE(program.sim.pointer.Wheel(-sim::kWheelDelta));
+    EXPECT_TRUE(program.sim.pointer.Wheel(-1));
     EXPECT_EQ(program.state.CurValue, 65);
   }
 }
@@ -323,16 +315,17 @@ TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNex
   ASSERT_NE(hook, 0u);
 
   text.fail = true;
-  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta)) << "the event goes on to its window";
+  EXPECT_FALSE(program.sim.pointer.Wheel(1)) << "the event goes on to its window";
   EXPECT_THAT(
       program.LogLinesWith("ERROR!"),
       ElementsAre(program.Stamped("] ERROR!  MouseHookProc failed: no memory for the picture")));
   ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
   EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].message, platform::kWmMouseWheel);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind,
+            platform::MouseEvent::Kind::Wheel);
 
   text.fail = false;
-  EXPECT_TRUE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
   EXPECT_EQ(program.state.MouseHook, hook);
   EXPECT_EQ(program.state.CurValue, 80);
   EXPECT_TRUE(program.ShowsNumber("80"));
@@ -358,7 +351,7 @@ TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
     program.sim.tray.SetCursorPos(c.at);
 
     EXPECT_EQ(program.Controller().ifovericon(), c.over);
-    EXPECT_EQ(program.sim.pointer.Wheel(sim::kWheelDelta), c.over);
+    EXPECT_EQ(program.sim.pointer.Wheel(1), c.over);
     EXPECT_EQ(program.state.MouseHook != 0, c.over);
     program.Controller().UnHook();
   }
@@ -368,7 +361,7 @@ TEST_F(MouseControlTest, AnIconTheShellCannotLocateCountsAsOff) {
   EnterIcon();
   program.sim.tray.iconRect = std::nullopt;
 
-  EXPECT_FALSE(program.sim.pointer.Wheel(sim::kWheelDelta));
+  EXPECT_FALSE(program.sim.pointer.Wheel(1));
 
   EXPECT_EQ(program.state.CurValue, 70);
   EXPECT_EQ(program.state.MouseHook, 0u);

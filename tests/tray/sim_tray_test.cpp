@@ -1,5 +1,6 @@
 #include "platform/sim/sim_tray.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -102,42 +103,41 @@ TEST_F(SimTrayTest, NothingIsOverAnIconThatIsNotShownOrCannotBeLocated) {
   EXPECT_FALSE(area.IconRect());
 }
 
-TEST_F(SimTrayTest, HookProceduresSeeEveryEventWithPositionAndWheelDelta) {
-  std::vector<platform::MouseEventRecord> seen;
-  std::vector<uint32_t> messages;
-  const platform::HookHandle handle =
-      hook.Install([&](int nCode, uint32_t message, const platform::MouseEventRecord& event) {
-        EXPECT_EQ(nCode, platform::kHcAction);
-        messages.push_back(message);
-        seen.push_back(event);
-        return hook.CallNext(0, nCode, message, event);
-      });
+TEST_F(SimTrayTest, HookProceduresSeeEveryEventWithPositionAndWheelNotches) {
+  using Kind = platform::MouseEvent::Kind;
+  std::vector<platform::MouseEvent> seen;
+  const platform::HookHandle handle = hook.Install([&](const platform::MouseEvent& event) {
+    seen.push_back(event);
+    return platform::HookAnswer::Pass;
+  });
   ASSERT_NE(handle, 0u);
   pointer.MoveTo(5, 6);
-  EXPECT_FALSE(pointer.Wheel(-kWheelDelta));
-  pointer.Wheel(2 * kWheelDelta);
+  EXPECT_FALSE(pointer.Wheel(-1));
+  pointer.Wheel(2);
   pointer.ButtonUp(MouseButton::Middle);
 
-  EXPECT_EQ(messages, (std::vector<uint32_t>{platform::kWmMouseMove, platform::kWmMouseWheel,
-                                             platform::kWmMouseWheel, kWmMButtonUp}));
-  EXPECT_EQ(seen[0].x, 5);
-  EXPECT_EQ(seen[3].y, 6);
-  EXPECT_EQ(static_cast<int16_t>(seen[1].mouseData >> 16), -kWheelDelta);
-  EXPECT_EQ(static_cast<int16_t>(seen[2].mouseData >> 16), 2 * kWheelDelta);
+  ASSERT_EQ(seen.size(), 4u);
+  const Kind kinds[] = {seen[0].kind, seen[1].kind, seen[2].kind, seen[3].kind};
+  EXPECT_THAT(kinds, ::testing::ElementsAre(Kind::Move, Kind::Wheel, Kind::Wheel, Kind::Other));
+  EXPECT_EQ(seen[0].at.x, 5);
+  EXPECT_EQ(seen[3].at.y, 6);
+  EXPECT_EQ(seen[1].notches, -1);
+  EXPECT_EQ(seen[2].notches, 2);
   ASSERT_EQ(hook.PassedOnEvents().size(), 4u);
-  EXPECT_EQ(hook.PassedOnEvents()[1].message, platform::kWmMouseWheel);
-  EXPECT_EQ(hook.PassedOnEvents()[1].event.mouseData, seen[1].mouseData);
+  EXPECT_EQ(hook.PassedOnEvents()[1].hook, handle);
+  EXPECT_EQ(hook.PassedOnEvents()[1].event.kind, Kind::Wheel);
+  EXPECT_EQ(hook.PassedOnEvents()[1].event.notches, -1);
 }
 
 TEST_F(SimTrayTest, ASwallowedEventReachesNeitherOlderHooksNorTheIcon) {
   int olderCalls = 0;
-  hook.Install([&](int, uint32_t, const platform::MouseEventRecord&) {
+  hook.Install([&](const platform::MouseEvent&) {
     ++olderCalls;
-    return intptr_t{0};
+    return platform::HookAnswer::Pass;
   });
-  hook.Install([](int, uint32_t, const platform::MouseEventRecord&) { return intptr_t{1}; });
+  hook.Install([](const platform::MouseEvent&) { return platform::HookAnswer::Swallow; });
   pointer.MoveTo(kOnIcon.x, kOnIcon.y);
-  EXPECT_TRUE(pointer.Wheel(kWheelDelta));
+  EXPECT_TRUE(pointer.Wheel(1));
   pointer.ButtonUp(MouseButton::Left);
   EXPECT_EQ(olderCalls, 0);
   EXPECT_TRUE(listener.events.empty());
@@ -147,10 +147,10 @@ TEST_F(SimTrayTest, ASwallowedEventReachesNeitherOlderHooksNorTheIcon) {
 TEST_F(SimTrayTest, AHookMayRemoveItselfWhileItRuns) {
   platform::HookHandle handle = 0;
   int calls = 0;
-  handle = hook.Install([&](int nCode, uint32_t message, const platform::MouseEventRecord& event) {
+  handle = hook.Install([&](const platform::MouseEvent&) {
     ++calls;
     EXPECT_TRUE(hook.Remove(handle));
-    return hook.CallNext(0, nCode, message, event);
+    return platform::HookAnswer::Pass;
   });
   pointer.MoveTo(1, 1);
   pointer.MoveTo(2, 2);
@@ -162,10 +162,11 @@ TEST_F(SimTrayTest, AHookMayRemoveItselfWhileItRuns) {
 TEST(SimMouseHookTest, RefusedInstallAnswersZeroAndCountsTheAttempt) {
   SimMouseHook hook;
   hook.refuseInstall = true;
-  EXPECT_EQ(hook.Install([](int, uint32_t, const platform::MouseEventRecord&) { return 0; }), 0u);
+  EXPECT_EQ(hook.Install([](const platform::MouseEvent&) { return platform::HookAnswer::Pass; }),
+            0u);
   hook.refuseInstall = false;
   const platform::HookHandle handle =
-      hook.Install([](int, uint32_t, const platform::MouseEventRecord&) { return 0; });
+      hook.Install([](const platform::MouseEvent&) { return platform::HookAnswer::Pass; });
   EXPECT_TRUE(hook.IsInstalled(handle));
   EXPECT_EQ(hook.InstallAttempts(), 2);
   EXPECT_EQ(hook.InstalledCount(), 1u);
@@ -191,11 +192,10 @@ TEST(SimMouseHookTest, AHookTheSystemDroppedOrWouldNotRemoveIsGoneAndItsRemoveFa
     SimMouseHook hook;
     SimPointer pointer(area, hook);
     int calls = 0;
-    const platform::HookHandle handle =
-        hook.Install([&](int nCode, uint32_t message, const platform::MouseEventRecord& event) {
-          ++calls;
-          return hook.CallNext(0, nCode, message, event);
-        });
+    const platform::HookHandle handle = hook.Install([&](const platform::MouseEvent&) {
+      ++calls;
+      return platform::HookAnswer::Pass;
+    });
     c.system(hook, handle);
 
     pointer.MoveTo(1, 1);

@@ -46,7 +46,7 @@ constexpr int kTrackingCounters[] = {1, kTrackCounterWrap};
 constexpr size_t kMinLevelList = 3;
 constexpr int32_t kPercentMax = 100;
 
-constexpr int kWheelDeltas[] = {kWheelDelta, -kWheelDelta, 2 * kWheelDelta, -2 * kWheelDelta, 0};
+constexpr int kWheelNotches[] = {1, -1, 2, -2, 0};
 constexpr const char* kColorTexts[] = {"FF8000", "00ff00", "", "GG", "1234567"};
 constexpr int32_t kPickedColors[] = {0x000000, 0x0080FF, 0xFFFFFF};
 constexpr uint32_t kDdcErrors[] = {kErrorGraphicsDdcciInvalidData,
@@ -246,10 +246,10 @@ void StressRun::PointerToIcon() {
 }
 
 void StressRun::Wheel() {
-  const int delta = choices_.Pick(kWheelDeltas);
-  step_ = "wheel " + std::to_string(delta) + " over the icon";
+  const int notches = choices_.Pick(kWheelNotches);
+  step_ = "wheel " + std::to_string(notches) + " over the icon";
   PointerToIcon();
-  sim_->pointer.Wheel(delta);
+  sim_->pointer.Wheel(notches);
 }
 
 void StressRun::LeftClick() {

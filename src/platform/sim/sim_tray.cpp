@@ -1,26 +1,9 @@
 #include "platform/sim/sim_tray.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace dimwell::sim {
-
-namespace {
-
-uint32_t ReleaseMessage(platform::MouseButton button) {
-  switch (button) {
-    case platform::MouseButton::Left:
-      return kWmLButtonUp;
-    case platform::MouseButton::Right:
-      return kWmRButtonUp;
-    case platform::MouseButton::Middle:
-      return kWmMButtonUp;
-  }
-  throw std::invalid_argument("unknown mouse button");
-}
-
-}  // namespace
 
 bool SimNotificationArea::Record(ShellCall call, bool accepted, const ArgbImage& image) {
   calls_.push_back({call, accepted, image});
@@ -121,43 +104,35 @@ bool SimMouseHook::IsInstalled(platform::HookHandle hook) const {
                      [hook](const Installed& i) { return i.hook == hook; });
 }
 
-intptr_t SimMouseHook::CallNext(platform::HookHandle hook, int nCode, uint32_t message,
-                                const platform::MouseEventRecord& event) {
-  passedOn_.push_back({hook, nCode, message, event});
-  return 0;
-}
-
-bool SimMouseHook::Dispatch(uint32_t message, const platform::MouseEventRecord& event) {
+bool SimMouseHook::Dispatch(const platform::MouseEvent& event) {
   // A copy, so that procedures which install or remove hooks do not disturb this round and a
   // procedure that removes itself is not destroyed while it runs.
   const std::vector<Installed> chain = procedures_;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!IsInstalled(it->hook)) continue;
-    if (it->procedure(platform::kHcAction, message, event) != 0) return true;
+    if (it->procedure(event) == platform::HookAnswer::Swallow) return true;
+    passedOn_.push_back({it->hook, event});
   }
   return false;
 }
 
-platform::MouseEventRecord SimPointer::EventAt(uint32_t mouseData) const {
-  const platform::ScreenPoint at = area_.CursorPos();
-  return platform::MouseEventRecord{.x = at.x, .y = at.y, .mouseData = mouseData};
+platform::MouseEvent SimPointer::EventHere(platform::MouseEvent::Kind kind, int notches) const {
+  return platform::MouseEvent{.kind = kind, .at = area_.CursorPos(), .notches = notches};
 }
 
 void SimPointer::MoveTo(int x, int y) {
   const platform::ScreenPoint at{x, y};
   area_.SetCursorPos(at);
-  if (hook_.Dispatch(platform::kWmMouseMove, EventAt())) return;
+  if (hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Move))) return;
   if (area_.IsOverIcon(at) && area_.Listener() != nullptr) area_.Listener()->OnIconMouseMove(at);
 }
 
-bool SimPointer::Wheel(int delta) {
-  // The signed delta travels in the high word of mouseData.
-  const uint32_t mouseData = static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16;
-  return hook_.Dispatch(platform::kWmMouseWheel, EventAt(mouseData));
+bool SimPointer::Wheel(int notches) {
+  return hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Wheel, notches));
 }
 
 void SimPointer::ButtonUp(platform::MouseButton button) {
-  if (hook_.Dispatch(ReleaseMessage(button), EventAt())) return;
+  if (hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Other))) return;
   const platform::ScreenPoint at = area_.CursorPos();
   if (area_.IsOverIcon(at) && area_.Listener() != nullptr) {
     area_.Listener()->OnIconMouseUp(button, at);

@@ -3,9 +3,9 @@
 //   SimNotificationArea  the shell's side of the program's icon: records every call, shows the
 //                        current picture, has a configurable place on screen and small-icon sizes,
 //                        answers popup menus through a scriptable chooser
-//   SimMouseHook         the chain of installed low-level hook procedures; records what is passed
-//                        on; drops hooks and refuses to remove them as the system can SimPointer
-//                        the user's mouse: moves, wheel turns and button releases go through the
+//   SimMouseHook         the chain of installed hook procedures; records what is passed on; drops
+//                        hooks and refuses to remove them as the system can
+//   SimPointer           the user's mouse: moves, wheel turns and button releases go through the
 //                        hook procedures first and then, over the icon, to the icon's listener
 //
 // Everything is delivered at once, on the caller's thread: a test that wants an event to arrive
@@ -24,13 +24,7 @@
 
 namespace dimwell::sim {
 
-// Button-release messages as a low-level mouse hook receives them.
-inline constexpr uint32_t kWmLButtonUp = 0x0202;
-inline constexpr uint32_t kWmRButtonUp = 0x0205;
-inline constexpr uint32_t kWmMButtonUp = 0x0208;
-// WHEEL_DELTA: one notch of a standard mouse wheel.
-inline constexpr int kWheelDelta = 120;
-// What UnhookWindowsHookEx leaves in GetLastError for a hook the system no longer has
+// The error codes of a refused Remove: for a hook the system no longer has
 // (ERROR_INVALID_HOOK_HANDLE), and for one it refuses to remove here (ERROR_ACCESS_DENIED).
 inline constexpr uint32_t kErrorInvalidHookHandle = 1404;
 inline constexpr uint32_t kErrorAccessDenied = 5;
@@ -113,11 +107,10 @@ class SimNotificationArea final : public platform::NotificationArea {
 
 class SimMouseHook final : public platform::MouseHook {
  public:
+  // An event a procedure answered Pass to, with the hook of that procedure.
   struct PassedOn {
     platform::HookHandle hook;
-    int nCode;
-    uint32_t message;
-    platform::MouseEventRecord event;
+    platform::MouseEvent event;
   };
 
   // 0 while `refuseInstall` is set.
@@ -127,14 +120,12 @@ class SimMouseHook final : public platform::MouseHook {
   // hook is gone all the same, as the seam's contract has it.
   bool Remove(platform::HookHandle hook) override;
   uint32_t LastError() override { return lastError_; }
-  // Records the event and answers 0, what the windows below answer for an event they take.
-  intptr_t CallNext(platform::HookHandle hook, int nCode, uint32_t message,
-                    const platform::MouseEventRecord& event) override;
 
   // One mouse event of the desktop: runs the installed procedures, newest first as the system's
-  // chain does, until one answers non-zero. Answers true when the event was swallowed. A procedure
-  // may install or remove hooks while it runs; a hook removed meanwhile is not called any more.
-  bool Dispatch(uint32_t message, const platform::MouseEventRecord& event);
+  // chain does, until one answers Swallow; every Pass is recorded. Answers true when the event was
+  // swallowed. A procedure may install or remove hooks while it runs; a hook removed meanwhile is
+  // not called any more.
+  bool Dispatch(const platform::MouseEvent& event);
 
   // The system drops `hook` without telling its owner, as it does with a procedure that missed
   // the LowLevelHooksTimeout: the procedure is not called any more and a later Remove fails.
@@ -168,13 +159,12 @@ class SimPointer {
  public:
   SimPointer(SimNotificationArea& area, SimMouseHook& hook) : area_(area), hook_(hook) {}
 
-  // Moves the pointer and reports the movement (WM_MOUSEMOVE) to the hook procedures and, unless
-  // one swallowed it, to the icon's listener when the new position is over the icon.
+  // Moves the pointer and reports the movement to the hook procedures and, unless one swallowed
+  // it, to the icon's listener when the new position is over the icon.
   void MoveTo(int x, int y);
-  // Turns the wheel by `delta` (positive: away from the user; a multiple of kWheelDelta per notch,
-  // within the 16-bit range) at the current position. Only the hook procedures see wheel turns;
-  // answers true when one swallowed the event.
-  bool Wheel(int delta);
+  // Turns the wheel by `notches` (positive: away from the user) at the current position. Only the
+  // hook procedures see wheel turns; answers true when one swallowed the event.
+  bool Wheel(int notches);
   // Releases `button` at the current position: the hook procedures, then, unless one swallowed
   // the event, the icon's listener when the pointer is over the icon.
   void ButtonUp(platform::MouseButton button);
@@ -182,7 +172,7 @@ class SimPointer {
   platform::ScreenPoint Position() const { return area_.CursorPos(); }
 
  private:
-  platform::MouseEventRecord EventAt(uint32_t mouseData = 0) const;
+  platform::MouseEvent EventHere(platform::MouseEvent::Kind kind, int notches = 0) const;
 
   SimNotificationArea& area_;
   SimMouseHook& hook_;

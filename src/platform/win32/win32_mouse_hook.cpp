@@ -9,23 +9,29 @@ namespace dimwell::win32 {
 
 namespace {
 
-platform::MouseEventRecord ToRecord(const MSLLHOOKSTRUCT& event) {
-  return platform::MouseEventRecord{.x = event.pt.x,
-                                    .y = event.pt.y,
-                                    .mouseData = event.mouseData,
-                                    .flags = event.flags,
-                                    .time = event.time,
-                                    .extraInfo = event.dwExtraInfo};
+// WHEEL_DELTA: what one notch of a standard wheel reports.
+constexpr int kWheelDelta = 120;
+
+// A high-resolution wheel reports fractions of a notch; each still turns in its direction.
+int Notches(int16_t delta) {
+  if (delta > 0) return (delta + kWheelDelta - 1) / kWheelDelta;
+  if (delta < 0) return -((-delta + kWheelDelta - 1) / kWheelDelta);
+  return 0;
 }
 
-MSLLHOOKSTRUCT ToSystem(const platform::MouseEventRecord& event) {
-  MSLLHOOKSTRUCT system{};
-  system.pt = POINT{event.x, event.y};
-  system.mouseData = event.mouseData;
-  system.flags = event.flags;
-  system.time = event.time;
-  system.dwExtraInfo = event.extraInfo;
-  return system;
+platform::MouseEvent ToEvent(WPARAM message, const MSLLHOOKSTRUCT& record) {
+  const platform::ScreenPoint at{record.pt.x, record.pt.y};
+  switch (message) {
+    case WM_MOUSEMOVE:
+      return {.kind = platform::MouseEvent::Kind::Move, .at = at};
+    case WM_MOUSEWHEEL:
+      // The high word of mouseData is the signed wheel delta.
+      return {.kind = platform::MouseEvent::Kind::Wheel,
+              .at = at,
+              .notches = Notches(static_cast<int16_t>(HIWORD(record.mouseData)))};
+    default:
+      return {.kind = platform::MouseEvent::Kind::Other, .at = at};
+  }
 }
 
 HHOOK ToHhook(platform::HookHandle hook) {
@@ -64,26 +70,26 @@ bool Win32MouseHook::Remove(platform::HookHandle hook) {
   return removed;
 }
 
-intptr_t Win32MouseHook::CallNext(platform::HookHandle hook, int nCode, uint32_t wParam,
-                                  const platform::MouseEventRecord& event) {
-  MSLLHOOKSTRUCT system = ToSystem(event);
-  return CallNextHookEx(ToHhook(hook), nCode, wParam, reinterpret_cast<LPARAM>(&system));
-}
-
 LRESULT CALLBACK Win32MouseHook::Trampoline(int nCode, WPARAM wParam, LPARAM lParam) {
-  // An event may still arrive for a hook just removed.
-  if (installed_ == nullptr) return CallNextHookEx(nullptr, nCode, wParam, lParam);
-  const platform::MouseEventRecord event =
-      ToRecord(*reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
-  std::optional<LRESULT> answer;
+  // An event may still arrive for a hook just removed; a code other than HC_ACTION carries no
+  // event to look at.
+  if (installed_ == nullptr || nCode != HC_ACTION) {
+    return CallNextHookEx(CurrentHook(), nCode, wParam, lParam);
+  }
+  const platform::MouseEvent event =
+      ToEvent(wParam, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
+  std::optional<platform::HookAnswer> answer;
   GuardCallback([&] {
     // A copy: the procedure may remove its own hook while it runs, which resets procedure_. Made
     // inside the guard, as copying may run out of memory.
     const platform::MouseHookProcedure procedure = installed_->procedure_;
-    answer = procedure(nCode, static_cast<uint32_t>(wParam), event);
+    answer = procedure(event);
   });
-  // A procedure that threw has no answer: the event goes on as if there were no hook.
-  return answer ? *answer : CallNextHookEx(nullptr, nCode, wParam, lParam);
+  // Any non-zero answer swallows the event.
+  if (answer == platform::HookAnswer::Swallow) return 1;
+  // A procedure that threw has no answer: the event goes on as if there were no hook. The hook
+  // may be gone by now, having removed itself.
+  return CallNextHookEx(CurrentHook(), nCode, wParam, lParam);
 }
 
 }  // namespace dimwell::win32
