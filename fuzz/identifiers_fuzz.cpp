@@ -40,7 +40,7 @@ sim::SimMachine MachineWithInterfaceName(const std::string& deviceId) {
   sim::SimDesktopMonitor desktop;
   desktop.handle = kMonitor;
   desktop.adapterDevice = "\\\\.\\DISPLAY1";
-  desktop.displayDevices = {{1, deviceId}};
+  desktop.displayDevices = {{.deviceId = deviceId}};
   sim::SimMachine machine;
   machine.desktop = {desktop};
   return machine;

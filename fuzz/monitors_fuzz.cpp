@@ -78,8 +78,9 @@ sim::SimMachine RandomMachine(FuzzedDataProvider& input) {
     desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(d + 1);
     const size_t devices = input.ConsumeIntegralInRange<size_t>(0, kMaxDevices);
     for (size_t i = 0; i < devices; ++i)
-      desktop.displayDevices.push_back(
-          {input.ConsumeIntegralInRange<uint32_t>(0, 15), InterfaceName(input)});
+      desktop.displayDevices.push_back({.deviceId = InterfaceName(input),
+                                        .active = input.ConsumeBool(),
+                                        .mirroring = input.ConsumeBool()});
     const size_t physical = input.ConsumeIntegralInRange<size_t>(0, kMaxPhysical);
     for (size_t p = 0; p < physical; ++p) {
       sim::SimPhysicalMonitor monitor;

@@ -44,9 +44,7 @@ std::optional<MonitorId> IdentifyMonitor(const Context& ctx, platform::MonitorHa
   for (uint32_t index = i; monitors.EnumDisplayDevicesW(
            adapterDevice, index, platform::kEddGetDeviceInterfaceName, device);
        ++index) {
-    const bool active = (device.stateFlags & platform::kDisplayDeviceActive) != 0;
-    const bool mirroring = (device.stateFlags & platform::kDisplayDeviceMirroringDriver) != 0;
-    if (active && !mirroring) return ParseDeviceInterfaceName(ctx, device.deviceId);
+    if (device.active && !device.mirroring) return ParseDeviceInterfaceName(ctx, device.deviceId);
   }
   return std::nullopt;
 }

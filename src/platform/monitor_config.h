@@ -10,6 +10,8 @@
 //  - DDC/CI calls block for the transaction and may let queued messages of the thread run.
 //  - The two display-enumeration calls keep the W names of the functions they stand for:
 //    <windows.h> defines GetMonitorInfo and EnumDisplayDevices as macros.
+//  - A display device tells whether it is active (part of the desktop) and whether it is a
+//    mirroring driver's pseudo-device, which shows another output's picture and is no monitor.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,6 @@ namespace dimwell::platform {
 using MonitorHandle = uintptr_t;         // HMONITOR
 using PhysicalMonitorHandle = uint32_t;  // HANDLE of a physical monitor, 32 bits as stored
 
-inline constexpr uint32_t kDisplayDeviceActive = 0x1;
-inline constexpr uint32_t kDisplayDeviceMirroringDriver = 0x8;
 inline constexpr uint32_t kEddGetDeviceInterfaceName = 0x1;
 
 struct PhysicalMonitor {
@@ -32,8 +32,9 @@ struct PhysicalMonitor {
 };
 
 struct DisplayDevice {
-  uint32_t stateFlags = 0;
   std::string deviceId;  // e.g. \\?\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{...}
+  bool active = false;
+  bool mirroring = false;
 };
 
 class MonitorConfig {

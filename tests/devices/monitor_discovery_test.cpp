@@ -311,8 +311,7 @@ TEST(GetExternalMonitorsTest, LogLinesCountDesktopAndPhysicalMonitorsFromZero) {
                     .instance = "5&9&0&UID1",
                     .physical = {sim::SimPhysicalMonitor{
                         .handle = 0x31, .minimum = 0, .current = 5, .maximum = 9}}});
-  twin.displayDevices.push_back(
-      {platform::kDisplayDeviceActive, sim::InterfaceName("XYZ0043", "5&9&0&UID2")});
+  twin.displayDevices.push_back({.deviceId = sim::InterfaceName("XYZ0043", "5&9&0&UID2")});
   twin.physical.push_back(
       sim::SimPhysicalMonitor{.handle = 0x32, .minimum = 0, .current = 5, .maximum = 9});
   twin.physical[1].getBrightnessError = kErrorTimeout;

@@ -14,8 +14,6 @@ namespace {
 using sim::InterfaceName;
 
 constexpr uintptr_t kMonitor = 0x10001;
-constexpr uint32_t kActive = platform::kDisplayDeviceActive;
-constexpr uint32_t kMirroring = platform::kDisplayDeviceMirroringDriver;
 
 const std::string kFirst = InterfaceName("ABC1234", "5&1a2b3c4d&0&UID4352");
 const std::string kSecond = InterfaceName("XYZ0042", "5&1a2b3c4d&0&UID4353");
@@ -40,35 +38,47 @@ TEST(MonitorIdentificationTest, TakesTheFirstActiveNonMirroringDeviceFromItsOwnI
   const std::string firstName = "DISPLAY\\ABC1234\\5&1a2b3c4d&0&UID4352";
   const std::string secondName = "DISPLAY\\XYZ0042\\5&1a2b3c4d&0&UID4353";
   const Case cases[] = {
-      {"the example", {{kActive, kFirst}}, 0, firstName, "ABC1234"},
+      {"the example", {{.deviceId = kFirst}}, 0, firstName, "ABC1234"},
       {"second physical monitor",
-       {{kActive, kFirst}, {kActive, kSecond}},
+       {{.deviceId = kFirst}, {.deviceId = kSecond}},
        1,
        secondName,
        "XYZ0042"},
-      {"devices below the index are not looked at", {{kActive, kFirst}, {0, kSecond}}, 1, "", ""},
-      {"inactive device skipped", {{0, kFirst}, {kActive, kSecond}}, 0, secondName, "XYZ0042"},
+      {"devices below the index are not looked at",
+       {{.deviceId = kFirst}, {.deviceId = kSecond, .active = false}},
+       1,
+       "",
+       ""},
+      {"inactive device skipped",
+       {{.deviceId = kFirst, .active = false}, {.deviceId = kSecond}},
+       0,
+       secondName,
+       "XYZ0042"},
       {"mirroring device skipped",
-       {{kActive | kMirroring, kFirst}, {kActive, kSecond}},
+       {{.deviceId = kFirst, .mirroring = true}, {.deviceId = kSecond}},
        0,
        secondName,
        "XYZ0042"},
       {"only the first passing device counts",
-       {{kActive, "\\\\?\\MONITOR#ABC1234#1"}, {kActive, kSecond}},
+       {{.deviceId = "\\\\?\\MONITOR#ABC1234#1"}, {.deviceId = kSecond}},
        0,
        "",
        ""},
       {"no device", {}, 0, "", ""},
-      {"separator missing", {{kActive, "\\\\?\\MONITOR#ABC1234#5&1a&0&UID1#{guid}"}}, 0, "", ""},
+      {"separator missing", {{.deviceId = "\\\\?\\MONITOR#ABC1234#5&1a&0&UID1#{guid}"}}, 0, "", ""},
       {"separator case differs",
-       {{kActive, "\\\\?\\display#ABC1234#5&1a&0&UID1#{guid}"}},
+       {{.deviceId = "\\\\?\\display#ABC1234#5&1a&0&UID1#{guid}"}},
        0,
        "",
        ""},
-      {"separator twice", {{kActive, "\\\\?\\DISPLAY#ABC1234#5&1a&0&UID1#DISPLAY#x"}}, 0, "", ""},
-      {"no backslash after the separator", {{kActive, "\\\\?\\DISPLAY#ABC1234"}}, 0, "", ""},
+      {"separator twice",
+       {{.deviceId = "\\\\?\\DISPLAY#ABC1234#5&1a&0&UID1#DISPLAY#x"}},
+       0,
+       "",
+       ""},
+      {"no backslash after the separator", {{.deviceId = "\\\\?\\DISPLAY#ABC1234"}}, 0, "", ""},
       {"instance without GUID",
-       {{kActive, "\\\\?\\DISPLAY#ABC1234#5&1a&0&UID1"}},
+       {{.deviceId = "\\\\?\\DISPLAY#ABC1234#5&1a&0&UID1"}},
        0,
        "DISPLAY\\ABC1234\\5&1a&0&UID1",
        "ABC1234"},
@@ -84,7 +94,7 @@ TEST(MonitorIdentificationTest, TakesTheFirstActiveNonMirroringDeviceFromItsOwnI
 
 TEST(MonitorIdentificationTest, FailingMonitorInformationIsLoggedByEachRoutine) {
   constexpr uint32_t kAccessDenied = 5;
-  sim::SimMachine machine = MachineWith({{kActive, kFirst}});
+  sim::SimMachine machine = MachineWith({{.deviceId = kFirst}});
   machine.desktop[0].infoError = kAccessDenied;
   test::SimFixture f(machine);
   Discovery discovery(f.ctx, f.modelOption.CheckedGetter());

@@ -19,7 +19,7 @@ struct SimMonitorConfigTest : ::testing::Test {
     SimDesktopMonitor desktop;
     desktop.handle = kDesktop;
     desktop.adapterDevice = "\\\\.\\DISPLAY1";
-    desktop.displayDevices = {{1, "first"}, {9, "second"}};
+    desktop.displayDevices = {{.deviceId = "first"}, {.deviceId = "second", .mirroring = true}};
     SimPhysicalMonitor physical;
     physical.handle = kHandle;
     physical.minimum = 10;
@@ -174,7 +174,8 @@ TEST_F(SimMonitorConfigTest, PhysicalMonitorsAndDisplayDevicesOfADesktopMonitor)
   ASSERT_TRUE(
       monitors.EnumDisplayDevicesW(adapter, 1, platform::kEddGetDeviceInterfaceName, device));
   EXPECT_EQ(device.deviceId, "second");
-  EXPECT_EQ(device.stateFlags, 9u);
+  EXPECT_TRUE(device.active);
+  EXPECT_TRUE(device.mirroring);
   EXPECT_FALSE(
       monitors.EnumDisplayDevicesW(adapter, 2, platform::kEddGetDeviceInterfaceName, device));
   EXPECT_FALSE(monitors.EnumDisplayDevicesW("\\\\.\\DISPLAY2", 0,

@@ -223,11 +223,24 @@ void Write(const std::vector<Field<Object>>& fields, const Object& object, std::
   }
 }
 
+// The file keeps a display device's state as EnumDisplayDevicesW gives it, so that a real
+// machine's listing can be copied in as it is; the flags the simulation models are these.
+constexpr uint32_t kDisplayDeviceActive = 0x1;
+constexpr uint32_t kDisplayDeviceMirroringDriver = 0x8;
+
 // "FLAGS ID": a display device as EnumDisplayDevicesW lists it.
 sim::SimDisplayDevice ParseDisplayDevice(std::string_view value) {
   const size_t blank = value.find(' ');
   if (blank == std::string_view::npos) Refuse("a display device is FLAGS ID", value);
-  return {ParseNumber<uint32_t>(value.substr(0, blank)), std::string(value.substr(blank + 1))};
+  const auto flags = ParseNumber<uint32_t>(value.substr(0, blank));
+  return {.deviceId = std::string(value.substr(blank + 1)),
+          .active = (flags & kDisplayDeviceActive) != 0,
+          .mirroring = (flags & kDisplayDeviceMirroringDriver) != 0};
+}
+
+uint32_t StateFlags(const sim::SimDisplayDevice& device) {
+  return (device.active ? kDisplayDeviceActive : 0) |
+         (device.mirroring ? kDisplayDeviceMirroringDriver : 0);
 }
 
 // The section lines read so far write into.
@@ -313,7 +326,7 @@ std::string FormatMachine(const SimMachine& machine) {
     text += "[monitor]\n";
     Write(MonitorFields(), monitor, text);
     for (const sim::SimDisplayDevice& device : monitor.displayDevices)
-      text += std::string(kDisplayDevice) + " " + std::to_string(device.stateFlags) + " " +
+      text += std::string(kDisplayDevice) + " " + std::to_string(StateFlags(device)) + " " +
               device.deviceId + "\n";
     for (const SimPhysicalMonitor& physical : monitor.physical) {
       text += "[physical]\n";

@@ -75,7 +75,8 @@ TEST(MachineFile, ReadsEverySetting) {
   EXPECT_EQ(monitor.handle, 0x10001u);
   EXPECT_EQ(monitor.adapterDevice, "\\\\.\\DISPLAY1");
   ASSERT_EQ(monitor.displayDevices.size(), 2u);
-  EXPECT_EQ(monitor.displayDevices[1].stateFlags, 9u);
+  EXPECT_TRUE(monitor.displayDevices[1].active);
+  EXPECT_TRUE(monitor.displayDevices[1].mirroring);
   EXPECT_EQ(monitor.displayDevices[1].deviceId, "\\\\?\\DISPLAY#MIRROR#1#{x}");
   EXPECT_EQ(monitor.countError, 31u);
   ASSERT_EQ(monitor.physical.size(), 1u);

@@ -63,8 +63,7 @@ SimDesktopMonitor Desktop(const DesktopSpec& shape) {
   SimDesktopMonitor desktop;
   desktop.handle = shape.handle;
   desktop.adapterDevice = "\\\\.\\DISPLAY" + std::to_string(shape.displayNumber);
-  desktop.displayDevices = {
-      {platform::kDisplayDeviceActive, InterfaceName(shape.model, shape.instance)}};
+  desktop.displayDevices = {{.deviceId = InterfaceName(shape.model, shape.instance)}};
   desktop.physical = shape.physical;
   return desktop;
 }

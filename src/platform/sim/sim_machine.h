@@ -74,8 +74,9 @@ struct SimPhysicalMonitor {
 };
 
 struct SimDisplayDevice {
-  uint32_t stateFlags = 1;  // 1 = active, 8 = mirroring driver
-  std::string deviceId{};   // e.g. "\\\\?\\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{e6f07b5f-...}"
+  std::string deviceId{};  // e.g. "\\\\?\\DISPLAY#ABC1234#5&1a2b3c4d&0&UID4352#{e6f07b5f-...}"
+  bool active = true;
+  bool mirroring = false;
 };
 
 // A display monitor of the desktop (HMONITOR).

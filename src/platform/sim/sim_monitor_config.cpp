@@ -116,7 +116,7 @@ bool SimMonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32_t
     if (desktop.adapterDevice != deviceName) continue;
     if (index >= desktop.displayDevices.size()) return false;
     const SimDisplayDevice& listed = desktop.displayDevices[index];
-    device = {listed.stateFlags, listed.deviceId};
+    device = {.deviceId = listed.deviceId, .active = listed.active, .mirroring = listed.mirroring};
     return Succeed();
   }
   return false;

@@ -204,7 +204,9 @@ bool Win32MonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32
   if (!Track(::EnumDisplayDevicesW(Widen(deviceName).c_str(), index, &listed, flags))) {
     return false;
   }
-  device = {listed.StateFlags, FixedText(listed.DeviceID, std::size(listed.DeviceID))};
+  device = {.deviceId = FixedText(listed.DeviceID, std::size(listed.DeviceID)),
+            .active = (listed.StateFlags & DISPLAY_DEVICE_ACTIVE) != 0,
+            .mirroring = (listed.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER) != 0};
   return true;
 }
 
