@@ -6,6 +6,9 @@
 //  - Connect begins one WMI operation on the calling thread (COM initialised) and connects to the
 //    namespace, e.g. "root\WMI". The operation ends (COM released) when the session is destroyed,
 //    also after an exception.
+//  - ExecQuery takes the query text only (WQL, e.g. "SELECT * FROM WmiMonitorID"). The result is
+//    walked once, from the first object to the last; a backend may hand out the first objects
+//    before the query has finished.
 //  - Errors that the scripting objects report (they carry a description) are thrown as
 //    WmiScriptError from Connect, ExecQuery, Next, Get and Invoke. Other failures throw
 //    WmiFailure.
@@ -26,7 +29,6 @@
 namespace dimwell::platform {
 
 inline constexpr uint32_t kServiceRunning = 4;
-inline constexpr int32_t kWbemFlagForwardOnly = 32;
 
 // An error reported by a WMI scripting object, with its description text.
 class WmiScriptError : public std::runtime_error {
@@ -59,8 +61,7 @@ class WmiEnum {
 class WmiSession {
  public:
   virtual ~WmiSession() = default;
-  virtual std::unique_ptr<WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                             int32_t flags) = 0;
+  virtual std::unique_ptr<WmiEnum> ExecQuery(std::string_view query) = 0;
 };
 
 class Wmi {

@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kLocalServer = ".";
 constexpr std::string_view kMonitorNamespace = "root\\WMI";
 constexpr std::string_view kWmiServiceName = "winmgmt";
-constexpr std::string_view kQueryLanguage = "WQL";
 constexpr std::string_view kSetBrightnessMethod = "WmiSetBrightness";
 constexpr size_t kSetBrightnessArgCount = 2;  // timeout, brightness
 constexpr uint32_t kServiceStopped = 1;
@@ -154,11 +153,9 @@ class SimWmiSession : public platform::WmiSession {
   }
   ~SimWmiSession() override { --wmi_.openSessions_; }
 
-  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                               int32_t flags) override {
+  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql) override {
     wmi_.PumpIfAsked();
-    wmi_.queries_.push_back({std::string(wql), std::string(language), flags});
-    if (!SameName(language, kQueryLanguage)) throw platform::WmiScriptError("Invalid query ");
+    wmi_.queries_.push_back({std::string(wql)});
     const std::string queried = QueriedClass(wql);
     const auto cls = std::ranges::find_if(
         kClasses, [&](const ClassInfo& c) { return SameName(c.name, queried); });

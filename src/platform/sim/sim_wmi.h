@@ -7,7 +7,7 @@
 //
 // Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
 // panel's `invokeError` are thrown as WmiScriptError, `connectFailure` as WmiFailure. A query of
-// another class or language is refused with a WmiScriptError as WMI refuses it; reading a property
+// another class is refused with a WmiScriptError as WMI refuses it; reading a property
 // or calling a method the class does not have throws WmiFailure, because only a programming fault
 // does that.
 #pragma once
@@ -30,8 +30,6 @@ namespace dimwell::sim {
 // One ExecQuery call as the program made it.
 struct WmiQueryCall {
   std::string wql;
-  std::string language;
-  int32_t flags = 0;
 };
 
 // One WmiSetBrightness call as it reached a panel, at virtual time `time`.

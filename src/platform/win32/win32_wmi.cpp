@@ -23,6 +23,10 @@ constexpr wchar_t kLocatorProgId[] = L"WbemScripting.SWbemLocator";
 constexpr DWORD kLocatorContext = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER;
 // ConnectServer's user and password: empty means the caller's own identity.
 constexpr std::string_view kCurrentUser = "";
+// ExecQuery's language and flags: the program's queries are WQL, and each result is walked once,
+// so a forward-only set spares the service keeping objects for going back.
+constexpr std::string_view kQueryLanguage = "WQL";
+constexpr int32_t kForwardOnly = 0x20;  // wbemFlagForwardOnly
 
 // COM on the calling thread for the lifetime of one WMI operation. The result of CoInitialize is
 // not looked at: S_FALSE (already initialised) also needs the balancing CoUninitialize, and a
@@ -87,10 +91,10 @@ class Win32WmiSession final : public platform::WmiSession {
   Win32WmiSession(std::string_view server, std::string_view nameSpace)
       : services_(ConnectServices(server, nameSpace)) {}
 
-  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                               int32_t flags) override {
-    const UniqueVariant objectSet = CallMethod(*services_.Get(), "ExecQuery",
-                                               {Variant(wql), Variant(language), Variant(flags)});
+  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view query) override {
+    const UniqueVariant objectSet =
+        CallMethod(*services_.Get(), "ExecQuery",
+                   {Variant(query), Variant(kQueryLanguage), Variant(kForwardOnly)});
     return std::make_unique<Win32WmiEnum>(DispatchOf(objectSet, "the result of ExecQuery"));
   }
 
