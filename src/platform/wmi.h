@@ -6,9 +6,8 @@
 //  - Connect begins one WMI operation on the calling thread (COM initialised) and connects to the
 //    namespace, e.g. "root\WMI". The operation ends (COM released) when the session is destroyed,
 //    also after an exception.
-//  - ExecQuery takes the query text only (WQL, e.g. "SELECT * FROM WmiMonitorID"). The result is
-//    walked once, from the first object to the last; a backend may hand out the first objects
-//    before the query has finished.
+//  - ExecQuery takes the query text only (WQL, e.g. "SELECT * FROM WmiMonitorID"). Its result is
+//    walked once, from the first object to the last, and cannot be walked again.
 //  - Errors that the scripting objects report (they carry a description) are thrown as
 //    WmiScriptError from Connect, ExecQuery, Next, Get and Invoke. Other failures throw
 //    WmiFailure.

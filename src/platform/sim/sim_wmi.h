@@ -7,9 +7,8 @@
 //
 // Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
 // panel's `invokeError` are thrown as WmiScriptError, `connectFailure` as WmiFailure. A query of
-// another class is refused with a WmiScriptError as WMI refuses it; reading a property
-// or calling a method the class does not have throws WmiFailure, because only a programming fault
-// does that.
+// another class is refused with a WmiScriptError as WMI refuses it; reading a property or calling
+// a method the class does not have throws WmiFailure, because only a programming fault does that.
 #pragma once
 
 #include <cstddef>
