@@ -1,8 +1,8 @@
 // WMI seam: the service state and the WMI scripting interface on the local machine.
 //
 // Contract:
-//  - QueryServiceState opens the service control manager, the named service with query-status
-//    access and reads its state (4 = running); nullopt when any of these steps fails.
+//  - QueryServiceState tells whether the named service of the local machine is running; nullopt
+//    when its state cannot be learned (no such service, no right to ask).
 //  - Connect begins one WMI operation on the calling thread (COM initialised) and connects to the
 //    namespace, e.g. "root\WMI". The operation ends (COM released) when the session is destroyed,
 //    also after an exception.
@@ -15,7 +15,6 @@
 //  - Objects are enumerated one at a time; each is released when its pointer is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +26,7 @@
 
 namespace dimwell::platform {
 
-inline constexpr uint32_t kServiceRunning = 4;
+enum class ServiceState { Running, NotRunning };
 
 // An error reported by a WMI scripting object, with its description text.
 class WmiScriptError : public std::runtime_error {
@@ -66,7 +65,7 @@ class WmiSession {
 class Wmi {
  public:
   virtual ~Wmi() = default;
-  virtual std::optional<uint32_t> QueryServiceState(std::string_view service) = 0;
+  virtual std::optional<ServiceState> QueryServiceState(std::string_view service) = 0;
   virtual std::unique_ptr<WmiSession> Connect(std::string_view server,
                                               std::string_view nameSpace) = 0;
 };

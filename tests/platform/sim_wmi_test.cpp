@@ -158,9 +158,9 @@ TEST_F(SimWmiTest, FailuresStillEndTheComOperation) {
 }
 
 TEST_F(SimWmiTest, ServiceStateFollowsTheMachine) {
-  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::kServiceRunning);
+  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::ServiceState::Running);
   machine.wmiServiceRunning = false;
-  EXPECT_NE(wmi.QueryServiceState("winmgmt"), platform::kServiceRunning);
+  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::ServiceState::NotRunning);
   EXPECT_EQ(wmi.QueryServiceState("nosuchservice"), std::nullopt);
 }
 

@@ -12,7 +12,6 @@ constexpr std::string_view kMonitorNamespace = "root\\WMI";
 constexpr std::string_view kWmiServiceName = "winmgmt";
 constexpr std::string_view kSetBrightnessMethod = "WmiSetBrightness";
 constexpr size_t kSetBrightnessArgCount = 2;  // timeout, brightness
-constexpr uint32_t kServiceStopped = 1;
 
 // WMI compares class, property and method names without regard to case.
 bool SameName(std::string_view l, std::string_view r) {
@@ -176,9 +175,10 @@ class SimWmiSession : public platform::WmiSession {
   SimWmi& wmi_;
 };
 
-std::optional<uint32_t> SimWmi::QueryServiceState(std::string_view service) {
+std::optional<platform::ServiceState> SimWmi::QueryServiceState(std::string_view service) {
   if (!SameName(service, kWmiServiceName)) return std::nullopt;
-  return machine_.wmiServiceRunning ? platform::kServiceRunning : kServiceStopped;
+  return machine_.wmiServiceRunning ? platform::ServiceState::Running
+                                    : platform::ServiceState::NotRunning;
 }
 
 std::unique_ptr<platform::WmiSession> SimWmi::Connect(std::string_view server,

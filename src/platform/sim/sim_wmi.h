@@ -43,7 +43,7 @@ class SimWmi : public platform::Wmi {
  public:
   SimWmi(SimMachine& machine, platform::EventLoop& loop) : machine_(machine), loop_(loop) {}
 
-  std::optional<uint32_t> QueryServiceState(std::string_view service) override;
+  std::optional<platform::ServiceState> QueryServiceState(std::string_view service) override;
   std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
                                                 std::string_view nameSpace) override;
 

@@ -115,7 +115,7 @@ class Win32WmiSession final : public platform::WmiSession {
 
 }  // namespace
 
-std::optional<uint32_t> Win32Wmi::QueryServiceState(std::string_view service) {
+std::optional<platform::ServiceState> Win32Wmi::QueryServiceState(std::string_view service) {
   const UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return std::nullopt;
   // Declared after the manager, so that it is closed first.
@@ -124,7 +124,8 @@ std::optional<uint32_t> Win32Wmi::QueryServiceState(std::string_view service) {
   if (!handle) return std::nullopt;
   SERVICE_STATUS status{};
   if (!QueryServiceStatus(handle.Get(), &status)) return std::nullopt;
-  return status.dwCurrentState;
+  return status.dwCurrentState == SERVICE_RUNNING ? platform::ServiceState::Running
+                                                  : platform::ServiceState::NotRunning;
 }
 
 std::unique_ptr<platform::WmiSession> Win32Wmi::Connect(std::string_view server,
