@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool programKey = input.ConsumeBool();
   const bool programKeyRefused = programKey && input.ConsumeIntegralInRange(0, 7) == 0;
   if (programKey) {
-    c.sim.registry.OpenKey(kSettingsKey, platform::kKeyWrite, true);
+    c.sim.registry.OpenKey(kSettingsKey, platform::RegistryAccess::Write, true);
     for (size_t i = 0; i < std::size(names); ++i) {
       stored[i] = fuzz::RandomValue(input, likely[i]);
       if (stored[i]) c.sim.registry.SetValue(kSettingsKey, names[i], *stored[i]);
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool runKeyRefused = runKey && input.ConsumeIntegralInRange(0, 7) == 0;
   std::optional<RegistryValue> autorun;
   if (runKey) {
-    c.sim.registry.OpenKey(kRunKey, platform::kKeyWrite, true);
+    c.sim.registry.OpenKey(kRunKey, platform::RegistryAccess::Write, true);
     autorun = fuzz::RandomValue(input, {command, UpperCase(command, locale), "\"C:\\x.exe\""});
     if (autorun) c.sim.registry.SetValue(kRunKey, kAutorunValue, *autorun);
     if (runKeyRefused) c.sim.registry.RefuseOpen(kRunKey);

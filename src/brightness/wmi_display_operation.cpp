@@ -22,8 +22,7 @@ bool WithWmiDisplay(const Context& ctx, std::string_view query, const std::strin
   std::unique_ptr<platform::WmiSession> session;
   try {
     session = wmi.Connect(kWmiLocalServer, kWmiNamespace);
-    const std::unique_ptr<platform::WmiEnum> objects =
-        session->ExecQuery(query, kWqlLanguage, platform::kWbemFlagForwardOnly);
+    const std::unique_ptr<platform::WmiEnum> objects = session->ExecQuery(query);
     while (const std::unique_ptr<platform::WmiObject> object = objects->Next()) {
       if (WmiInstanceKey(ctx, object->Get(kInstanceName)) == n) return onMatch(*object);
     }

@@ -26,8 +26,7 @@ constexpr int32_t kPercentMax = 100;
 
 template <typename Visit>
 void ForEachObject(platform::WmiSession& session, std::string_view query, Visit&& visit) {
-  const std::unique_ptr<platform::WmiEnum> objects =
-      session.ExecQuery(query, kWqlLanguage, platform::kWbemFlagForwardOnly);
+  const std::unique_ptr<platform::WmiEnum> objects = session.ExecQuery(query);
   // Each object is released at the end of its turn, before the next one is fetched.
   while (const std::unique_ptr<platform::WmiObject> object = objects->Next())
     visit(*object);

@@ -5,8 +5,7 @@
 namespace dimwell {
 
 bool ServiceGet(platform::Wmi& wmi, std::string_view service) {
-  const std::optional<uint32_t> state = wmi.QueryServiceState(service);
-  return state == platform::kServiceRunning;
+  return wmi.QueryServiceState(service) == platform::ServiceState::Running;
 }
 
 std::string WmiInstanceKey(const Context& ctx, const Variant& instanceName) {

@@ -12,7 +12,6 @@ namespace dimwell {
 inline constexpr std::string_view kWmiService = "winmgmt";
 inline constexpr std::string_view kWmiNamespace = "root\\WMI";
 inline constexpr std::string_view kWmiLocalServer = ".";
-inline constexpr std::string_view kWqlLanguage = "WQL";
 inline constexpr std::string_view kQueryMonitorId = "SELECT * FROM WmiMonitorID Where Active=True";
 inline constexpr std::string_view kQueryBrightness =
     "SELECT * FROM WmiMonitorBrightness Where Active=True";

@@ -2,17 +2,18 @@
 //
 // Contract:
 //  - Paths are given from the root with a leading backslash, e.g. "\SOFTWARE\Dimwell".
-//  - `access` carries the Windows access mask (KEY_READ, KEY_WRITE, optionally KEY_WOW64_64KEY);
-//    backends that have no registry views ignore the view bit.
+//  - A key is opened for reading or for writing. The program keeps one set of settings whatever
+//    the bitness of its build: a backend whose registry has separate 32- and 64-bit views opens
+//    the 64-bit one on 64-bit systems.
 //  - OpenKey returns null when the key cannot be opened (missing without `create`, refused access);
 //    the key is closed when the returned object is destroyed.
 //  - Values keep their registry type; Read reports it so callers can reject unexpected types.
-//  - A key opened for writing only (KEY_WRITE) can be written and its values deleted, but not
-//    read: ValueExists and Read answer false and nullopt there, as on Windows.
+//  - A key opened for reading is only read. A key opened for writing can be written and its
+//    values deleted, but not read: ValueExists and Read answer false and nullopt there, as on
+//    Windows.
 //  - Deleting a value that does not exist succeeds: the value is absent either way.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +21,7 @@
 
 namespace dimwell::platform {
 
-inline constexpr uint32_t kKeyRead = 0x20019;
-inline constexpr uint32_t kKeyWrite = 0x20006;
-inline constexpr uint32_t kKeyWow64_64Key = 0x0100;
+enum class RegistryAccess { Read, Write };
 
 struct RegistryValue {
   enum class Type { Text, ExpandText, DWord, QWord, Binary, MultiText, Other };
@@ -43,8 +42,8 @@ class RegistryKey {
 class Registry {
  public:
   virtual ~Registry() = default;
-  virtual bool KeyExists(std::string_view path, uint32_t access) = 0;
-  virtual std::unique_ptr<RegistryKey> OpenKey(std::string_view path, uint32_t access,
+  virtual bool KeyExists(std::string_view path, RegistryAccess access) = 0;
+  virtual std::unique_ptr<RegistryKey> OpenKey(std::string_view path, RegistryAccess access,
                                                bool create) = 0;
 };
 

@@ -1,11 +1,13 @@
 // WMI seam: the service state and the WMI scripting interface on the local machine.
 //
 // Contract:
-//  - QueryServiceState opens the service control manager, the named service with query-status
-//    access and reads its state (4 = running); nullopt when any of these steps fails.
+//  - QueryServiceState tells whether the named service of the local machine is running; nullopt
+//    when its state cannot be learned (no such service, no right to ask).
 //  - Connect begins one WMI operation on the calling thread (COM initialised) and connects to the
 //    namespace, e.g. "root\WMI". The operation ends (COM released) when the session is destroyed,
 //    also after an exception.
+//  - ExecQuery takes the query text only (WQL, e.g. "SELECT * FROM WmiMonitorID"). Its result is
+//    walked once, from the first object to the last, and cannot be walked again.
 //  - Errors that the scripting objects report (they carry a description) are thrown as
 //    WmiScriptError from Connect, ExecQuery, Next, Get and Invoke. Other failures throw
 //    WmiFailure.
@@ -13,7 +15,6 @@
 //  - Objects are enumerated one at a time; each is released when its pointer is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +26,7 @@
 
 namespace dimwell::platform {
 
-inline constexpr uint32_t kServiceRunning = 4;
-inline constexpr int32_t kWbemFlagForwardOnly = 32;
+enum class ServiceState { Running, NotRunning };
 
 // An error reported by a WMI scripting object, with its description text.
 class WmiScriptError : public std::runtime_error {
@@ -59,14 +59,13 @@ class WmiEnum {
 class WmiSession {
  public:
   virtual ~WmiSession() = default;
-  virtual std::unique_ptr<WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                             int32_t flags) = 0;
+  virtual std::unique_ptr<WmiEnum> ExecQuery(std::string_view query) = 0;
 };
 
 class Wmi {
  public:
   virtual ~Wmi() = default;
-  virtual std::optional<uint32_t> QueryServiceState(std::string_view service) = 0;
+  virtual std::optional<ServiceState> QueryServiceState(std::string_view service) = 0;
   virtual std::unique_ptr<WmiSession> Connect(std::string_view server,
                                               std::string_view nameSpace) = 0;
 };

@@ -41,7 +41,7 @@ constexpr const char* kFontWriteFailure = "] ERROR! Writing the font value to th
 // when the key cannot be opened or `write` reports a failed write.
 template <typename Write>
 void WriteSetting(const Context& ctx, std::string_view path, const char* failure, Write write) {
-  auto key = ctx.platform.registry.OpenKey(path, RegistryWriteAccess(ctx.platform.system), true);
+  auto key = ctx.platform.registry.OpenKey(path, platform::RegistryAccess::Write, true);
   if (!key || !write(*key)) ctx.log.Write(failure);
 }
 

@@ -22,9 +22,9 @@ constexpr const char* kAutorunReadFailure =
 std::unique_ptr<platform::RegistryKey> OpenExistingForReading(const Context& ctx,
                                                               std::string_view path,
                                                               const char* failureEntry) {
-  const uint32_t access = RegistryReadAccess(ctx.platform.system);
-  if (!ctx.platform.registry.KeyExists(path, access)) return nullptr;
-  auto key = ctx.platform.registry.OpenKey(path, access, false);
+  constexpr platform::RegistryAccess kAccess = platform::RegistryAccess::Read;
+  if (!ctx.platform.registry.KeyExists(path, kAccess)) return nullptr;
+  auto key = ctx.platform.registry.OpenKey(path, kAccess, false);
   if (!key) ctx.log.Write(failureEntry);
   return key;
 }
@@ -84,14 +84,6 @@ void ReadProgramKey(const Context& ctx, platform::RegistryKey& key, SettingsForm
 
 }  // namespace
 
-uint32_t RegistryReadAccess(platform::SystemInfo& system) {
-  return platform::kKeyRead | (IsWin64(system) ? platform::kKeyWow64_64Key : 0);
-}
-
-uint32_t RegistryWriteAccess(platform::SystemInfo& system) {
-  return platform::kKeyWrite | (IsWin64(system) ? platform::kKeyWow64_64Key : 0);
-}
-
 bool SettingsMayAct(const AppState& state) {
   return !state.IsClosing() && state.Store != nullptr;
 }
@@ -130,8 +122,7 @@ void readOptions(const Context& ctx, SettingsForm& form, TTextTrayIcon& icon) {
 
 void SaveActMon(const Context& ctx) {
   if (!SettingsMayAct(ctx.state)) return;
-  auto key =
-      ctx.platform.registry.OpenKey(kSettingsKey, RegistryWriteAccess(ctx.platform.system), true);
+  auto key = ctx.platform.registry.OpenKey(kSettingsKey, platform::RegistryAccess::Write, true);
   if (!key || !key->WriteText(kActMonValue, ctx.state.ActMon)) {
     ctx.log.Write("] ERROR! Writing the actmon value to the registry failed.");
   }

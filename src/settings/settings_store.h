@@ -4,7 +4,6 @@
 // reading a setting means setting its control, whose handler then writes the same value back.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +34,6 @@ inline constexpr std::string_view kActMonValue = "actmon";
 // The step is a percentage of the brightness range, so no step above a whole range is valid; the
 // limit also keeps CurValue +- Step far from the integer range.
 inline constexpr int kMaxStep = 100;
-
-// Registry access masks: the 64-bit view is added on 64-bit systems so that a 32-bit build reads
-// and writes the same key as a 64-bit one would.
-uint32_t RegistryReadAccess(platform::SystemInfo& system);
-uint32_t RegistryWriteAccess(platform::SystemInfo& system);
 
 // The settings routines and the settings window's handlers act only while RunState > 0 and Store
 // exists: nothing is read or written during shutdown.

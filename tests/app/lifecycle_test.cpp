@@ -174,17 +174,11 @@ TEST_F(LifecycleTest, EndOfSessionStopsEveryEntryPoint) {
   EXPECT_TRUE(controller.WMQueryEndSession()) << "the session may always end";
 }
 
-TEST_F(LifecycleTest, RegistryWritesUseThe64BitViewOn64BitSystems) {
+TEST_F(LifecycleTest, RestartWritesTheRegistry) {
   TController& controller = program.Start();
-  program.sim.system.architecture = platform::Architecture::X64;
   controller.Restart();
   ASSERT_FALSE(program.sim.registry.Accesses().empty());
-  EXPECT_EQ(program.sim.registry.Accesses().back().access, 0x20106u);
-
-  ProgramFixture x86{sim::DemoMachine()};
-  x86.sim.system.architecture = platform::Architecture::X86;
-  x86.Start().Restart();
-  EXPECT_EQ(x86.sim.registry.Accesses().back().access, 0x20006u);
+  EXPECT_EQ(program.sim.registry.Accesses().back().access, platform::RegistryAccess::Write);
 }
 
 }  // namespace

@@ -48,8 +48,6 @@ TEST(WmiSetterTest, SendsTimeoutAndValueToTheMatchingDisplayAndReleasesTheSessio
   ASSERT_EQ(f.sim.wmi.Queries().size(), 1u);
   EXPECT_EQ(f.sim.wmi.Queries()[0].wql,
             "SELECT * FROM WmiMonitorBrightnessMethods Where Active=True");
-  EXPECT_EQ(f.sim.wmi.Queries()[0].language, "WQL");
-  EXPECT_EQ(f.sim.wmi.Queries()[0].flags, 32);
   EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
   EXPECT_TRUE(f.log.Entries().empty());
   // Sending is not confirming: only set-and-verify updates the record.

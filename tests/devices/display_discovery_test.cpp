@@ -104,10 +104,6 @@ TEST(GetDevicesTest, RunsTheThreeQueriesInOneComOperation) {
   EXPECT_EQ(queries[0].wql, "SELECT * FROM WmiMonitorID Where Active=True");
   EXPECT_EQ(queries[1].wql, "SELECT * FROM WmiMonitorBrightness Where Active=True");
   EXPECT_EQ(queries[2].wql, "SELECT * FROM WmiMonitorBrightnessMethods Where Active=True");
-  for (const auto& query : queries) {
-    EXPECT_EQ(query.language, "WQL");
-    EXPECT_EQ(query.flags, 32);
-  }
   EXPECT_EQ(run.f.sim.wmi.TotalSessions(), 1);
   EXPECT_EQ(run.f.sim.wmi.OpenSessions(), 0);
 }

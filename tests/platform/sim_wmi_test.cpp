@@ -30,7 +30,7 @@ struct SimWmiTest : ::testing::Test {
   // The objects of one query; the session ends before they are used, as the sim allows.
   std::vector<std::unique_ptr<platform::WmiObject>> Query(std::string_view wql) {
     const auto session = Connect();
-    const auto objects = session->ExecQuery(wql, "WQL", platform::kWbemFlagForwardOnly);
+    const auto objects = session->ExecQuery(wql);
     std::vector<std::unique_ptr<platform::WmiObject>> all;
     while (auto object = objects->Next())
       all.push_back(std::move(object));
@@ -140,9 +140,8 @@ TEST_F(SimWmiTest, FailuresStillEndTheComOperation) {
   {
     const auto session = Connect();
     EXPECT_EQ(wmi.OpenSessions(), 1);
-    EXPECT_THROW(session->ExecQuery(kBrightnessQuery, "WQL", 32), platform::WmiScriptError);
-    EXPECT_NO_THROW(session->ExecQuery(kMethodsQuery, "WQL", 32));  // another class
-    EXPECT_THROW(session->ExecQuery(kMethodsQuery, "SQL", 32), platform::WmiScriptError);
+    EXPECT_THROW(session->ExecQuery(kBrightnessQuery), platform::WmiScriptError);
+    EXPECT_NO_THROW(session->ExecQuery(kMethodsQuery));  // another class
   }
   EXPECT_THROW(wmi.Connect(".", "root\\CIMV2"), platform::WmiScriptError);
   machine.connectError = "Access denied ";
@@ -159,9 +158,9 @@ TEST_F(SimWmiTest, FailuresStillEndTheComOperation) {
 }
 
 TEST_F(SimWmiTest, ServiceStateFollowsTheMachine) {
-  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::kServiceRunning);
+  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::ServiceState::Running);
   machine.wmiServiceRunning = false;
-  EXPECT_NE(wmi.QueryServiceState("winmgmt"), platform::kServiceRunning);
+  EXPECT_EQ(wmi.QueryServiceState("winmgmt"), platform::ServiceState::NotRunning);
   EXPECT_EQ(wmi.QueryServiceState("nosuchservice"), std::nullopt);
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* kColorWriteFailure =
     "] ERROR! Writing the color value to the registry failed.";
-constexpr uint32_t kWriteAccess64 = 0x20106;
 // The Step list's entries.
 constexpr int kFiftyPercent = 6;
 
@@ -60,7 +59,7 @@ TEST(SettingsHandlersTest, EachControlStoresItsValueAtOnce) {
 
     test.change(c);
     EXPECT_EQ(program.Stored(test.value, test.path), test.stored);
-    EXPECT_EQ(program.sim.registry.Accesses().back().access, kWriteAccess64);
+    EXPECT_EQ(program.sim.registry.Accesses().back().access, platform::RegistryAccess::Write);
     if (test.isCheckBox) {
       test.change(c);
       EXPECT_EQ(program.Stored(test.value, test.path), std::nullopt) << "cleared: deleted";

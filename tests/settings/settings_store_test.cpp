@@ -299,31 +299,23 @@ TEST(SettingsStoreTest, NothingIsReadWithoutStoreOrWhileClosing) {
   EXPECT_FALSE(c.CheckBox3.Checked());
 }
 
-TEST(SettingsStoreTest, EveryAccessUsesThe64BitViewOn64BitSystems) {
-  struct Case {
-    platform::Architecture architecture;
-    uint32_t read, write;
-  };
-  for (const Case& test : {Case{platform::Architecture::X64, 0x20119, 0x20106},
-                           Case{platform::Architecture::X86, 0x20019, 0x20006}}) {
-    SCOPED_TRACE(test.read);
-    SettingsProgram program;
-    program.sim.system.architecture = test.architecture;
-    program.Store("sync", "");
-    program.sim.registry.SetText(kRunKey, "Dimwell", kQuotedExecutablePath);
+TEST(SettingsStoreTest, StartUpReadsAndTheLanguageListWrites) {
+  using platform::RegistryAccess;
+  SettingsProgram program;
+  program.Store("sync", "");
+  program.sim.registry.SetText(kRunKey, "Dimwell", kQuotedExecutablePath);
 
-    TController& c = program.Start();
-    c.ComboBox2.UserSelect(3);
+  TController& c = program.Start();
+  c.ComboBox2.UserSelect(3);
 
-    const auto& accesses = program.sim.registry.Accesses();
-    std::set<uint32_t> masks;
-    for (const auto& access : accesses)
-      masks.insert(access.access);
-    EXPECT_EQ(masks, (std::set<uint32_t>{test.read, test.write}));
-    ASSERT_FALSE(accesses.empty());
-    EXPECT_EQ(accesses.front().access, test.read) << "start-up reads first";
-    EXPECT_EQ(accesses.back().access, test.write) << "the language list writes";
-  }
+  const auto& accesses = program.sim.registry.Accesses();
+  std::set<RegistryAccess> modes;
+  for (const auto& access : accesses)
+    modes.insert(access.access);
+  EXPECT_EQ(modes, (std::set<RegistryAccess>{RegistryAccess::Read, RegistryAccess::Write}));
+  ASSERT_FALSE(accesses.empty());
+  EXPECT_EQ(accesses.front().access, RegistryAccess::Read) << "start-up reads first";
+  EXPECT_EQ(accesses.back().access, RegistryAccess::Write) << "the language list writes";
 }
 
 }  // namespace

@@ -45,13 +45,14 @@ std::string SimRegistry::Fold(std::string_view text) {
   return folded;
 }
 
-bool SimRegistry::KeyExists(std::string_view path, uint32_t access) {
+bool SimRegistry::KeyExists(std::string_view path, platform::RegistryAccess access) {
   fault.Check();
   accesses_.push_back({std::string(path), access});
   return keys_.contains(Fold(path));
 }
 
-std::unique_ptr<platform::RegistryKey> SimRegistry::OpenKey(std::string_view path, uint32_t access,
+std::unique_ptr<platform::RegistryKey> SimRegistry::OpenKey(std::string_view path,
+                                                            platform::RegistryAccess access,
                                                             bool create) {
   fault.Check();
   accesses_.push_back({std::string(path), access});
@@ -62,10 +63,8 @@ std::unique_ptr<platform::RegistryKey> SimRegistry::OpenKey(std::string_view pat
     if (!create) return nullptr;
     it = keys_.emplace(folded, Values{}).first;
   }
-  // KEY_READ and KEY_WRITE share only STANDARD_RIGHTS (READ_CONTROL); the rest tells them apart.
-  const bool readable = (access & platform::kKeyRead & ~platform::kKeyWrite) != 0;
-  const bool writable = (access & platform::kKeyWrite & ~platform::kKeyRead) != 0;
-  return std::make_unique<Key>(it->second, readable, writable);
+  const bool readable = access == platform::RegistryAccess::Read;
+  return std::make_unique<Key>(it->second, readable, !readable);
 }
 
 void SimRegistry::SetValue(std::string_view path, std::string_view name,

@@ -1,6 +1,6 @@
 // In-memory registry of the current user. Key paths and value names compare without regard to
-// ASCII case, as the registry's do. A test can make a key refuse to open and can inspect the
-// access masks the program asked for.
+// ASCII case, as the registry's do. A test can make a key refuse to open and can inspect whether
+// the program asked to read or to write.
 #pragma once
 
 #include <map>
@@ -18,11 +18,12 @@ class SimRegistry final : public platform::Registry {
  public:
   struct Access {
     std::string path;
-    uint32_t access;
+    platform::RegistryAccess access;
   };
 
-  bool KeyExists(std::string_view path, uint32_t access) override;
-  std::unique_ptr<platform::RegistryKey> OpenKey(std::string_view path, uint32_t access,
+  bool KeyExists(std::string_view path, platform::RegistryAccess access) override;
+  std::unique_ptr<platform::RegistryKey> OpenKey(std::string_view path,
+                                                 platform::RegistryAccess access,
                                                  bool create) override;
 
   // Test controls and inspection.

@@ -10,10 +10,8 @@ namespace {
 constexpr std::string_view kLocalServer = ".";
 constexpr std::string_view kMonitorNamespace = "root\\WMI";
 constexpr std::string_view kWmiServiceName = "winmgmt";
-constexpr std::string_view kQueryLanguage = "WQL";
 constexpr std::string_view kSetBrightnessMethod = "WmiSetBrightness";
 constexpr size_t kSetBrightnessArgCount = 2;  // timeout, brightness
-constexpr uint32_t kServiceStopped = 1;
 
 // WMI compares class, property and method names without regard to case.
 bool SameName(std::string_view l, std::string_view r) {
@@ -154,11 +152,9 @@ class SimWmiSession : public platform::WmiSession {
   }
   ~SimWmiSession() override { --wmi_.openSessions_; }
 
-  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                               int32_t flags) override {
+  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql) override {
     wmi_.PumpIfAsked();
-    wmi_.queries_.push_back({std::string(wql), std::string(language), flags});
-    if (!SameName(language, kQueryLanguage)) throw platform::WmiScriptError("Invalid query ");
+    wmi_.queries_.push_back({std::string(wql)});
     const std::string queried = QueriedClass(wql);
     const auto cls = std::ranges::find_if(
         kClasses, [&](const ClassInfo& c) { return SameName(c.name, queried); });
@@ -179,9 +175,10 @@ class SimWmiSession : public platform::WmiSession {
   SimWmi& wmi_;
 };
 
-std::optional<uint32_t> SimWmi::QueryServiceState(std::string_view service) {
+std::optional<platform::ServiceState> SimWmi::QueryServiceState(std::string_view service) {
   if (!SameName(service, kWmiServiceName)) return std::nullopt;
-  return machine_.wmiServiceRunning ? platform::kServiceRunning : kServiceStopped;
+  return machine_.wmiServiceRunning ? platform::ServiceState::Running
+                                    : platform::ServiceState::NotRunning;
 }
 
 std::unique_ptr<platform::WmiSession> SimWmi::Connect(std::string_view server,

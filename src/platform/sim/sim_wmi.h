@@ -7,9 +7,8 @@
 //
 // Faults come from the machine: `connectError` and `queryErrors` (keyed by the queried class) and a
 // panel's `invokeError` are thrown as WmiScriptError, `connectFailure` as WmiFailure. A query of
-// another class or language is refused with a WmiScriptError as WMI refuses it; reading a property
-// or calling a method the class does not have throws WmiFailure, because only a programming fault
-// does that.
+// another class is refused with a WmiScriptError as WMI refuses it; reading a property or calling
+// a method the class does not have throws WmiFailure, because only a programming fault does that.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +29,6 @@ namespace dimwell::sim {
 // One ExecQuery call as the program made it.
 struct WmiQueryCall {
   std::string wql;
-  std::string language;
-  int32_t flags = 0;
 };
 
 // One WmiSetBrightness call as it reached a panel, at virtual time `time`.
@@ -46,7 +43,7 @@ class SimWmi : public platform::Wmi {
  public:
   SimWmi(SimMachine& machine, platform::EventLoop& loop) : machine_(machine), loop_(loop) {}
 
-  std::optional<uint32_t> QueryServiceState(std::string_view service) override;
+  std::optional<platform::ServiceState> QueryServiceState(std::string_view service) override;
   std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
                                                 std::string_view nameSpace) override;
 

@@ -2,7 +2,7 @@
 // program.
 //
 //   Win32EventLoop         the GUI thread's message loop; timers and posted tasks as messages
-//   Win32Registry          HKEY_CURRENT_USER with the caller's access mask
+//   Win32Registry          HKEY_CURRENT_USER, in the 64-bit view on 64-bit systems
 //   Win32SystemInfo        language name, version resources, architecture, time, error texts
 //   Win32Locale            the user's locale rules (LCMapStringEx, CompareStringEx)
 //   Win32Crypto            SHA-1 through CNG
@@ -40,8 +40,8 @@ class Win32Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
 
   Win32EventLoop loop;
-  Win32Registry registry;
-  Win32SystemInfo system;
+  Win32SystemInfo system;  // before the registry, which asks it for the architecture
+  Win32Registry registry{system};
   Win32Locale locale;
   Win32Crypto crypto;
   Win32Shell shell;

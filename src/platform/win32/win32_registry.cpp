@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/utils.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -51,6 +52,11 @@ uint64_t NumberOf(const std::vector<BYTE>& data) {
   uint64_t number = 0;
   std::memcpy(&number, data.data(), std::min(data.size(), sizeof(number)));
   return number;
+}
+
+REGSAM AccessMask(platform::RegistryAccess access, platform::SystemInfo& system) {
+  const REGSAM rights = access == platform::RegistryAccess::Read ? KEY_READ : KEY_WRITE;
+  return rights | (IsWin64(system) ? KEY_WOW64_64KEY : 0);
 }
 
 class Win32RegistryKey final : public platform::RegistryKey {
@@ -109,21 +115,24 @@ class Win32RegistryKey final : public platform::RegistryKey {
 
 }  // namespace
 
-bool Win32Registry::KeyExists(std::string_view path, uint32_t access) {
+bool Win32Registry::KeyExists(std::string_view path, platform::RegistryAccess access) {
   HKEY key = nullptr;
-  const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(path).c_str(), 0, access, &key);
+  const LSTATUS status =
+      RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(path).c_str(), 0, AccessMask(access, system_), &key);
   const UniqueRegKey opened(status == ERROR_SUCCESS ? key : nullptr);  // closed again at once
   return status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED;
 }
 
 std::unique_ptr<platform::RegistryKey> Win32Registry::OpenKey(std::string_view path,
-                                                              uint32_t access, bool create) {
+                                                              platform::RegistryAccess access,
+                                                              bool create) {
   const std::wstring subKey = SubKey(path);
+  const REGSAM mask = AccessMask(access, system_);
   HKEY key = nullptr;
   const LSTATUS status =
       create ? RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr,
-                               REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr)
-             : RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, access, &key);
+                               REG_OPTION_NON_VOLATILE, mask, nullptr, &key, nullptr)
+             : RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, mask, &key);
   if (status != ERROR_SUCCESS) return nullptr;
   return std::make_unique<Win32RegistryKey>(UniqueRegKey(key));
 }

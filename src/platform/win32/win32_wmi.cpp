@@ -23,6 +23,10 @@ constexpr wchar_t kLocatorProgId[] = L"WbemScripting.SWbemLocator";
 constexpr DWORD kLocatorContext = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER;
 // ConnectServer's user and password: empty means the caller's own identity.
 constexpr std::string_view kCurrentUser = "";
+// ExecQuery's language and flags: the program's queries are WQL, and each result is walked once,
+// so a forward-only set spares the service keeping objects for going back.
+constexpr std::string_view kQueryLanguage = "WQL";
+constexpr int32_t kForwardOnly = 0x20;  // wbemFlagForwardOnly
 
 // COM on the calling thread for the lifetime of one WMI operation. The result of CoInitialize is
 // not looked at: S_FALSE (already initialised) also needs the balancing CoUninitialize, and a
@@ -87,10 +91,10 @@ class Win32WmiSession final : public platform::WmiSession {
   Win32WmiSession(std::string_view server, std::string_view nameSpace)
       : services_(ConnectServices(server, nameSpace)) {}
 
-  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql, std::string_view language,
-                                               int32_t flags) override {
-    const UniqueVariant objectSet = CallMethod(*services_.Get(), "ExecQuery",
-                                               {Variant(wql), Variant(language), Variant(flags)});
+  std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view query) override {
+    const UniqueVariant objectSet =
+        CallMethod(*services_.Get(), "ExecQuery",
+                   {Variant(query), Variant(kQueryLanguage), Variant(kForwardOnly)});
     return std::make_unique<Win32WmiEnum>(DispatchOf(objectSet, "the result of ExecQuery"));
   }
 
@@ -111,7 +115,7 @@ class Win32WmiSession final : public platform::WmiSession {
 
 }  // namespace
 
-std::optional<uint32_t> Win32Wmi::QueryServiceState(std::string_view service) {
+std::optional<platform::ServiceState> Win32Wmi::QueryServiceState(std::string_view service) {
   const UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return std::nullopt;
   // Declared after the manager, so that it is closed first.
@@ -120,7 +124,8 @@ std::optional<uint32_t> Win32Wmi::QueryServiceState(std::string_view service) {
   if (!handle) return std::nullopt;
   SERVICE_STATUS status{};
   if (!QueryServiceStatus(handle.Get(), &status)) return std::nullopt;
-  return status.dwCurrentState;
+  return status.dwCurrentState == SERVICE_RUNNING ? platform::ServiceState::Running
+                                                  : platform::ServiceState::NotRunning;
 }
 
 std::unique_ptr<platform::WmiSession> Win32Wmi::Connect(std::string_view server,

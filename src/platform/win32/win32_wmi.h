@@ -6,7 +6,6 @@
 // COM objects and must go before their session does.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,7 +16,7 @@ namespace dimwell::win32 {
 
 class Win32Wmi final : public platform::Wmi {
  public:
-  std::optional<uint32_t> QueryServiceState(std::string_view service) override;
+  std::optional<platform::ServiceState> QueryServiceState(std::string_view service) override;
   std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
                                                 std::string_view nameSpace) override;
 };

@@ -9,8 +9,6 @@
 
 namespace dimwell::wine_test {
 
-namespace {
-
 bool SameName(std::wstring_view l, std::wstring_view r) {
   if (l.size() != r.size()) return false;
   for (size_t i = 0; i < l.size(); ++i) {
@@ -18,6 +16,8 @@ bool SameName(std::wstring_view l, std::wstring_view r) {
   }
   return true;
 }
+
+namespace {
 
 // An argument that a script left out arrives as this error value.
 bool Missing(const VARIANT& value) {

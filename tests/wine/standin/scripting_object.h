@@ -25,6 +25,9 @@ class HresultError : public std::runtime_error {
   HRESULT code_;
 };
 
+// Member names, and the names scripts pass (languages, namespaces), compare without regard to case.
+bool SameName(std::wstring_view l, std::wstring_view r);
+
 // The raised error's code, WBEM_E_FAILED, for every scripting error of the stand-in.
 inline constexpr HRESULT kWbemFailed = static_cast<HRESULT>(0x80041001);
 

@@ -28,7 +28,8 @@ namespace {
 constexpr CLSID kLocatorClass = {
     0xd2dce45d, 0x3c25, 0x49c8, {0xb4, 0x44, 0x1d, 0x1c, 0x68, 0xa0, 0x44, 0xf9}};
 
-// ExecQuery's defaults when a script leaves them out: WQL, return immediately.
+// ExecQuery's defaults when a script leaves them out: WQL, return immediately. WQL is also the
+// only language WMI knows.
 constexpr std::wstring_view kDefaultLanguage = L"WQL";
 constexpr int32_t kDefaultQueryFlags = 16;
 constexpr std::wstring_view kLocalServer = L".";
@@ -292,12 +293,15 @@ class Services final : public ScriptingObject {
     if ((flags & DISPATCH_METHOD) == 0) throw HresultError(DISP_E_MEMBERNOTFOUND);
     if (args.empty()) throw HresultError(DISP_E_BADPARAMCOUNT);
     const std::string query = win32::Narrow(TextArgument(args, 0, L""));
-    const std::string language = win32::Narrow(TextArgument(args, 1, kDefaultLanguage));
+    const std::wstring language = TextArgument(args, 1, kDefaultLanguage);
     const int32_t queryFlags = IntegerArgument(args, 2, kDefaultQueryFlags);
-    auto items =
-        Logged("ExecQuery query=" + query + " language=" + language +
-                   " flags=" + std::to_string(queryFlags),
-               [&] { return connection_->session->ExecQuery(query, language, queryFlags); });
+    auto items = Logged("ExecQuery query=" + query + " language=" + win32::Narrow(language) +
+                            " flags=" + std::to_string(queryFlags),
+                        [&] {
+                          if (!SameName(language, kDefaultLanguage))
+                            throw platform::WmiScriptError("Invalid query ");
+                          return connection_->session->ExecQuery(query);
+                        });
     SetObject(result, new ObjectSet(connection_, std::move(items)));
   }
 
