@@ -23,6 +23,17 @@ readonly X_CALL_SECONDS=20
 readonly WINE_CALL_SECONDS=30
 readonly WINEBOOT_SECONDS=300
 
+# Waits shared by the test scripts that source this file (hence shellcheck's SC2034 here).
+# The start-up of a program in a new prefix: Wine loads its own services first.
+# shellcheck disable=SC2034
+readonly STARTUP_SECONDS=60
+# A window, menu, icon change or registry value that follows a click or a key.
+# shellcheck disable=SC2034
+readonly REACTION_SECONDS=15
+# The process ends once its window has closed and the last messages are done.
+# shellcheck disable=SC2034
+readonly SHUTDOWN_SECONDS=20
+
 checks_passed=0
 checks_failed=0
 

@@ -35,12 +35,6 @@ handle_hog_exe="$build/tests/e2e/user_handle_hog.exe"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# The start-up of a program in a new prefix: Wine loads its own services first.
-readonly STARTUP_SECONDS=60
-# A window, menu, icon change or registry value that follows a click or a key.
-readonly REACTION_SECONDS=15
-# The process ends once its window has closed and the last messages are done.
-readonly SHUTDOWN_SECONDS=20
 # How long dimwell.exe must outlive its failed discovery.
 readonly KEEPS_RUNNING_SECONDS=3
 # The brightness loop applies a new value every 100 ms; the simulated panel answers in 30 ms.

@@ -36,9 +36,6 @@ sim_dump="$sim_build/tests/wine/sim-machine-dump"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-readonly STARTUP_SECONDS=60
-readonly REACTION_SECONDS=15
-readonly SHUTDOWN_SECONDS=20
 readonly SERVICE_START_SECONDS=60
 # Tracking reads the panel about every 0.9 s; a screenshot of the icon takes a few tenths more.
 readonly TRACKING_SECONDS=2
