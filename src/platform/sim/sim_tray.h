@@ -50,7 +50,7 @@ class SimNotificationArea final : public platform::NotificationArea {
 
   void SetListener(platform::NotificationAreaListener* listener) override { listener_ = listener; }
   // Refused while the shell is not running; Add also when the icon is there already, Modify and
-  // Delete when it is not (as Shell_NotifyIcon refuses them).
+  // Delete when it is not (as the shell refuses them).
   bool AddIcon(const ArgbImage& image) override;
   bool ModifyIcon(const ArgbImage& image) override;
   bool DeleteIcon() override;
