@@ -1,0 +1,25 @@
+// What the Linux program (`dimwell`, and `dimwell --demo`) does around the program's own work.
+#pragma once
+
+#include <functional>
+
+#include "platform/linux/qt/linux_platform.h"
+#include "platform/platform.h"
+
+namespace dimwell::linux_qt {
+
+// The process exit code when an error escaped the program.
+inline constexpr int kFailureExitCode = 1;
+
+// Runs `program` and answers its exit code. An error that escapes it (while the platform or the
+// program is being made) is written to stderr and ends the process with kFailureExitCode.
+int RunEntry(const std::function<int()>& program);
+
+// Runs the program on `seams` (the platform's own, or with the demo machine's devices) and answers
+// its exit code. Every service-log entry is also written to stderr. SIGTERM, SIGINT, the session
+// manager's request to save before the session ends (commitDataRequest) and a quit of the
+// application from outside end the program as the end of a Windows session does: nothing acts any
+// more, the icon, font and hook are released, and the process exits.
+int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams);
+
+}  // namespace dimwell::linux_qt

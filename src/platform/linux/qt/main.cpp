@@ -1,0 +1,40 @@
+// dimwell: the program on the machine's own screens; `dimwell --demo`: on the demo's simulated
+// machine (a laptop panel and two monitors), with everything else real: the tray icon, the event
+// loop, the settings. The simulated devices answer on the real clock, so the program meets them as
+// it meets hardware.
+#include <QApplication>
+#include <cstring>
+
+#include "platform/linux/qt/linux_platform.h"
+#include "platform/linux/qt/linux_program.h"
+#include "platform/sim/sim_demo_machine.h"
+#include "platform/sim/sim_monitor_config.h"
+#include "platform/sim/sim_wmi.h"
+
+namespace {
+
+constexpr const char* kDemoOption = "--demo";
+
+bool DemoRequested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], kDemoOption) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // The program lives in the tray: closing the settings window only hides it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const bool demo = DemoRequested(argc, argv);
+  return dimwell::linux_qt::RunEntry([demo] {
+    dimwell::linux_qt::LinuxPlatform platform;
+    if (!demo) return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams());
+    dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
+    dimwell::sim::SimWmi wmi(machine, platform.loop);
+    dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
+    return dimwell::linux_qt::RunLinuxProgram(platform, platform.SeamsWithDevices(wmi, monitors));
+  });
+}

@@ -1,0 +1,172 @@
+#include "platform/linux/qt/qt_tray.h"
+
+#include <KStatusNotifierItem>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <cstdio>
+#include <string>
+
+#include "platform/linux/qt/qt_callback_guard.h"
+
+namespace dimwell::linux_qt {
+namespace {
+
+// The service the tray host registers for the status notifier protocol.
+constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
+constexpr const char* kItemId = "dimwell";
+constexpr const char* kTitle = "Dimwell";
+constexpr std::string_view kSeparatorCaption = "-";
+
+platform::ScreenPoint ToScreenPoint(const QPoint& point) {
+  return {point.x(), point.y()};
+}
+
+QIcon ToIcon(const ArgbImage& image) {
+  // Format_ARGB32 is 0xAARRGGBB, not premultiplied: the image's own layout.
+  const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                       image.height, image.width * static_cast<int>(sizeof(uint32_t)),
+                       QImage::Format_ARGB32);
+  // fromImage copies the pixels, which the QImage above only borrows.
+  return QIcon(QPixmap::fromImage(picture));
+}
+
+void ReportToStderr(std::string_view line) {
+  std::fprintf(stderr, "Dimwell: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace
+
+QtNotificationArea::QtNotificationArea(LinuxMouseHook& hook)
+    : input_(
+          hook, [this](const std::vector<platform::MenuEntry>& entries) { FillMenu(entries); },
+          ReportToStderr),
+      watcher_(kWatcherService, QDBusConnection::sessionBus(),
+               QDBusServiceWatcher::WatchForRegistration) {
+  QObject::connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, [this] {
+    GuardCallback("Tray host start", [this] {
+      if (listener_ != nullptr) listener_->OnTaskbarCreated();
+    });
+  });
+}
+
+QtNotificationArea::~QtNotificationArea() = default;
+
+void QtNotificationArea::SetListener(platform::NotificationAreaListener* listener) {
+  listener_ = listener;
+  input_.SetListener(listener);
+}
+
+bool QtNotificationArea::HostAvailable() {
+  const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  const bool watcher = bus != nullptr && bus->isServiceRegistered(kWatcherService).value();
+  return watcher || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtNotificationArea::ConnectItem() {
+  KStatusNotifierItem& item = *item_;
+  QObject::connect(&item, &KStatusNotifierItem::scrollRequested,
+                   [this](int delta, Qt::Orientation orientation) {
+                     if (orientation != Qt::Vertical) return;
+                     GuardCallback("Tray icon wheel",
+                                   [this, delta] { input_.Wheel(delta, CursorPos()); });
+                   });
+  QObject::connect(&item, &KStatusNotifierItem::activateRequested,
+                   [this](bool, const QPoint& at) {
+                     GuardCallback("Tray icon activation", [this, at] {
+                       input_.ButtonUp(platform::MouseButton::Left,
+                                       at.isNull() ? CursorPos() : ToScreenPoint(at));
+                     });
+                   });
+  QObject::connect(&item, &KStatusNotifierItem::secondaryActivateRequested,
+                   [this](const QPoint& at) {
+                     GuardCallback("Tray icon secondary activation", [this, at] {
+                       input_.ButtonUp(platform::MouseButton::Middle,
+                                       at.isNull() ? CursorPos() : ToScreenPoint(at));
+                     });
+                   });
+  QObject::connect(menu_, &QMenu::aboutToShow, [this] {
+    GuardCallback("Tray menu", [this] { input_.MenuAboutToShow(CursorPos()); });
+  });
+}
+
+bool QtNotificationArea::AddIcon(const ArgbImage& image) {
+  if (!item_) {
+    item_ = std::make_unique<KStatusNotifierItem>(kItemId);
+    item_->setTitle(kTitle);
+    item_->setCategory(KStatusNotifierItem::Hardware);
+    item_->setStandardActionsEnabled(false);
+    // Active: shown at all times, not folded away among the host's passive items.
+    item_->setStatus(KStatusNotifierItem::Active);
+    menu_ = new QMenu();
+    item_->setContextMenu(menu_);
+    ConnectItem();
+  }
+  item_->setIconByPixmap(ToIcon(image));
+  return HostAvailable();
+}
+
+bool QtNotificationArea::ModifyIcon(const ArgbImage& image) {
+  if (!item_) return false;
+  item_->setIconByPixmap(ToIcon(image));
+  return true;
+}
+
+bool QtNotificationArea::DeleteIcon() {
+  if (!item_) return false;
+  // The item unregisters from the host as it goes, and takes the menu with it.
+  menu_ = nullptr;
+  item_.reset();
+  return true;
+}
+
+std::optional<platform::ScreenRect> QtNotificationArea::IconRect() {
+  return input_.IconRect(SmallIconSize());
+}
+
+platform::ScreenPoint QtNotificationArea::CursorPos() {
+  return ToScreenPoint(QCursor::pos());
+}
+
+platform::IconSize QtNotificationArea::SmallIconSize() {
+  const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+  return {side, side};
+}
+
+std::optional<size_t> QtNotificationArea::ShowPopupMenu(
+    const std::vector<platform::MenuEntry>& entries, platform::ScreenPoint) {
+  return input_.ShowPopupMenu(entries);
+}
+
+void QtNotificationArea::FillMenu(const std::vector<platform::MenuEntry>& entries) {
+  if (menu_ == nullptr) return;
+  menu_->clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const platform::MenuEntry& entry = entries[i];
+    if (entry.caption == kSeparatorCaption) {
+      menu_->addSeparator();
+      continue;
+    }
+    QAction* action = menu_->addAction(QString::fromStdString(entry.caption));
+    action->setCheckable(entry.checked);
+    action->setChecked(entry.checked);
+    action->setEnabled(entry.enabled);
+    // Queued: the choice may rebuild the menu, which must not delete the action while it still
+    // emits its signal.
+    QObject::connect(
+        action, &QAction::triggered, menu_,
+        [this, i] {
+          GuardCallback("Tray menu choice", [this, i] { input_.MenuChosen(i, CursorPos()); });
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+}  // namespace dimwell::linux_qt

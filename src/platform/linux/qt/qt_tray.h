@@ -1,0 +1,76 @@
+// The notification-area seam on Linux: the program's icon as a status notifier item (KDE
+// Frameworks' KStatusNotifierItem), which the desktop's tray host shows.
+//
+// Where a host implements the StatusNotifierItem protocol over D-Bus (KDE Plasma, GNOME with the
+// AppIndicator extension, most bars), the item publishes the icon's pixmap and its menu (as a
+// dbusmenu) and the host reports scrolls, activations and the menu's use. Where none is
+// registered, KStatusNotifierItem falls back to a QSystemTrayIcon in the X11 system tray (XEmbed),
+// whose wheel events it forwards as scrolls (its legacyWheelEvent slot), whose left click as an
+// activation and whose right click shows the same menu itself. Either way the program hears:
+//  - scrollRequested(delta, Vertical): a wheel turn over the icon (TrayInput: a movement over the
+//    icon, then the wheel event through LinuxMouseHook); horizontal scrolls are not the wheel;
+//  - activateRequested: the left button released over the icon; secondaryActivateRequested: the
+//    middle one;
+//  - the menu's aboutToShow and its actions: the right button (TrayInput's fill and replay).
+// The item's standard actions (its own Quit entry) are off: the program's menu has its own Exit.
+//
+// The pointer is QCursor::pos(). IconRect is a small-icon square around the pointer of the
+// host's last report (TrayInput). SmallIconSize is the style's small-icon size
+// (QStyle::PM_SmallIconSize, 16 px at the usual resolution; the host scales the pixmap to its
+// panel, 22 or 24 px typically), the same for the main window.
+//
+// The tray host (re)starting is the StatusNotifierWatcher appearing on the session bus; the item
+// registers itself with the new one, and the listener hears OnTaskbarCreated.
+//
+// Needs a QApplication (the menu is a QMenu).
+#pragma once
+
+#include <QDBusServiceWatcher>
+#include <QMenu>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/argb_image.h"
+#include "platform/linux/qt/linux_mouse_hook.h"
+#include "platform/linux/qt/tray_input.h"
+#include "platform/notification_area.h"
+
+class KStatusNotifierItem;
+
+namespace dimwell::linux_qt {
+
+class QtNotificationArea final : public platform::NotificationArea {
+ public:
+  explicit QtNotificationArea(LinuxMouseHook& hook);
+  ~QtNotificationArea() override;
+  QtNotificationArea(const QtNotificationArea&) = delete;
+  QtNotificationArea& operator=(const QtNotificationArea&) = delete;
+
+  void SetListener(platform::NotificationAreaListener* listener) override;
+  // Makes the item; false while no tray host is there to show it (it then appears when one
+  // starts, and the listener hears OnTaskbarCreated).
+  bool AddIcon(const ArgbImage& image) override;
+  bool ModifyIcon(const ArgbImage& image) override;
+  bool DeleteIcon() override;
+  std::optional<platform::ScreenRect> IconRect() override;
+  platform::ScreenPoint CursorPos() override;
+  platform::IconSize SmallIconSize() override;
+  platform::IconSize SmallIconSizeForWindowDpi() override { return SmallIconSize(); }
+  std::optional<size_t> ShowPopupMenu(const std::vector<platform::MenuEntry>& entries,
+                                      platform::ScreenPoint at) override;
+
+ private:
+  void ConnectItem();
+  void FillMenu(const std::vector<platform::MenuEntry>& entries);
+  static bool HostAvailable();
+
+  TrayInput input_;
+  platform::NotificationAreaListener* listener_ = nullptr;
+  QDBusServiceWatcher watcher_;
+  std::unique_ptr<KStatusNotifierItem> item_;
+  // Owned by the item once it exists.
+  QMenu* menu_ = nullptr;
+};
+
+}  // namespace dimwell::linux_qt

@@ -1,0 +1,90 @@
+#include "platform/linux/qt/tray_input.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace dimwell::linux_qt {
+namespace {
+
+bool SameEntries(const std::vector<platform::MenuEntry>& a,
+                 const std::vector<platform::MenuEntry>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& l, const auto& r) {
+    return l.caption == r.caption && l.checked == r.checked && l.enabled == r.enabled;
+  });
+}
+
+}  // namespace
+
+int WheelNotches(int delta) {
+  if (delta > 0) return delta / kWheelDelta + (delta % kWheelDelta != 0 ? 1 : 0);
+  if (delta < 0) return -WheelNotches(-delta);
+  return 0;
+}
+
+TrayInput::TrayInput(LinuxMouseHook& hook, MenuFill fill, Report report)
+    : hook_(hook), fill_(std::move(fill)), report_(std::move(report)) {}
+
+void TrayInput::Wheel(int delta, platform::ScreenPoint at) {
+  NotePointer(at);
+  if (listener_ == nullptr) return;
+  listener_->OnIconMouseMove(at);
+  // Without a hook (the program is not running yet, or has no device to control) the turn has
+  // nowhere to go, as a turn over the icon on Windows without the hook.
+  hook_.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = WheelNotches(delta)});
+}
+
+void TrayInput::ButtonUp(platform::MouseButton button, platform::ScreenPoint at) {
+  NotePointer(at);
+  if (listener_ != nullptr) listener_->OnIconMouseUp(button, at);
+}
+
+void TrayInput::MenuAboutToShow(platform::ScreenPoint at) {
+  NotePointer(at);
+  // A menu the program does not fill (it is busy starting or rebuilding) shows empty.
+  shown_.clear();
+  fill_(shown_);
+  if (listener_ == nullptr) return;
+  menuMode_ = MenuMode::Filling;
+  listener_->OnIconMouseUp(platform::MouseButton::Right, at);
+  menuMode_ = MenuMode::Closed;
+}
+
+void TrayInput::MenuChosen(size_t index, platform::ScreenPoint at) {
+  if (listener_ == nullptr) return;
+  menuMode_ = MenuMode::Replaying;
+  pendingChoice_ = index;
+  listener_->OnIconMouseUp(platform::MouseButton::Right, at);
+  if (menuMode_ == MenuMode::Replaying) {
+    report_("Tray menu: the program did not open its menu again; the choice of entry " +
+            std::to_string(index) + " is dropped");
+  }
+  menuMode_ = MenuMode::Closed;
+}
+
+std::optional<size_t> TrayInput::ShowPopupMenu(const std::vector<platform::MenuEntry>& entries) {
+  const MenuMode mode = std::exchange(menuMode_, MenuMode::Closed);
+  switch (mode) {
+    case MenuMode::Filling:
+      shown_ = entries;
+      fill_(shown_);
+      return std::nullopt;
+    case MenuMode::Replaying:
+      if (SameEntries(entries, shown_) && pendingChoice_ < entries.size()) return pendingChoice_;
+      report_("Tray menu: the menu changed while it was open; the choice of entry " +
+              std::to_string(pendingChoice_) + " is dropped");
+      return std::nullopt;
+    case MenuMode::Closed:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<platform::ScreenRect> TrayInput::IconRect(platform::IconSize size) const {
+  if (!lastPointer_) return std::nullopt;
+  const int left = lastPointer_->x - size.width / 2;
+  const int top = lastPointer_->y - size.height / 2;
+  return platform::ScreenRect{left, top, left + size.width, top + size.height};
+}
+
+}  // namespace dimwell::linux_qt

@@ -1,0 +1,132 @@
+// The event loop's rules on Qt: callbacks run only inside ProcessMessages and Run, timers fire once
+// and never early, posted tasks keep their order, Quit ends Run even when it came first.
+#include "platform/linux/qt/qt_event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dimwell::linux_qt {
+namespace {
+
+// Long enough for a timer of 1 ms to be due on any machine, however loaded.
+constexpr uint32_t kPastDueMs = 30;
+
+TEST(QtEventLoopTest, TimerFiresOnceAndOnlyInsideProcessMessages) {
+  QtEventLoop loop;
+  std::vector<uint64_t> firedAt;
+  const uint64_t setAt = loop.TickCount64();
+  loop.SetTimer(1, [&] { firedAt.push_back(loop.TickCount64()); });
+  loop.Sleep(kPastDueMs);
+  EXPECT_TRUE(firedAt.empty()) << "Sleep lets no callback run";
+  loop.ProcessMessages();
+  ASSERT_EQ(firedAt.size(), 1u);
+  EXPECT_GE(firedAt[0], setAt + 1) << "never before its time";
+  loop.Sleep(kPastDueMs);
+  loop.ProcessMessages();
+  EXPECT_EQ(firedAt.size(), 1u) << "one-shot";
+}
+
+TEST(QtEventLoopTest, SleepLastsAtLeastItsTime) {
+  QtEventLoop loop;
+  const uint64_t before = loop.TickCount64();
+  loop.Sleep(kPastDueMs);
+  EXPECT_GE(loop.TickCount64(), before + kPastDueMs);
+}
+
+TEST(QtEventLoopTest, KilledTimerNeverFiresAndUnknownKillsAreHarmless) {
+  QtEventLoop loop;
+  int fired = 0;
+  const platform::TimerId killed = loop.SetTimer(1, [&] { ++fired; });
+  const platform::TimerId kept = loop.SetTimer(1, [&] { fired += 10; });
+  EXPECT_NE(killed, kept);
+  loop.KillTimer(killed);
+  loop.KillTimer(killed);
+  loop.KillTimer(12345);
+  loop.Sleep(kPastDueMs);
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 10);
+  loop.KillTimer(kept);  // already fired
+}
+
+TEST(QtEventLoopTest, TimerCallbackMayArmTheNextOne) {
+  QtEventLoop loop;
+  int ticks = 0;
+  std::function<void()> tick = [&] {
+    if (++ticks < 3) loop.SetTimer(1, tick);
+  };
+  loop.SetTimer(1, tick);
+  for (int round = 0; round < 3; ++round) {
+    loop.Sleep(kPastDueMs);
+    loop.ProcessMessages();
+  }
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(QtEventLoopTest, PostedTasksRunInOrderAtTheNextProcessMessages) {
+  QtEventLoop loop;
+  std::string order;
+  loop.Post([&] { order += 'a'; });
+  loop.Post([&] { order += 'b'; });
+  loop.Post([&] {
+    order += 'c';
+    loop.Post([&] { order += 'd'; });
+  });
+  EXPECT_EQ(order, "");
+  loop.ProcessMessages();
+  loop.ProcessMessages();
+  EXPECT_EQ(order, "abcd");
+}
+
+TEST(QtEventLoopTest, RunDispatchesUntilQuit) {
+  QtEventLoop loop;
+  std::string seen;
+  loop.Post([&] { seen += "posted "; });
+  loop.SetTimer(1, [&] {
+    seen += "timer";
+    loop.Quit();
+  });
+  loop.Run();
+  EXPECT_EQ(seen, "posted timer");
+}
+
+TEST(QtEventLoopTest, QuitBeforeRunEndsTheNextRunAtOnce) {
+  QtEventLoop loop;
+  // As when Exit is chosen while a handler waits in ProcessMessages before the loop runs.
+  loop.Post([&] { loop.Quit(); });
+  loop.ProcessMessages();
+  bool late = false;
+  loop.SetTimer(1, [&] { late = true; });
+  loop.Run();
+  EXPECT_FALSE(late) << "Run returned on the earlier Quit without dispatching";
+}
+
+TEST(QtEventLoopTest, QuitInsideNestedProcessMessagesEndsRun) {
+  QtEventLoop loop;
+  loop.Post([&] {
+    loop.Post([&] { loop.Quit(); });
+    loop.ProcessMessages();  // a waiting handler, as PumpWait does
+  });
+  loop.Run();
+  SUCCEED() << "Run returned";
+}
+
+TEST(QtEventLoopTest, ErrorOfOneCallbackLeavesTheOthersRunning) {
+  QtEventLoop loop;
+  bool taskRan = false;
+  bool timerRan = false;
+  loop.Post([] { throw std::runtime_error("task failed"); });
+  loop.Post([&] { taskRan = true; });
+  loop.SetTimer(1, [] { throw std::runtime_error("timer failed"); });
+  loop.SetTimer(2, [&] { timerRan = true; });
+  loop.Sleep(kPastDueMs);
+  loop.ProcessMessages();
+  loop.ProcessMessages();
+  EXPECT_TRUE(taskRan);
+  EXPECT_TRUE(timerRan);
+}
+
+}  // namespace
+}  // namespace dimwell::linux_qt

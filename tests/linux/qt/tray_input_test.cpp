@@ -1,0 +1,197 @@
+// The tray host's reports as the program's logic hears them: wheel turns through the mouse hook,
+// button releases, and the menu filled before it shows and the choice played back afterwards.
+#include "platform/linux/qt/tray_input.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/qt/linux_mouse_hook.h"
+
+namespace dimwell::linux_qt {
+namespace {
+
+using platform::MenuEntry;
+using platform::MouseButton;
+using platform::ScreenPoint;
+
+const std::vector<MenuEntry> kMenu = {{"1. Display", true, true},
+                                      {"2. Monitor", false, false},
+                                      {"-", false, true},
+                                      {"Settings", false, true},
+                                      {"Exit", false, true}};
+
+// Behaves as the program's logic does: a right-button release shows its current menu, a movement
+// over the icon installs the mouse hook, whose procedure checks the pointer against the icon.
+class LogicStandIn final : public platform::NotificationAreaListener {
+ public:
+  LogicStandIn(TrayInput& input, LinuxMouseHook& hook) : input_(input), hook_(hook) {}
+
+  void OnIconMouseMove(ScreenPoint at) override {
+    moves.push_back(at);
+    if (installHook && hook_handle == 0) {
+      hook_handle = hook_.Install([this](const platform::MouseEvent& event) {
+        const std::optional<platform::ScreenRect> rect = input_.IconRect({16, 16});
+        const bool over = rect && rect->left <= event.at.x && event.at.x <= rect->right &&
+                          rect->top <= event.at.y && event.at.y <= rect->bottom;
+        if (over && event.kind == platform::MouseEvent::Kind::Wheel) notches.push_back(event.notches);
+        return platform::HookAnswer::Swallow;
+      });
+    }
+  }
+  void OnIconMouseUp(MouseButton button, ScreenPoint at) override {
+    ups.push_back(button);
+    upsAt.push_back(at);
+    if (button == MouseButton::Right && menuOpens) chosen.push_back(input_.ShowPopupMenu(menu));
+  }
+  void OnTaskbarCreated() override {}
+
+  std::vector<MenuEntry> menu = kMenu;
+  bool menuOpens = true;
+  bool installHook = true;
+  platform::HookHandle hook_handle = 0;
+  std::vector<ScreenPoint> moves;
+  std::vector<MouseButton> ups;
+  std::vector<ScreenPoint> upsAt;
+  std::vector<std::optional<size_t>> chosen;
+  std::vector<int> notches;
+
+ private:
+  TrayInput& input_;
+  LinuxMouseHook& hook_;
+};
+
+class TrayInputTest : public testing::Test {
+ protected:
+  TrayInputTest() { input_.SetListener(&logic_); }
+
+  LinuxMouseHook hook_;
+  std::vector<std::vector<MenuEntry>> fills_;
+  std::vector<std::string> reports_;
+  TrayInput input_{hook_, [this](const std::vector<MenuEntry>& e) { fills_.push_back(e); },
+                   [this](std::string_view line) { reports_.emplace_back(line); }};
+  LogicStandIn logic_{input_, hook_};
+};
+
+bool Same(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].caption != b[i].caption || a[i].checked != b[i].checked ||
+        a[i].enabled != b[i].enabled) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(WheelNotchesTest, PartsOfANotchCountAsOne) {
+  struct Case {
+    int delta;
+    int notches;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{119, 1}, Case{120, 1}, Case{121, 2},
+                       Case{240, 2}, Case{-1, -1}, Case{-120, -1}, Case{-240, -2},
+                       Case{-241, -3}}) {
+    EXPECT_EQ(WheelNotches(c.delta), c.notches) << c.delta;
+  }
+}
+
+TEST_F(TrayInputTest, WheelMovesOverTheIconFirstThenTurnsThroughTheHook) {
+  input_.Wheel(120, {500, 10});
+  input_.Wheel(-240, {501, 11});
+  input_.Wheel(15, {501, 11});
+  EXPECT_EQ(logic_.moves, (std::vector<ScreenPoint>{{500, 10}, {501, 11}, {501, 11}}));
+  EXPECT_EQ(logic_.notches, (std::vector<int>{1, -2, 1}));
+}
+
+TEST_F(TrayInputTest, IconRectSurroundsThePointerOfTheLastReport) {
+  EXPECT_FALSE(input_.IconRect({16, 16})) << "no report yet: nowhere";
+  input_.ButtonUp(MouseButton::Left, {100, 200});
+  const std::optional<platform::ScreenRect> rect = input_.IconRect({22, 22});
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->Width(), 22);
+  EXPECT_EQ(rect->Height(), 22);
+  EXPECT_TRUE(rect->left <= 100 && 100 < rect->right && rect->top <= 200 && 200 < rect->bottom);
+}
+
+TEST_F(TrayInputTest, WheelWithoutHookGoesNowhere) {
+  logic_.installHook = false;
+  input_.Wheel(120, {5, 5});
+  EXPECT_EQ(logic_.moves.size(), 1u);
+  EXPECT_TRUE(logic_.notches.empty());
+}
+
+TEST_F(TrayInputTest, ButtonsReachTheLogicAtTheirPoint) {
+  input_.ButtonUp(MouseButton::Left, {1, 2});
+  input_.ButtonUp(MouseButton::Middle, {3, 4});
+  EXPECT_EQ(logic_.ups, (std::vector<MouseButton>{MouseButton::Left, MouseButton::Middle}));
+  EXPECT_EQ(logic_.upsAt, (std::vector<ScreenPoint>{{1, 2}, {3, 4}}));
+}
+
+TEST_F(TrayInputTest, MenuIsFilledBeforeItShowsAndNothingIsChosenThen) {
+  input_.MenuAboutToShow({7, 8});
+  ASSERT_EQ(fills_.size(), 2u) << "emptied, then filled";
+  EXPECT_TRUE(fills_[0].empty());
+  EXPECT_TRUE(Same(fills_[1], kMenu));
+  EXPECT_EQ(logic_.ups, std::vector<MouseButton>{MouseButton::Right});
+  EXPECT_EQ(logic_.chosen, (std::vector<std::optional<size_t>>{std::nullopt}));
+}
+
+TEST_F(TrayInputTest, ChoiceIsPlayedBackWhenTheMenuIsUnchanged) {
+  input_.MenuAboutToShow({7, 8});
+  input_.MenuChosen(3, {7, 8});
+  EXPECT_EQ(logic_.chosen.back(), std::optional<size_t>(3));
+  EXPECT_TRUE(reports_.empty());
+  // A second choice needs the menu shown again: the pending choice is spent.
+  input_.MenuChosen(4, {7, 8});
+  EXPECT_EQ(logic_.chosen.back(), std::optional<size_t>(4)) << "same menu as shown";
+}
+
+TEST_F(TrayInputTest, ChoiceIsDroppedWhenTheMenuChangedMeanwhile) {
+  struct Change {
+    const char* what;
+    void (*apply)(std::vector<MenuEntry>&);
+  };
+  const Change changes[] = {
+      {"caption", [](std::vector<MenuEntry>& m) { m[1].caption = "2. Monitor DELL"; }},
+      {"check", [](std::vector<MenuEntry>& m) { m[0].checked = false; }},
+      {"enabled", [](std::vector<MenuEntry>& m) { m[1].enabled = true; }},
+      {"entry gone", [](std::vector<MenuEntry>& m) { m.erase(m.begin()); }},
+      {"entry added", [](std::vector<MenuEntry>& m) { m.push_back({"Restart", false, true}); }},
+  };
+  for (const Change& change : changes) {
+    logic_.menu = kMenu;
+    input_.MenuAboutToShow({0, 0});
+    change.apply(logic_.menu);
+    reports_.clear();
+    input_.MenuChosen(0, {0, 0});
+    EXPECT_EQ(logic_.chosen.back(), std::nullopt) << change.what;
+    EXPECT_EQ(reports_.size(), 1u) << change.what;
+  }
+}
+
+TEST_F(TrayInputTest, ChoiceBeyondTheMenuIsDropped) {
+  input_.MenuAboutToShow({0, 0});
+  input_.MenuChosen(kMenu.size(), {0, 0});
+  EXPECT_EQ(logic_.chosen.back(), std::nullopt);
+  EXPECT_EQ(reports_.size(), 1u);
+}
+
+TEST_F(TrayInputTest, BusyProgramShowsAnEmptyMenuAndDropsAChoiceWithWord) {
+  logic_.menuOpens = false;  // starting, or rebuilding its menu
+  input_.MenuAboutToShow({0, 0});
+  ASSERT_EQ(fills_.size(), 1u);
+  EXPECT_TRUE(fills_[0].empty());
+  input_.MenuChosen(0, {0, 0});
+  EXPECT_EQ(reports_.size(), 1u);
+}
+
+TEST_F(TrayInputTest, MenuOpenedOutsideTheHostsRequestShowsNothing) {
+  EXPECT_EQ(input_.ShowPopupMenu(kMenu), std::nullopt);
+  EXPECT_TRUE(fills_.empty());
+}
+
+}  // namespace
+}  // namespace dimwell::linux_qt
