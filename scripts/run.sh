@@ -1,48 +1,62 @@
 #!/usr/bin/env bash
-# Builds the 64-bit Windows program and starts dimwell-demo.exe under Wine on your X display: the
-# whole program on a simulated machine (a laptop panel and two DDC/CI monitors). Its number
-# appears in the system tray; turn the wheel over it, click it, right-click it for the menu and
-# the settings. The service log is printed here as it grows.
+# Builds the native Linux program (Release, in build/release-linux) and starts it on your desktop.
+# Its number appears in the system tray; turn the wheel over it, click it, right-click it for the
+# menu. The service log is printed here as it grows; Ctrl+C ends the program as Exit does.
 #
-# Wine shows tray icons only in a system tray (the freedesktop.org System Tray Protocol, which
-# most desktops offer, GNOME with an AppIndicator/tray extension). When the display has none, a
-# small one (trayer) is started at the top right for as long as the program runs.
+# On a machine without a screen the program can control (no laptop panel under
+# /sys/class/backlight and no I2C bus of a connected screen for DDC/CI, as in a virtual machine)
+# it starts as `dimwell --demo`, on a simulated laptop panel and two monitors.
 #
-# The program runs in a Wine prefix of its own under build/win64, so its registry settings do not
-# mix with those of your own Wine programs.
+# The icon is a status notifier item, which KDE Plasma, GNOME with the AppIndicator extension and
+# most panels show; without such a host it docks into the X11 system tray. When the desktop has
+# neither, a small tray (trayer) is started at the top right for as long as the program runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No X display (DISPLAY is not set): the program needs one to show its tray icon." >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the program needs one to show" \
+    "its tray icon." >&2
   exit 1
 fi
 
 scripts/install-deps.sh
-build=build/win64
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-x86_64.cmake"
-cmake --build "$build" --target dimwell_demo
+build=build/release-linux
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIMWELL_BUILD_TESTS=OFF
+cmake --build "$build" --target dimwell
 
-export WINEPREFIX="$PWD/$build/wineprefix"
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "Making the Wine prefix $WINEPREFIX ..."
-  # The program needs neither .NET nor a web browser engine; without the overrides wineboot
-  # offers to download Mono and Gecko.
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i
-fi
+# A screen the program can control: a backlight, or a connected DRM connector with an I2C bus.
+controllable_screen() {
+  local entry connector bus
+  for entry in /sys/class/backlight/*; do
+    [ -e "$entry" ] && return 0
+  done
+  for connector in /sys/class/drm/card*-*; do
+    [ "$(cat "$connector/status" 2>/dev/null)" = connected ] || continue
+    for bus in "$connector"/ddc "$connector"/i2c-*; do
+      [ -e "$bus" ] || continue
+      [ -e "/dev/$(basename "$(readlink -f "$bus")")" ] && return 0
+    done
+  done
+  return 1
+}
+
+status_notifier_host() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher 2>/dev/null |
+    grep -q 'boolean true'
+}
 
 trayer_pid=""
-demo_pid=""
+program_pid=""
 stop() {
   local pid
-  for pid in "$demo_pid" "$trayer_pid"; do
+  for pid in "$program_pid" "$trayer_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
 }
 trap stop EXIT
-if ! python3 tests/e2e/system_tray.py; then
-  echo "This display has no system tray: starting trayer at the top right of the screen."
+if ! status_notifier_host && [ -n "${DISPLAY:-}" ] && ! python3 tests/e2e/system_tray.py; then
+  echo "This desktop has no system tray: starting trayer at the top right of the screen."
   trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
   trayer_pid=$!
   for _ in $(seq 50); do
@@ -51,11 +65,14 @@ if ! python3 tests/e2e/system_tray.py; then
   done
 fi
 
-echo "Starting dimwell-demo.exe; end it with Exit in its tray menu."
-# Wine prints the program's debugger output, a copy of its service log, on its "seh" channel.
-# It goes to a file that is followed while the program runs: Wine's own background processes
-# inherit the program's output and would hold a pipe open after the program has ended.
-wine_log="$build/dimwell-demo.wine.log"
-WINEDEBUG=-all,warn+seh wine "$build/src/platform/win32/dimwell-demo.exe" 2>"$wine_log" &
-demo_pid=$!
-tail -n +1 -f --pid="$demo_pid" "$wine_log" | python3 tests/e2e/service_log.py
+options=()
+if ! controllable_screen; then
+  echo "No screen here that the program can control: starting dimwell --demo on a simulated" \
+    "laptop panel and two monitors."
+  options+=(--demo)
+fi
+echo "Starting dimwell; end it with Exit in its tray menu or with Ctrl+C."
+"$build/src/platform/linux/qt/dimwell" "${options[@]}" &
+program_pid=$!
+wait "$program_pid"
+program_pid=""

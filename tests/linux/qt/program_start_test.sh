@@ -9,13 +9,13 @@ trap 'rm -f "$log"' EXIT
 
 "$program" --demo 2>"$log" &
 pid=$!
-# The dump of the device table is the last entry of start-up.
+# The dump of the device table and the texts is the last entry of start-up.
 for _ in $(seq 100); do
-  grep -q '"devices"' "$log" && break
+  grep -q '] Dump:' "$log" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if ! grep -q '"devices"' "$log"; then
+if ! grep -q '] Dump:' "$log"; then
   echo "no start-up dump in the log:"; cat "$log"; kill "$pid" 2>/dev/null || true; exit 1
 fi
 kill -TERM "$pid"

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct TextCase {
   platform::FontSpec font;
   std::string text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << '"' << c.font.face << "\" " << c.font.height << " \"" << c.text << '"';
+}
 
 class QtTextTest : public testing::TestWithParam<TextCase> {
  protected:
