@@ -24,7 +24,8 @@ TEST(LinuxMouseHookTest, OneHookAtATimeAndSpentHandlesStaySpent) {
   EXPECT_EQ(hook.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = {}, .notches = 2}),
             platform::HookAnswer::Swallow);
   EXPECT_TRUE(hook.Remove(first));
-  EXPECT_EQ(hook.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = {}, .notches = 3}), std::nullopt);
+  EXPECT_EQ(hook.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = {}, .notches = 3}),
+            std::nullopt);
   EXPECT_EQ(heard, std::vector<int>{2});
 
   EXPECT_FALSE(hook.Remove(first)) << "spent";
@@ -52,9 +53,9 @@ TEST(ColorValueTest, ValuesAreBlueGreenRed) {
     int32_t value;
     int red, green, blue;
   };
-  for (const Case c : {Case{0x000000FF, 255, 0, 0}, Case{0x0000FF00, 0, 255, 0},
-                       Case{0x00FF0000, 0, 0, 255}, Case{0x00123456, 0x56, 0x34, 0x12},
-                       Case{0x00FFFFFF, 255, 255, 255}}) {
+  for (const Case c :
+       {Case{0x000000FF, 255, 0, 0}, Case{0x0000FF00, 0, 255, 0}, Case{0x00FF0000, 0, 0, 255},
+        Case{0x00123456, 0x56, 0x34, 0x12}, Case{0x00FFFFFF, 255, 255, 255}}) {
     const QColor color = FromColorValue(c.value);
     EXPECT_EQ(color.red(), c.red) << std::hex << c.value;
     EXPECT_EQ(color.green(), c.green) << std::hex << c.value;

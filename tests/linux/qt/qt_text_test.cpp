@@ -85,12 +85,11 @@ TEST_P(QtTextTest, PlainCoverageIsInkOrNothingAndAntialiasedHasGreys) {
   EXPECT_GT(greys, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FacesAndHeights, QtTextTest,
-    testing::Values(TextCase{{kFace, -9}, "100"}, TextCase{{kFace, -12}, "42"},
-                    TextCase{{kFace, 16}, "7"}, TextCase{{kFace, 30}, "88"},
-                    TextCase{{"No Such Face Anywhere", -11}, "55"}, TextCase{{kFace, 0}, "3"},
-                    TextCase{{"", -10}, "64"}));
+INSTANTIATE_TEST_SUITE_P(FacesAndHeights, QtTextTest,
+                         testing::Values(TextCase{{kFace, -9}, "100"}, TextCase{{kFace, -12}, "42"},
+                                         TextCase{{kFace, 16}, "7"}, TextCase{{kFace, 30}, "88"},
+                                         TextCase{{"No Such Face Anywhere", -11}, "55"},
+                                         TextCase{{kFace, 0}, "3"}, TextCase{{"", -10}, "64"}));
 
 TEST(QtTextHeightTest, NegativeHeightIsThePixelSize) {
   for (const int height : {8, 9, 11, 16, 24})
@@ -134,9 +133,8 @@ TEST(QtFontRegistryTest, IconFontIsFoundByTheFaceNameTheProgramAsksFor) {
   EXPECT_EQ(QFontInfo(QFont("Font Awesome 5 Free Solid")).family(), "Font Awesome 5 Free");
   QtTextRasteriser text;
   const platform::TextExtent extent = text.Measure({"Font Awesome 5 Free Solid", -16}, sun);
-  EXPECT_TRUE(
-      HasInk(text.RenderAntialiased({"Font Awesome 5 Free Solid", -16}, sun, extent.width,
-                                    extent.height)));
+  EXPECT_TRUE(HasInk(text.RenderAntialiased({"Font Awesome 5 Free Solid", -16}, sun, extent.width,
+                                            extent.height)));
   fonts.Remove(handle);
   EXPECT_NE(QFontInfo(QFont("Font Awesome 5 Free Solid")).family(), "Font Awesome 5 Free");
 }

@@ -36,7 +36,8 @@ class LogicStandIn final : public platform::NotificationAreaListener {
         const std::optional<platform::ScreenRect> rect = input_.IconRect({16, 16});
         const bool over = rect && rect->left <= event.at.x && event.at.x <= rect->right &&
                           rect->top <= event.at.y && event.at.y <= rect->bottom;
-        if (over && event.kind == platform::MouseEvent::Kind::Wheel) notches.push_back(event.notches);
+        if (over && event.kind == platform::MouseEvent::Kind::Wheel)
+          notches.push_back(event.notches);
         return platform::HookAnswer::Swallow;
       });
     }
@@ -91,9 +92,9 @@ TEST(WheelNotchesTest, PartsOfANotchCountAsOne) {
     int delta;
     int notches;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{119, 1}, Case{120, 1}, Case{121, 2},
-                       Case{240, 2}, Case{-1, -1}, Case{-120, -1}, Case{-240, -2},
-                       Case{-241, -3}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{1, 1}, Case{119, 1}, Case{120, 1}, Case{121, 2}, Case{240, 2},
+        Case{-1, -1}, Case{-120, -1}, Case{-240, -2}, Case{-241, -3}}) {
     EXPECT_EQ(WheelNotches(c.delta), c.notches) << c.delta;
   }
 }
@@ -159,7 +160,10 @@ TEST_F(TrayInputTest, ChoiceIsDroppedWhenTheMenuChangedMeanwhile) {
       {"check", [](std::vector<MenuEntry>& m) { m[0].checked = false; }},
       {"enabled", [](std::vector<MenuEntry>& m) { m[1].enabled = true; }},
       {"entry gone", [](std::vector<MenuEntry>& m) { m.erase(m.begin()); }},
-      {"entry added", [](std::vector<MenuEntry>& m) { m.push_back({"Restart", false, true}); }},
+      {"entry added",
+       [](std::vector<MenuEntry>& m) {
+         m.push_back({"Restart", false, true});
+       }},
   };
   for (const Change& change : changes) {
     logic_.menu = kMenu;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "platform/linux/qt/termination_signal.h"
@@ -13,10 +14,20 @@
 namespace dimwell::linux_qt {
 namespace {
 
-// stderr is where a program started from a terminal, a test or the session's journal shows what it
-// says; the log is written entry by entry, so the device table's dump arrives whole.
+// stderr is where a terminal, a test or the session's journal shows what the program says. The
+// log's entries end their lines the Windows way (CR LF); here a line ends with LF alone. An entry
+// goes out whole before the next, so the device table's dump arrives in one piece.
 void MirrorToStderr(const std::string& entry) {
-  std::fprintf(stderr, "%s\n", entry.c_str());
+  std::string_view rest = entry;
+  std::string text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    text.append(line).push_back('\n');
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
 

@@ -72,19 +72,16 @@ bool QtNotificationArea::HostAvailable() {
 
 void QtNotificationArea::ConnectItem() {
   KStatusNotifierItem& item = *item_;
-  QObject::connect(&item, &KStatusNotifierItem::scrollRequested,
-                   [this](int delta, Qt::Orientation orientation) {
-                     if (orientation != Qt::Vertical) return;
-                     GuardCallback("Tray icon wheel",
-                                   [this, delta] { input_.Wheel(delta, CursorPos()); });
-                   });
-  QObject::connect(&item, &KStatusNotifierItem::activateRequested,
-                   [this](bool, const QPoint& at) {
-                     GuardCallback("Tray icon activation", [this, at] {
-                       input_.ButtonUp(platform::MouseButton::Left,
-                                       at.isNull() ? CursorPos() : ToScreenPoint(at));
-                     });
-                   });
+  QObject::connect(
+      &item, &KStatusNotifierItem::scrollRequested, [this](int delta, Qt::Orientation orientation) {
+        if (orientation != Qt::Vertical) return;
+        GuardCallback("Tray icon wheel", [this, delta] { input_.Wheel(delta, CursorPos()); });
+      });
+  QObject::connect(&item, &KStatusNotifierItem::activateRequested, [this](bool, const QPoint& at) {
+    GuardCallback("Tray icon activation", [this, at] {
+      input_.ButtonUp(platform::MouseButton::Left, at.isNull() ? CursorPos() : ToScreenPoint(at));
+    });
+  });
   QObject::connect(&item, &KStatusNotifierItem::secondaryActivateRequested,
                    [this](const QPoint& at) {
                      GuardCallback("Tray icon secondary activation", [this, at] {

@@ -39,7 +39,7 @@ TerminationSignal::TerminationSignal(std::function<void()> handler) : handler_(s
   if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) ThrowErrno("pipe2");
   readEnd_ = ends[0];
   writeEnd = ends[1];
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

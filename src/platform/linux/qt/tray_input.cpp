@@ -31,7 +31,8 @@ void TrayInput::Wheel(int delta, platform::ScreenPoint at) {
   listener_->OnIconMouseMove(at);
   // Without a hook (the program is not running yet, or has no device to control) the turn has
   // nowhere to go, as a turn over the icon on Windows without the hook.
-  hook_.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = WheelNotches(delta)});
+  hook_.Deliver(
+      {.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = WheelNotches(delta)});
 }
 
 void TrayInput::ButtonUp(platform::MouseButton button, platform::ScreenPoint at) {

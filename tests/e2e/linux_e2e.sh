@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# End-to-end test of the native Linux program, `dimwell --demo`, on a private X server with an
+# X11 system tray (trayer) and a private session bus without a status notifier host, so the icon
+# takes the tray's XEmbed path.
+#
+#   tests/e2e/linux_e2e.sh BUILD_DIR
+#
+# BUILD_DIR is a native build (src/platform/linux/qt/dimwell). The screenshots and the program's
+# log land in BUILD_DIR/e2e-linux, which is emptied first. The program is driven through its icon:
+# the number shows, the wheel over it steps the active screen (the simulated laptop panel, at 40,
+# levels in steps of 10), the right-click menu lists the three devices and picks another, a left
+# click dims it, and Exit ends the program.
+#
+# Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
+# is non-zero when any check failed.
+
+# Many functions here run only through check and wait_until, which shellcheck cannot follow.
+# shellcheck disable=SC2317
+set -uo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+# A session bus of its own: no tray host of the user's desktop may take the icon.
+if [ -z "${DIMWELL_E2E_PRIVATE_BUS:-}" ]; then
+  DIMWELL_E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+build=$(cd "$1" && pwd) || exit 2
+out="$build/e2e-linux"
+program="$build/src/platform/linux/qt/dimwell"
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# The program's start on the simulated machine takes a second or two.
+readonly LINUX_STARTUP_SECONDS=30
+# The demo machine's devices, then Settings, Restart and Exit.
+readonly DEMO_MENU_TEXT_ROWS=6
+# The brightness loop applies a new value every 100 ms; the simulated devices answer within 100.
+readonly BRIGHTNESS_SETTLE_SECONDS=1.5
+# Wider than any tray icon, narrower than a menu with a device's name.
+readonly MENU_LEAST_WIDTH=60
+
+# The icon's window in the tray panel: Qt names its tray windows after the program.
+tray_icon() {
+  local panel
+  panel=$(tray_panel)
+  [ -n "$panel" ] || return 1
+  x_call xwininfo -children -tree -id "$panel" | awk '/"dimwell"/ { print $1; exit }' | grep .
+}
+
+no_icon() {
+  ! tray_icon >/dev/null
+}
+
+# log_entry PATTERN: the program's log (stderr) holds "[" + time + PATTERN, an extended regular
+# expression for the rest of the line.
+log_entry() {
+  grep -E "^\[[^]]*$1\$" "$out/dimwell.log" >/dev/null
+}
+
+# icon_centre: "x y" of the icon's middle on the screen.
+icon_centre() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$(tray_icon)")
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# over_icon XDOTOOL_ARGS...: moves the pointer to the icon, then does the rest there.
+over_icon() {
+  local x y
+  read -r x y < <(icon_centre)
+  x_call xdotool mousemove "$x" "$y" sleep 0.2 "$@"
+}
+
+# shot NAME: the tray panel as NAME.png, enlarged; the icon's number drawn in it.
+shot() {
+  tray_screenshot "$out/$1.png"
+}
+
+images_same() {
+  ! images_differ "$1" "$2"
+}
+
+# icon_changed_from NAME NEW: the panel now differs from the screenshot NAME.
+icon_changed_from() {
+  shot "$2" && images_differ "$out/$1.png" "$out/$2.png"
+}
+
+# menu_window: the program's open popup menu. Qt names every window of the program after it, the
+# icon's too, which is only an icon wide.
+menu_window() {
+  local window width
+  for window in $(x_call xdotool search --onlyvisible --class '^dimwell$' 2>/dev/null); do
+    width=$(window_geometry "$window" | cut -d ' ' -f 3)
+    if [ "$width" -gt "$MENU_LEAST_WIDTH" ]; then
+      echo "$window"
+      return 0
+    fi
+  done
+  return 1
+}
+
+open_menu() {
+  over_icon click 3
+  wait_until "$REACTION_SECONDS" menu_window >/dev/null && menu_window
+}
+
+# choose KEY COUNT: COUNT presses of KEY (Down from the top, Up from the bottom), then Return.
+choose() {
+  local i
+  for ((i = 0; i < $2; i++)); do x_call xdotool key "$1"; done
+  x_call xdotool key Return
+}
+
+no_error_in_log() {
+  ! grep -F 'ERROR!' "$out/dimwell.log"
+}
+
+icon_docked() {
+  tray_icon >/dev/null
+}
+
+test_demo() {
+  "$program" --demo 2>"$out/dimwell.log" &
+  program_pid=$!
+  program_pids+=("$program_pid")
+  local pid=$program_pid
+  check "the program starts up (its log shows the dump)" \
+    wait_until "$LINUX_STARTUP_SECONDS" log_entry '\] Dump:' || return 1
+  check "its icon docks in the X11 system tray" wait_until "$REACTION_SECONDS" icon_docked ||
+    return 1
+  sleep "$BRIGHTNESS_SETTLE_SECONDS"
+  shot start
+  check "the icon shows a number (white pixels)" test "$(bright_pixels "$out/start.png")" -gt 0
+
+  # The wheel: a notch towards the user lowers the panel from 40 to 30.
+  over_icon click 5
+  check "a wheel notch over the icon changes the number" \
+    wait_until "$REACTION_SECONDS" icon_changed_from start wheel_down
+  over_icon click 4
+  check "a notch back brings the number back" \
+    wait_until "$REACTION_SECONDS" icon_changed_from wheel_down wheel_up
+  check "... to the number it had" images_same "$out/start.png" "$out/wheel_up.png"
+
+  local menu
+  if menu=$(open_menu); then
+    pass "a right click on the icon opens the menu"
+    settled_screenshot "$menu" "$out/menu.png"
+    local rows
+    rows=$(text_rows "$out/menu.png")
+    check "the menu lists the three devices, then Settings, Restart, Exit ($rows rows of text)" \
+      test "$rows" -eq "$DEMO_MENU_TEXT_ROWS"
+    # Device 2, the DELL monitor at 70.
+    choose Down 2
+    check "choosing device 2 in the menu makes it active" \
+      wait_until "$REACTION_SECONDS" log_entry '\] Change active device: ok'
+    check "the icon shows the new device's number" \
+      wait_until "$REACTION_SECONDS" icon_changed_from start device2
+  else
+    fail "a right click on the icon opens the menu"
+  fi
+
+  shot before_dim
+  over_icon click 1
+  check "a left click dims: the number changes" \
+    wait_until "$REACTION_SECONDS" icon_changed_from before_dim dimmed
+  over_icon click 1
+  check "a second left click restores the number" \
+    wait_until "$REACTION_SECONDS" icon_changed_from dimmed restored
+  check "... to the number it had" images_same "$out/before_dim.png" "$out/restored.png"
+
+  if open_menu >/dev/null; then
+    choose Up 1
+    check "Exit removes the icon" wait_until "$SHUTDOWN_SECONDS" no_icon
+    check "Exit ends the program with exit code 0" \
+      wait_until "$SHUTDOWN_SECONDS" program_ended "$pid"
+  else
+    fail "the menu opens for Exit"
+  fi
+  check "no ERROR line in the log" no_error_in_log
+}
+
+trap e2e_cleanup EXIT
+rm -rf "$out"
+mkdir -p "$out"
+start_x_server "$out" || { echo "FAIL: no X server"; exit 1; }
+start_system_tray "$out" || { echo "FAIL: no system tray"; exit 1; }
+test_demo
+summary
