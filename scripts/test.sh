@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures clean builds, builds everything and runs every test: the logic's tests on Linux, also
-# under the sanitizers, and a short run of every fuzz target; then the Windows program for 32- and
+# under the sanitizers, the native Linux program end to end, and a short run of every fuzz target;
+# then the Windows program for 32- and
 # 64-bit Windows and its end-to-end tests under Wine. Those run on the 64-bit build only, since
 # this machine runs no 32-bit Windows code.
 set -euo pipefail
@@ -16,6 +17,8 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIMWELL_BUILD_BENCHMARKS=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The native Linux program in an X11 system tray, driven through its icon.
+timeout 10m tests/e2e/linux_e2e.sh "$build"
 
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitized=build/test-sanitize

@@ -9,7 +9,7 @@
 # log land in BUILD_DIR/e2e-linux, which is emptied first. The program is driven through its icon:
 # the number shows, the wheel over it steps the active screen (the simulated laptop panel, at 40,
 # levels in steps of 10), the right-click menu lists the three devices and picks another, a left
-# click dims it, and Exit ends the program.
+# click dims it, and Exit ends the program; started again, SIGTERM ends it as well.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -182,10 +182,27 @@ test_demo() {
   check "no ERROR line in the log" no_error_in_log
 }
 
+# SIGTERM, as a session's end or a service manager sends it, ends the program as Exit does.
+test_sigterm() {
+  "$program" --demo 2>"$out/dimwell-sigterm.log" &
+  program_pid=$!
+  program_pids+=("$program_pid")
+  local pid=$program_pid
+  if ! wait_until "$LINUX_STARTUP_SECONDS" icon_docked; then
+    fail "the program starts again for SIGTERM"
+    return 1
+  fi
+  kill -TERM "$pid"
+  check "SIGTERM removes the icon" wait_until "$SHUTDOWN_SECONDS" no_icon
+  check "SIGTERM ends the program with exit code 0" \
+    wait_until "$SHUTDOWN_SECONDS" program_ended "$pid"
+}
+
 trap e2e_cleanup EXIT
 rm -rf "$out"
 mkdir -p "$out"
 start_x_server "$out" || { echo "FAIL: no X server"; exit 1; }
 start_system_tray "$out" || { echo "FAIL: no system tray"; exit 1; }
 test_demo
+test_sigterm
 summary

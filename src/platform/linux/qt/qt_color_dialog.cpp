@@ -24,7 +24,7 @@ int32_t ToColorValue(const QColor& color) {
 
 std::optional<int32_t> QtColorDialog::Choose(int32_t initial) {
   QColorDialog dialog(FromColorValue(initial));
-  // Qt's own dialog on every desktop, the same one the program was designed with.
+  // Qt's own dialog, which shows all of itself at once; a desktop's native one need not.
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return ToColorValue(dialog.selectedColor());

@@ -4,9 +4,11 @@
 // Where a host implements the StatusNotifierItem protocol over D-Bus (KDE Plasma, GNOME with the
 // AppIndicator extension, most bars), the item publishes the icon's pixmap and its menu (as a
 // dbusmenu) and the host reports scrolls, activations and the menu's use. Where none is
-// registered, KStatusNotifierItem falls back to a QSystemTrayIcon in the X11 system tray (XEmbed),
-// whose wheel events it forwards as scrolls (its legacyWheelEvent slot), whose left click as an
-// activation and whose right click shows the same menu itself. Either way the program hears:
+// registered, KStatusNotifierItem falls back to a QSystemTrayIcon in the X11 system tray (XEmbed):
+// KF5's item forwards that icon's wheel events as scrolls (the private slot legacyWheelEvent in
+// kstatusnotifieritem.h; tests/e2e/linux_e2e.sh turns the wheel over the icon in trayer), its left
+// click as an activation (legacyActivated), and its right click shows the same QMenu, opened by Qt
+// itself. Either way the program hears:
 //  - scrollRequested(delta, Vertical): a wheel turn over the icon (TrayInput: a movement over the
 //    icon, then the wheel event through LinuxMouseHook); horizontal scrolls are not the wheel;
 //  - activateRequested: the left button released over the icon; secondaryActivateRequested: the

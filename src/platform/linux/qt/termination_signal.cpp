@@ -15,6 +15,8 @@ namespace dimwell::linux_qt {
 namespace {
 
 constexpr std::array kSignals = {SIGTERM, SIGINT};
+// The pipe holds one byte per signal that came; any number of them asks for one end.
+constexpr size_t kDrainChunk = 16;
 
 // The pipe's write end, for the signal handler, which can reach nothing else.
 int writeEnd = -1;
@@ -44,12 +46,21 @@ TerminationSignal::TerminationSignal(std::function<void()> handler) : handler_(s
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < kSignals.size(); ++i) {
-    if (sigaction(kSignals[i], &action, &previous[i]) != 0) ThrowErrno("sigaction");
+    if (sigaction(kSignals[i], &action, &previous[i]) == 0) continue;
+    // Undone as far as it got: the object is not made, so its destructor will not run.
+    const int error = errno;
+    while (i-- > 0)
+      sigaction(kSignals[i], &previous[i], nullptr);
+    close(readEnd_);
+    close(writeEnd);
+    writeEnd = -1;
+    errno = error;
+    ThrowErrno("sigaction");
   }
   notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-    char bytes[16];
-    while (read(readEnd_, bytes, sizeof(bytes)) > 0) {
+    std::array<char, kDrainChunk> bytes{};
+    while (read(readEnd_, bytes.data(), bytes.size()) > 0) {
     }
     GuardCallback("Termination signal", handler_);
   });
