@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Configures clean builds, builds everything and runs every test: the logic's tests on Linux, also
 # under the sanitizers, the native Linux program end to end, and a short run of every fuzz target;
-# then the Windows program for 32- and
-# 64-bit Windows and its end-to-end tests under Wine. Those run on the 64-bit build only, since
-# this machine runs no 32-bit Windows code.
+# then the Windows program for 32- and 64-bit Windows and its end-to-end tests under Wine. Those
+# run on the 64-bit build only, since this machine runs no 32-bit Windows code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
