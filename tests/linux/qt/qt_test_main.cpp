@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+// Qt 5's offscreen platform plugin never frees the screen it makes; in the sanitized builds
+// LeakSanitizer would fail every run on it, the listing of the tests at build time as well
+// (offscreen.lsan.supp says the same for the program's own run).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\n";
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

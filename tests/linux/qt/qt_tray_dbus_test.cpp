@@ -98,12 +98,11 @@ class LogicStandIn final : public platform::NotificationAreaListener {
 
   void OnIconMouseMove(ScreenPoint) override {
     ++moves;
-    if (hook_.Install([this](const platform::MouseEvent& event) {
-          if (event.kind == platform::MouseEvent::Kind::Wheel) notches.push_back(event.notches);
-          return platform::HookAnswer::Swallow;
-        }) == 0) {
-      return;  // installed already
-    }
+    // The first movement installs the hook; later ones find it installed (Install answers 0).
+    hook_.Install([this](const platform::MouseEvent& event) {
+      if (event.kind == platform::MouseEvent::Kind::Wheel) notches.push_back(event.notches);
+      return platform::HookAnswer::Swallow;
+    });
   }
   void OnIconMouseUp(MouseButton button, ScreenPoint at) override {
     ups.push_back(button);
