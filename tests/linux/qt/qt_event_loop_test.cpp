@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +84,8 @@ TEST(QtEventLoopTest, PostedTasksRunInOrderAtTheNextProcessMessages) {
 
 TEST(QtEventLoopTest, RunDispatchesUntilQuit) {
   QtEventLoop loop;
+  bool outsideQuit = false;
+  loop.SetOnOutsideQuit([&] { outsideQuit = true; });
   std::string seen;
   loop.Post([&] { seen += "posted "; });
   loop.SetTimer(1, [&] {
@@ -90,6 +94,24 @@ TEST(QtEventLoopTest, RunDispatchesUntilQuit) {
   });
   loop.Run();
   EXPECT_EQ(seen, "posted timer");
+  EXPECT_FALSE(outsideQuit) << "the program's own Quit";
+}
+
+// Once the application has quit, no event loop of the process runs again: the test runs in a
+// process of its own.
+TEST(QtEventLoopDeathTest, QuitOfTheApplicationEndsRunAndTellsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QtEventLoop loop;
+        bool told = false;
+        loop.SetOnOutsideQuit([&] { told = true; });
+        // As the session manager does at the end of the session.
+        loop.Post([] { QCoreApplication::quit(); });
+        loop.Run();
+        std::exit(told ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(QtEventLoopTest, QuitBeforeRunEndsTheNextRunAtOnce) {
