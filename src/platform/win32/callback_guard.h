@@ -18,9 +18,10 @@
 
 namespace dimwell::win32 {
 
-// Runs `callback` under the error policy; `where` names it in the log line.
-void GuardCallback(std::string_view where, const std::function<void()>& callback) noexcept;
+// Runs `callback` under the error policy; `where` names it in the log line. True when it returned
+// normally, false when an error escaped it and was reported.
+bool GuardCallback(std::string_view where, const std::function<void()>& callback) noexcept;
 // The same for a callback without a name of its own.
-void GuardCallback(const std::function<void()>& callback) noexcept;
+bool GuardCallback(const std::function<void()>& callback) noexcept;
 
 }  // namespace dimwell::win32
