@@ -16,8 +16,12 @@ windows=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 mingw-w64-tools pyt
 e2e=(wine wine64 xvfb xdotool imagemagick trayer x11-utils
   libxrender1 libxrandr2 libxinerama1 libxi6 libxcursor1 libxcomposite1 libxfixes3)
 
+# The native Linux program: Qt 5 widgets and D-Bus, KDE's status notifier item, libddcutil; a
+# private D-Bus daemon for its tests.
+linux=(qtbase5-dev libkf5notifications-dev libddcutil-dev dbus-daemon)
+
 missing=()
-for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}"; do
+for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}" "${linux[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

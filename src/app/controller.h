@@ -32,7 +32,7 @@ inline constexpr uint32_t kBrightnessTickMs = 100;
 // The tray number's font as designed; start-up replaces face, height and colour.
 inline constexpr const char* kTrayDesignFont = "Trebuchet MS";
 inline constexpr int kTrayDesignFontHeight = -9;
-// The program's own RCDATA resource holding the icon font ("Font Awesome 5 Free Solid").
+// The program's own resource holding the icon font ("Font Awesome 5 Free Solid").
 inline constexpr int kIconFontResource = 1;
 
 class TController : public SettingsForm {
@@ -52,7 +52,7 @@ class TController : public SettingsForm {
   void Settinger();
   void Restart();
   void RestartProgram();
-  // WM_QUERYENDSESSION: the session may end; nothing acts any more afterwards.
+  // The session may end: nothing acts any more afterwards.
   bool WMQueryEndSession();
 
   void DBGSend(std::string_view str) { log_.DBGSend(str); }

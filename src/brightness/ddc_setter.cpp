@@ -8,7 +8,7 @@ bool BrightnessControl::SetMonitorBrightnessExternal(const std::string& n, int b
   const DeviceRecord record = Device(n);
   platform::MonitorConfig& monitors = ctx_.platform.monitors;
   // The dispatcher never sends a negative value, so the conversion keeps it as it is.
-  if (monitors.SetMonitorBrightness(record.MonId(), static_cast<uint32_t>(brightness))) {
+  if (monitors.WriteBrightness(record.MonId(), static_cast<uint32_t>(brightness))) {
     return true;
   }
   const uint32_t error = monitors.LastError();

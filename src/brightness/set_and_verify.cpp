@@ -53,7 +53,7 @@ bool ConfirmMonitor(const Context& ctx, const DeviceRecord& record, int& value) 
   uint32_t minimum = 0;
   uint32_t current = 0;
   uint32_t maximum = 0;
-  if (!monitors.GetMonitorBrightness(record.MonId(), minimum, current, maximum)) {
+  if (!monitors.ReadBrightness(record.MonId(), minimum, current, maximum)) {
     const uint32_t error = monitors.LastError();
     ctx.log.Write("] ERROR!  Could not read brightness from device #", record.Number(), ": ",
                   ctx.log.SystemErrorText(error));

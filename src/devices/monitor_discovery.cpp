@@ -63,7 +63,7 @@ ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
   ReadOutcome outcome = ReadOutcome::Failed;
   for (int attempt = 0; attempt < kBrightnessReadAttempts && outcome != ReadOutcome::Read;
        ++attempt) {
-    if (!monitors.GetMonitorBrightness(handle, reading.minimum, reading.current, reading.maximum)) {
+    if (!monitors.ReadBrightness(handle, reading.minimum, reading.current, reading.maximum)) {
       outcome = ReadOutcome::Failed;
     } else {
       const bool valid = reading.maximum <= kMaxDdcValue && reading.minimum <= reading.maximum;
@@ -80,7 +80,7 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
   platform::MonitorConfig& monitors = ctx.platform.monitors;
   const auto logError = [&](std::string_view fixed) { LogFailure(ctx, fixed, at.v, "/", at.p); };
   uint32_t length = 0;
-  if (!monitors.GetCapabilitiesStringLength(handle, length)) {
+  if (!monitors.CapabilitiesLength(handle, length)) {
     logError("] ERROR!  Error while getting VCP data size from physmon ");
     return;
   }
@@ -89,7 +89,7 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
     return;
   }
   std::string buffer;
-  if (!monitors.CapabilitiesRequestAndCapabilitiesReply(handle, buffer, length)) {
+  if (!monitors.ReadCapabilities(handle, buffer, length)) {
     logError("] ERROR!  Error while getting VCP data from physmon ");
     return;
   }
@@ -113,7 +113,7 @@ void Discovery::GetExternalMonitors() {
     if (v >= desktop.size()) break;
     const platform::MonitorHandle hmon = desktop[v];
     uint32_t count = 0;
-    if (!monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(hmon, count)) {
+    if (!monitors.CountPhysicalMonitors(hmon, count)) {
       LogFailure(
           ctx_, "] ERROR!  Error while getting the number of monitors associated with virtmon ", v);
       continue;
@@ -123,7 +123,7 @@ void Discovery::GetExternalMonitors() {
       continue;
     }
     std::vector<platform::PhysicalMonitor> physical;
-    if (!monitors.GetPhysicalMonitorsFromHMONITOR(hmon, count, physical)) {
+    if (!monitors.ListPhysicalMonitors(hmon, count, physical)) {
       LogFailure(ctx_,
                  "] ERROR!  Error while getting information about physical monitors from virtmon ",
                  v);

@@ -35,15 +35,13 @@ std::optional<MonitorId> IdentifyMonitor(const Context& ctx, platform::MonitorHa
                                          uint32_t i) {
   platform::MonitorConfig& monitors = ctx.platform.monitors;
   std::string adapterDevice;
-  if (!monitors.GetMonitorInfoW(hmon, adapterDevice)) {
+  if (!monitors.OutputDeviceName(hmon, adapterDevice)) {
     ctx.log.Write("] ERROR!  Error while getting device PNP name: ",
                   ctx.log.SystemErrorText(monitors.LastError()));
     return std::nullopt;
   }
   platform::DisplayDevice device;
-  for (uint32_t index = i; monitors.EnumDisplayDevicesW(
-           adapterDevice, index, platform::kEddGetDeviceInterfaceName, device);
-       ++index) {
+  for (uint32_t index = i; monitors.OutputDisplayDevice(adapterDevice, index, device); ++index) {
     if (device.active && !device.mirroring) return ParseDeviceInterfaceName(ctx, device.deviceId);
   }
   return std::nullopt;

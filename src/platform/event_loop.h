@@ -3,7 +3,7 @@
 // Contract:
 //  - Everything runs on one thread. Callbacks (timers, posted tasks) run only from inside
 //    ProcessMessages() or Run(), never from inside Sleep() or any other call of this interface.
-//  - TickCount64() is a monotonic millisecond count (GetTickCount64 on Windows). Sleep(ms) blocks
+//  - TickCount64() is a monotonic millisecond count since the system started. Sleep(ms) blocks
 //    the thread for ms and lets no callback run.
 //  - A timer fires once, no earlier than `ms` after SetTimer; it is one-shot so that a handler that
 //    takes long cannot pile up ticks (re-arm it at the end of the handler).

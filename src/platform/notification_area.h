@@ -2,18 +2,16 @@
 // pointer, and the popup menu shown from the icon.
 //
 // Contract:
-//  - AddIcon/ModifyIcon/DeleteIcon stand for Shell_NotifyIcon NIM_ADD/NIM_MODIFY/NIM_DELETE of the
-//    program's single icon; the image is 32-bit ARGB of the small-icon size, its alpha the
-//    transparency (no mask colour). They answer false when the shell refuses.
-//  - The listener receives, on the GUI thread: every pointer movement over the icon
-//    (WM_MOUSEMOVE callback), every button release over it, and the shell's "TaskbarCreated"
-//    broadcast, after which the icon is gone until added again.
-//  - IconRect is Shell_NotifyIconGetRect: the icon's screen rectangle, nullopt when the icon cannot
-//    be located (the call did not answer S_OK).
-//  - CursorPos is GetCursorPos.
-//  - SmallIconSize is GetSystemMetrics(SM_CXSMICON/SM_CYSMICON); SmallIconSizeForWindowDpi uses
-//    GetSystemMetricsForDpi with the main window's DPI where the system supports per-monitor
-//    awareness version 2, else the same as SmallIconSize.
+//  - AddIcon/ModifyIcon/DeleteIcon add, change and remove the program's single icon; the image is
+//    32-bit ARGB of the small-icon size, its alpha the transparency (no mask colour). They answer
+//    false when the shell refuses.
+//  - The listener receives, on the GUI thread: every pointer movement over the icon, every button
+//    release over it, and the shell's announcement that it (re)started, after which the icon is
+//    gone until added again.
+//  - IconRect is the icon's screen rectangle, nullopt when the shell cannot locate the icon.
+//  - CursorPos is the pointer's position on the screen.
+//  - SmallIconSize is the system's small-icon size; SmallIconSizeForWindowDpi is the same for the
+//    DPI of the main window's monitor where the system scales per monitor, else SmallIconSize.
 //  - ShowPopupMenu brings the main window to the foreground (so the menu closes when the user
 //    clicks elsewhere), shows the entries at `at` and answers the index of the chosen entry, or
 //    nullopt when the menu was dismissed. Separators, disabled entries are never chosen.

@@ -3,7 +3,7 @@
 // Contract:
 //  - OpenFile starts `path` through the shell's open action with no parameters, no working
 //    directory and a normal window; the result is reported but the program does not depend on it.
-//  - AddPrivateFont registers the font held in the program's own RCDATA resource `resourceId` for
+//  - AddPrivateFont registers the font held in the program's own resource `resourceId` for
 //    this process only; it returns 0 on failure. RemovePrivateFont releases that registration.
 #pragma once
 

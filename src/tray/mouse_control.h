@@ -18,7 +18,7 @@ namespace dimwell {
 // How long an installed hook may stay silent while the shell reports the pointer moving over the
 // icon before the hook counts as dropped by the system. A live hook hears every movement a moment
 // before the shell's report of it arrives: the report's way through the shell and the message
-// queue, plus GetTickCount64's granularity of up to 16 ms, take a few tens of milliseconds, and
+// queue, plus the tick count's granularity of up to 16 ms, take a few tens of milliseconds, and
 // so do reports of movements made just before the hook was installed, still queued when it is. A
 // GUI thread busy in WMI or DDC/CI delays the hook's call and the report alike, the hook's first.
 // Well above all of these, and short enough that a pointer moving over the icon gets the wheel

@@ -33,8 +33,7 @@ struct SimMonitorConfigTest : ::testing::Test {
   // The current value a read reports; -1 when the read fails.
   int64_t Current() {
     uint32_t minimum = 0, current = 0, maximum = 0;
-    return monitors.GetMonitorBrightness(kHandle, minimum, current, maximum) ? int64_t{current}
-                                                                             : -1;
+    return monitors.ReadBrightness(kHandle, minimum, current, maximum) ? int64_t{current} : -1;
   }
 
   SimMachine machine;
@@ -59,7 +58,7 @@ TEST_F(SimMonitorConfigTest, SetBecomesVisibleAfterTheLatencyUnlessIgnored) {
     Physical().latencyMs = c.latencyMs;
     Physical().ignoreSet = c.ignoreSet;
     const uint64_t sentAt = loop.TickCount64();
-    ASSERT_TRUE(monitors.SetMonitorBrightness(kHandle, 70)) << c.label;
+    ASSERT_TRUE(monitors.WriteBrightness(kHandle, 70)) << c.label;
     EXPECT_EQ(Current(), c.atOnce) << c.label;
     loop.Advance(c.latencyMs);
     EXPECT_EQ(Current(), c.afterLatency) << c.label;
@@ -86,17 +85,17 @@ TEST_F(SimMonitorConfigTest, BrightnessCallsKeepTheThreadForTheMonitorsCallTimes
     Physical().unplugged = c.unplugged;
     uint32_t minimum = 0, current = 0, maximum = 0;
     uint64_t before = loop.TickCount64();
-    monitors.GetMonitorBrightness(c.handle, minimum, current, maximum);
+    monitors.ReadBrightness(c.handle, minimum, current, maximum);
     EXPECT_EQ(loop.TickCount64() - before, c.readMs) << c.label;
     before = loop.TickCount64();
-    monitors.SetMonitorBrightness(c.handle, 60);
+    monitors.WriteBrightness(c.handle, 60);
     EXPECT_EQ(loop.TickCount64() - before, c.writeMs) << c.label;
   }
   // The enumeration and capabilities calls cost nothing.
   const uint64_t before = loop.TickCount64();
   uint32_t count = 0, length = 0;
-  monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(kDesktop, count);
-  monitors.GetCapabilitiesStringLength(kHandle, length);
+  monitors.CountPhysicalMonitors(kDesktop, count);
+  monitors.CapabilitiesLength(kHandle, length);
   EXPECT_EQ(loop.TickCount64(), before);
 }
 
@@ -104,7 +103,7 @@ TEST_F(SimMonitorConfigTest, AValueWrittenShowsTheLatencyAfterTheWriteReturned) 
   Physical().current = 40;
   Physical().latencyMs = 30;
   Physical().callMs = {.readMs = 0, .writeMs = 50};
-  ASSERT_TRUE(monitors.SetMonitorBrightness(kHandle, 70));
+  ASSERT_TRUE(monitors.WriteBrightness(kHandle, 70));
   loop.Advance(29);
   EXPECT_EQ(Current(), 40);
   loop.Advance(1);
@@ -116,16 +115,16 @@ TEST_F(SimMonitorConfigTest, UnpluggedOrUnknownHandleFailsEveryDdcCall) {
     Physical().unplugged = handle == kHandle;
     uint32_t a = 0, b = 0, c = 0;
     std::string buffer;
-    EXPECT_FALSE(monitors.GetMonitorBrightness(handle, a, b, c));
+    EXPECT_FALSE(monitors.ReadBrightness(handle, a, b, c));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));  // clears LastError
-    EXPECT_FALSE(monitors.SetMonitorBrightness(handle, 50));
+    EXPECT_TRUE(monitors.OutputDeviceName(kDesktop, buffer));  // clears LastError
+    EXPECT_FALSE(monitors.WriteBrightness(handle, 50));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));
-    EXPECT_FALSE(monitors.GetCapabilitiesStringLength(handle, a));
+    EXPECT_TRUE(monitors.OutputDeviceName(kDesktop, buffer));
+    EXPECT_FALSE(monitors.CapabilitiesLength(handle, a));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
-    EXPECT_TRUE(monitors.GetMonitorInfoW(kDesktop, buffer));
-    EXPECT_FALSE(monitors.CapabilitiesRequestAndCapabilitiesReply(handle, buffer, 10));
+    EXPECT_TRUE(monitors.OutputDeviceName(kDesktop, buffer));
+    EXPECT_FALSE(monitors.ReadCapabilities(handle, buffer, 10));
     EXPECT_EQ(monitors.LastError(), kErrorGraphicsInvalidPhysicalMonitor);
   }
 }
@@ -146,41 +145,37 @@ TEST_F(SimMonitorConfigTest, ReadFailuresCountDownOrLast) {
 
 TEST_F(SimMonitorConfigTest, CapabilitiesLengthCountsTheTerminatingZero) {
   uint32_t length = 99;
-  ASSERT_TRUE(monitors.GetCapabilitiesStringLength(kHandle, length));
+  ASSERT_TRUE(monitors.CapabilitiesLength(kHandle, length));
   EXPECT_EQ(length, 0u);
 
   Physical().capabilities = "(abc)";
-  ASSERT_TRUE(monitors.GetCapabilitiesStringLength(kHandle, length));
+  ASSERT_TRUE(monitors.CapabilitiesLength(kHandle, length));
   EXPECT_EQ(length, 6u);
   std::string buffer;
-  ASSERT_TRUE(monitors.CapabilitiesRequestAndCapabilitiesReply(kHandle, buffer, length));
+  ASSERT_TRUE(monitors.ReadCapabilities(kHandle, buffer, length));
   EXPECT_EQ(buffer, std::string("(abc)\0", 6));
-  EXPECT_FALSE(monitors.CapabilitiesRequestAndCapabilitiesReply(kHandle, buffer, 5));
+  EXPECT_FALSE(monitors.ReadCapabilities(kHandle, buffer, 5));
 }
 
 TEST_F(SimMonitorConfigTest, PhysicalMonitorsAndDisplayDevicesOfADesktopMonitor) {
   uint32_t count = 0;
-  ASSERT_TRUE(monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(kDesktop, count));
+  ASSERT_TRUE(monitors.CountPhysicalMonitors(kDesktop, count));
   EXPECT_EQ(count, 1u);
   std::vector<platform::PhysicalMonitor> physical;
-  EXPECT_FALSE(monitors.GetPhysicalMonitorsFromHMONITOR(kDesktop, 2, physical));
-  ASSERT_TRUE(monitors.GetPhysicalMonitorsFromHMONITOR(kDesktop, 1, physical));
+  EXPECT_FALSE(monitors.ListPhysicalMonitors(kDesktop, 2, physical));
+  ASSERT_TRUE(monitors.ListPhysicalMonitors(kDesktop, 1, physical));
   ASSERT_EQ(physical.size(), 1u);
   EXPECT_EQ(physical[0].handle, kHandle);
 
   std::string adapter;
-  ASSERT_TRUE(monitors.GetMonitorInfoW(kDesktop, adapter));
+  ASSERT_TRUE(monitors.OutputDeviceName(kDesktop, adapter));
   platform::DisplayDevice device;
-  ASSERT_TRUE(
-      monitors.EnumDisplayDevicesW(adapter, 1, platform::kEddGetDeviceInterfaceName, device));
+  ASSERT_TRUE(monitors.OutputDisplayDevice(adapter, 1, device));
   EXPECT_EQ(device.deviceId, "second");
   EXPECT_TRUE(device.active);
   EXPECT_TRUE(device.mirroring);
-  EXPECT_FALSE(
-      monitors.EnumDisplayDevicesW(adapter, 2, platform::kEddGetDeviceInterfaceName, device));
-  EXPECT_FALSE(monitors.EnumDisplayDevicesW("\\\\.\\DISPLAY2", 0,
-                                            platform::kEddGetDeviceInterfaceName, device));
-  EXPECT_FALSE(monitors.EnumDisplayDevicesW(adapter, 0, 0, device));
+  EXPECT_FALSE(monitors.OutputDisplayDevice(adapter, 2, device));
+  EXPECT_FALSE(monitors.OutputDisplayDevice("\\\\.\\DISPLAY2", 0, device));
 }
 
 }  // namespace

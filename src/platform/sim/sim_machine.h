@@ -24,8 +24,8 @@ namespace dimwell::sim {
 // waits for the hardware, and the thread takes no messages meanwhile (no low-level mouse hook
 // runs). 0 answers at once.
 struct CallCosts {
-  uint32_t readMs = 0;   // GetMonitorBrightness; reading CurrentBrightness
-  uint32_t writeMs = 0;  // SetMonitorBrightness; the WmiSetBrightness method
+  uint32_t readMs = 0;   // reading a monitor's brightness; reading CurrentBrightness
+  uint32_t writeMs = 0;  // writing a monitor's brightness; the WmiSetBrightness method
 };
 
 // The thread sits in a device call for `ms`. A call that costs nothing does not sleep at all, so
@@ -79,15 +79,15 @@ struct SimDisplayDevice {
   bool mirroring = false;
 };
 
-// A display monitor of the desktop (HMONITOR).
+// A display monitor of the desktop.
 struct SimDesktopMonitor {
-  uintptr_t handle = 0;         // HMONITOR value; unique within the machine
-  std::string adapterDevice{};  // MONITORINFOEX device name, e.g. "\\\\.\\DISPLAY1"
-  std::vector<SimDisplayDevice> displayDevices{};  // what EnumDisplayDevicesW lists for it
+  uintptr_t handle = 0;         // unique within the machine
+  std::string adapterDevice{};  // the adapter output's device name, e.g. "\\\\.\\DISPLAY1"
+  std::vector<SimDisplayDevice> displayDevices{};  // the devices attached to that output
   std::vector<SimPhysicalMonitor> physical{};
-  uint32_t countError = 0;     // GetNumberOfPhysicalMonitorsFromHMONITOR fails with this code
-  uint32_t physicalError = 0;  // GetPhysicalMonitorsFromHMONITOR fails with this code
-  uint32_t infoError = 0;      // GetMonitorInfoW fails with this code
+  uint32_t countError = 0;     // counting the physical monitors fails with this code
+  uint32_t physicalError = 0;  // listing them fails with this code
+  uint32_t infoError = 0;      // asking for the output's device name fails with this code
 };
 
 struct SimMachine {

@@ -15,8 +15,7 @@ std::vector<platform::MonitorHandle> SimMonitorConfig::DesktopMonitors() {
   return handles;
 }
 
-bool SimMonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
-                                                               uint32_t& count) {
+bool SimMonitorConfig::CountPhysicalMonitors(platform::MonitorHandle monitor, uint32_t& count) {
   const SimDesktopMonitor* desktop = FindDesktop(monitor);
   if (!desktop) return Fail(kErrorInvalidMonitorHandle);
   if (desktop->countError != 0) return Fail(desktop->countError);
@@ -24,9 +23,8 @@ bool SimMonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::Monitor
   return Succeed();
 }
 
-bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(
-    platform::MonitorHandle monitor, uint32_t count,
-    std::vector<platform::PhysicalMonitor>& monitors) {
+bool SimMonitorConfig::ListPhysicalMonitors(platform::MonitorHandle monitor, uint32_t count,
+                                            std::vector<platform::PhysicalMonitor>& monitors) {
   const SimDesktopMonitor* desktop = FindDesktop(monitor);
   if (!desktop) return Fail(kErrorInvalidMonitorHandle);
   if (desktop->physicalError != 0) return Fail(desktop->physicalError);
@@ -38,9 +36,8 @@ bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(
   return Succeed();
 }
 
-bool SimMonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
-                                            uint32_t& minimum, uint32_t& current,
-                                            uint32_t& maximum) {
+bool SimMonitorConfig::ReadBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
+                                      uint32_t& current, uint32_t& maximum) {
   PumpIfAsked();
   const uint32_t readsBefore = brightnessReads_[monitor]++;
   const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::readMs);
@@ -60,8 +57,8 @@ bool SimMonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle moni
   return Succeed();
 }
 
-bool SimMonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
-                                            uint32_t brightness) {
+bool SimMonitorConfig::WriteBrightness(platform::PhysicalMonitorHandle monitor,
+                                       uint32_t brightness) {
   PumpIfAsked();
   setCalls_.push_back({loop_.TickCount64(), monitor, brightness});
   const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::writeMs);
@@ -75,8 +72,8 @@ bool SimMonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle moni
   return Succeed();
 }
 
-bool SimMonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
-                                                   uint32_t& length) {
+bool SimMonitorConfig::CapabilitiesLength(platform::PhysicalMonitorHandle monitor,
+                                          uint32_t& length) {
   PumpIfAsked();
   const SimPhysicalMonitor* physical = Reach(monitor);
   if (!physical) return false;
@@ -87,8 +84,8 @@ bool SimMonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHand
   return Succeed();
 }
 
-bool SimMonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
-    platform::PhysicalMonitorHandle monitor, std::string& buffer, uint32_t length) {
+bool SimMonitorConfig::ReadCapabilities(platform::PhysicalMonitorHandle monitor,
+                                        std::string& buffer, uint32_t length) {
   PumpIfAsked();
   const SimPhysicalMonitor* physical = Reach(monitor);
   if (!physical) return false;
@@ -99,7 +96,7 @@ bool SimMonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
   return Succeed();
 }
 
-bool SimMonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) {
+bool SimMonitorConfig::OutputDeviceName(platform::MonitorHandle monitor, std::string& deviceName) {
   const SimDesktopMonitor* desktop = FindDesktop(monitor);
   if (!desktop) return Fail(kErrorInvalidMonitorHandle);
   if (desktop->infoError != 0) return Fail(desktop->infoError);
@@ -107,11 +104,8 @@ bool SimMonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::str
   return Succeed();
 }
 
-bool SimMonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32_t index,
-                                           uint32_t flags, platform::DisplayDevice& device) {
-  // Only interface names are modelled; a call asking for the hardware form is a programming fault
-  // the simulation refuses.
-  if ((flags & platform::kEddGetDeviceInterfaceName) == 0) return Fail(kErrorInvalidParameter);
+bool SimMonitorConfig::OutputDisplayDevice(std::string_view deviceName, uint32_t index,
+                                           platform::DisplayDevice& device) {
   for (const SimDesktopMonitor& desktop : machine_.desktop) {
     if (desktop.adapterDevice != deviceName) continue;
     if (index >= desktop.displayDevices.size()) return false;

@@ -30,7 +30,7 @@ namespace dimwell::sim {
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorInvalidMonitorHandle = 1461;
 
-// One SetMonitorBrightness call as it reached a physical monitor, at virtual time `time`.
+// One WriteBrightness call as it reached a physical monitor, at virtual time `time`.
 struct DdcSetCall {
   uint64_t time = 0;
   uint32_t handle = 0;
@@ -43,19 +43,17 @@ class SimMonitorConfig : public platform::MonitorConfig {
       : machine_(machine), loop_(loop) {}
 
   std::vector<platform::MonitorHandle> DesktopMonitors() override;
-  bool GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
-                                               uint32_t& count) override;
-  bool GetPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor, uint32_t count,
-                                       std::vector<platform::PhysicalMonitor>& monitors) override;
-  bool GetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
-                            uint32_t& current, uint32_t& maximum) override;
-  bool SetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t brightness) override;
-  bool GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
-                                   uint32_t& length) override;
-  bool CapabilitiesRequestAndCapabilitiesReply(platform::PhysicalMonitorHandle monitor,
-                                               std::string& buffer, uint32_t length) override;
-  bool GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) override;
-  bool EnumDisplayDevicesW(std::string_view deviceName, uint32_t index, uint32_t flags,
+  bool CountPhysicalMonitors(platform::MonitorHandle monitor, uint32_t& count) override;
+  bool ListPhysicalMonitors(platform::MonitorHandle monitor, uint32_t count,
+                            std::vector<platform::PhysicalMonitor>& monitors) override;
+  bool ReadBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum, uint32_t& current,
+                      uint32_t& maximum) override;
+  bool WriteBrightness(platform::PhysicalMonitorHandle monitor, uint32_t brightness) override;
+  bool CapabilitiesLength(platform::PhysicalMonitorHandle monitor, uint32_t& length) override;
+  bool ReadCapabilities(platform::PhysicalMonitorHandle monitor, std::string& buffer,
+                        uint32_t length) override;
+  bool OutputDeviceName(platform::MonitorHandle monitor, std::string& deviceName) override;
+  bool OutputDisplayDevice(std::string_view deviceName, uint32_t index,
                            platform::DisplayDevice& device) override;
   uint32_t LastError() override { return lastError_; }
 
@@ -68,7 +66,7 @@ class SimMonitorConfig : public platform::MonitorConfig {
   const std::vector<DdcSetCall>& SetCalls() const { return setCalls_; }
   // Forgets the set calls seen so far, so that a long run keeps its memory.
   void ClearCalls() { setCalls_.clear(); }
-  // GetMonitorBrightness calls made for a physical monitor handle, failed ones included.
+  // ReadBrightness calls made for a physical monitor handle, failed ones included.
   uint32_t BrightnessReads(uint32_t handle) const;
 
   // Writes every brightness set that is visible by now into the machine's physical monitors.

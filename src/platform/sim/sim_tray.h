@@ -24,8 +24,8 @@
 
 namespace dimwell::sim {
 
-// The error codes of a refused Remove: for a hook the system no longer has
-// (ERROR_INVALID_HOOK_HANDLE), and for one it refuses to remove here (ERROR_ACCESS_DENIED).
+// The error codes of a refused Remove: for a hook the system no longer has ("Invalid hook
+// handle."), and for one it refuses to remove here ("Access is denied.").
 inline constexpr uint32_t kErrorInvalidHookHandle = 1404;
 inline constexpr uint32_t kErrorAccessDenied = 5;
 
@@ -50,7 +50,7 @@ class SimNotificationArea final : public platform::NotificationArea {
 
   void SetListener(platform::NotificationAreaListener* listener) override { listener_ = listener; }
   // Refused while the shell is not running; Add also when the icon is there already, Modify and
-  // Delete when it is not (as Shell_NotifyIcon refuses them).
+  // Delete when it is not (as the shell refuses them).
   bool AddIcon(const ArgbImage& image) override;
   bool ModifyIcon(const ArgbImage& image) override;
   bool DeleteIcon() override;

@@ -105,8 +105,7 @@ std::vector<platform::MonitorHandle> Win32MonitorConfig::DesktopMonitors() {
   return collection.handles;
 }
 
-bool Win32MonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
-                                                                 uint32_t& count) {
+bool Win32MonitorConfig::CountPhysicalMonitors(platform::MonitorHandle monitor, uint32_t& count) {
   const Dxva2* api = Api();
   DWORD number = 0;
   if (api == nullptr ||
@@ -117,9 +116,8 @@ bool Win32MonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(platform::Monit
   return true;
 }
 
-bool Win32MonitorConfig::GetPhysicalMonitorsFromHMONITOR(
-    platform::MonitorHandle monitor, uint32_t count,
-    std::vector<platform::PhysicalMonitor>& monitors) {
+bool Win32MonitorConfig::ListPhysicalMonitors(platform::MonitorHandle monitor, uint32_t count,
+                                              std::vector<platform::PhysicalMonitor>& monitors) {
   const Dxva2* api = Api();
   std::vector<PHYSICAL_MONITOR> physical(count);
   if (api == nullptr ||
@@ -137,9 +135,8 @@ bool Win32MonitorConfig::GetPhysicalMonitorsFromHMONITOR(
   return true;
 }
 
-bool Win32MonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
-                                              uint32_t& minimum, uint32_t& current,
-                                              uint32_t& maximum) {
+bool Win32MonitorConfig::ReadBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
+                                        uint32_t& current, uint32_t& maximum) {
   HANDLE handle = nullptr;
   DWORD lowest = 0;
   DWORD now = 0;
@@ -155,16 +152,16 @@ bool Win32MonitorConfig::GetMonitorBrightness(platform::PhysicalMonitorHandle mo
   return true;
 }
 
-bool Win32MonitorConfig::SetMonitorBrightness(platform::PhysicalMonitorHandle monitor,
-                                              uint32_t brightness) {
+bool Win32MonitorConfig::WriteBrightness(platform::PhysicalMonitorHandle monitor,
+                                         uint32_t brightness) {
   HANDLE handle = nullptr;
   const Dxva2* api = Api();
   return api != nullptr && Reach(monitor, handle) &&
          Track(api->setMonitorBrightness(handle, brightness));
 }
 
-bool Win32MonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
-                                                     uint32_t& length) {
+bool Win32MonitorConfig::CapabilitiesLength(platform::PhysicalMonitorHandle monitor,
+                                            uint32_t& length) {
   HANDLE handle = nullptr;
   DWORD bytes = 0;
   const Dxva2* api = Api();
@@ -176,8 +173,8 @@ bool Win32MonitorConfig::GetCapabilitiesStringLength(platform::PhysicalMonitorHa
   return true;
 }
 
-bool Win32MonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
-    platform::PhysicalMonitorHandle monitor, std::string& buffer, uint32_t length) {
+bool Win32MonitorConfig::ReadCapabilities(platform::PhysicalMonitorHandle monitor,
+                                          std::string& buffer, uint32_t length) {
   HANDLE handle = nullptr;
   std::string reply(length, '\0');
   const Dxva2* api = Api();
@@ -189,7 +186,8 @@ bool Win32MonitorConfig::CapabilitiesRequestAndCapabilitiesReply(
   return true;
 }
 
-bool Win32MonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) {
+bool Win32MonitorConfig::OutputDeviceName(platform::MonitorHandle monitor,
+                                          std::string& deviceName) {
   MONITORINFOEXW info{};
   info.cbSize = sizeof(info);
   if (!Track(::GetMonitorInfoW(ToHmonitor(monitor), &info))) return false;
@@ -197,11 +195,12 @@ bool Win32MonitorConfig::GetMonitorInfoW(platform::MonitorHandle monitor, std::s
   return true;
 }
 
-bool Win32MonitorConfig::EnumDisplayDevicesW(std::string_view deviceName, uint32_t index,
-                                             uint32_t flags, platform::DisplayDevice& device) {
+bool Win32MonitorConfig::OutputDisplayDevice(std::string_view deviceName, uint32_t index,
+                                             platform::DisplayDevice& device) {
   DISPLAY_DEVICEW listed{};
   listed.cb = sizeof(listed);
-  if (!Track(::EnumDisplayDevicesW(Widen(deviceName).c_str(), index, &listed, flags))) {
+  if (!Track(::EnumDisplayDevicesW(Widen(deviceName).c_str(), index, &listed,
+                                   EDD_GET_DEVICE_INTERFACE_NAME))) {
     return false;
   }
   device = {.deviceId = FixedText(listed.DeviceID, std::size(listed.DeviceID)),

@@ -31,19 +31,17 @@ class Win32MonitorConfig final : public platform::MonitorConfig {
   Win32MonitorConfig& operator=(const Win32MonitorConfig&) = delete;
 
   std::vector<platform::MonitorHandle> DesktopMonitors() override;
-  bool GetNumberOfPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor,
-                                               uint32_t& count) override;
-  bool GetPhysicalMonitorsFromHMONITOR(platform::MonitorHandle monitor, uint32_t count,
-                                       std::vector<platform::PhysicalMonitor>& monitors) override;
-  bool GetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
-                            uint32_t& current, uint32_t& maximum) override;
-  bool SetMonitorBrightness(platform::PhysicalMonitorHandle monitor, uint32_t brightness) override;
-  bool GetCapabilitiesStringLength(platform::PhysicalMonitorHandle monitor,
-                                   uint32_t& length) override;
-  bool CapabilitiesRequestAndCapabilitiesReply(platform::PhysicalMonitorHandle monitor,
-                                               std::string& buffer, uint32_t length) override;
-  bool GetMonitorInfoW(platform::MonitorHandle monitor, std::string& deviceName) override;
-  bool EnumDisplayDevicesW(std::string_view deviceName, uint32_t index, uint32_t flags,
+  bool CountPhysicalMonitors(platform::MonitorHandle monitor, uint32_t& count) override;
+  bool ListPhysicalMonitors(platform::MonitorHandle monitor, uint32_t count,
+                            std::vector<platform::PhysicalMonitor>& monitors) override;
+  bool ReadBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum, uint32_t& current,
+                      uint32_t& maximum) override;
+  bool WriteBrightness(platform::PhysicalMonitorHandle monitor, uint32_t brightness) override;
+  bool CapabilitiesLength(platform::PhysicalMonitorHandle monitor, uint32_t& length) override;
+  bool ReadCapabilities(platform::PhysicalMonitorHandle monitor, std::string& buffer,
+                        uint32_t length) override;
+  bool OutputDeviceName(platform::MonitorHandle monitor, std::string& deviceName) override;
+  bool OutputDisplayDevice(std::string_view deviceName, uint32_t index,
                            platform::DisplayDevice& device) override;
   uint32_t LastError() override { return lastError_; }
 

@@ -124,7 +124,7 @@ BOOL WINAPI GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD* cou
   return call.Run([&](SimMonitorConfig& monitors, SimMachine& machine) {
     const uintptr_t desktop = DesktopHandle(monitor, machine);
     uint32_t number = 0;
-    if (!monitors.GetNumberOfPhysicalMonitorsFromHMONITOR(desktop, number)) return false;
+    if (!monitors.CountPhysicalMonitors(desktop, number)) return false;
     *count = number;
     call.Note("count=" + std::to_string(number));
     return true;
@@ -137,7 +137,7 @@ BOOL WINAPI GetPhysicalMonitorsFromHMONITOR(HMONITOR monitor, DWORD count,
   return call.Run([&](SimMonitorConfig& monitors, SimMachine& machine) {
     const uintptr_t desktop = DesktopHandle(monitor, machine);
     std::vector<dimwell::platform::PhysicalMonitor> physical;
-    if (!monitors.GetPhysicalMonitorsFromHMONITOR(desktop, count, physical)) return false;
+    if (!monitors.ListPhysicalMonitors(desktop, count, physical)) return false;
     for (size_t i = 0; i < physical.size(); ++i) {
       records[i].hPhysicalMonitor = reinterpret_cast<HANDLE>(uintptr_t{physical[i].handle});
       std::swprintf(records[i].szPhysicalMonitorDescription, kDescriptionSize, L"%hs",
@@ -159,7 +159,7 @@ BOOL WINAPI GetMonitorBrightness(HANDLE physical, DWORD* minimum, DWORD* current
     uint32_t low = 0;
     uint32_t now = 0;
     uint32_t high = 0;
-    if (!monitors.GetMonitorBrightness(MachineHandle(physical), low, now, high)) return false;
+    if (!monitors.ReadBrightness(MachineHandle(physical), low, now, high)) return false;
     *minimum = low;
     *current = now;
     *maximum = high;
@@ -173,7 +173,7 @@ BOOL WINAPI SetMonitorBrightness(HANDLE physical, DWORD brightness) {
             " brightness=" + std::to_string(brightness));
   return call.Run(
       [&](SimMonitorConfig& monitors, SimMachine&) {
-        return monitors.SetMonitorBrightness(MachineHandle(physical), brightness);
+        return monitors.WriteBrightness(MachineHandle(physical), brightness);
       },
       true);
 }
@@ -182,7 +182,7 @@ BOOL WINAPI GetCapabilitiesStringLength(HANDLE physical, DWORD* length) {
   Call call("GetCapabilitiesStringLength handle=" + std::to_string(MachineHandle(physical)));
   return call.Run([&](SimMonitorConfig& monitors, SimMachine&) {
     uint32_t bytes = 0;
-    if (!monitors.GetCapabilitiesStringLength(MachineHandle(physical), bytes)) return false;
+    if (!monitors.CapabilitiesLength(MachineHandle(physical), bytes)) return false;
     *length = bytes;
     call.Note("length=" + std::to_string(bytes));
     return true;
@@ -194,7 +194,7 @@ BOOL WINAPI CapabilitiesRequestAndCapabilitiesReply(HANDLE physical, LPSTR text,
             std::to_string(MachineHandle(physical)) + " length=" + std::to_string(length));
   return call.Run([&](SimMonitorConfig& monitors, SimMachine&) {
     std::string reply;
-    if (!monitors.CapabilitiesRequestAndCapabilitiesReply(MachineHandle(physical), reply, length)) {
+    if (!monitors.ReadCapabilities(MachineHandle(physical), reply, length)) {
       return false;
     }
     std::copy_n(reply.begin(), std::min<size_t>(reply.size(), length), text);

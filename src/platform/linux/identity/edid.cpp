@@ -1,0 +1,38 @@
+#include "platform/linux/identity/edid.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace dimwell::linux_platform {
+namespace {
+
+constexpr std::array<uint8_t, 8> kHeader = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+// Bytes 8-9: the maker's id, big-endian, three letters of five bits each ('A' = 1) below a
+// reserved zero bit. Bytes 10-11: the maker's product code, little-endian.
+constexpr size_t kMakerOffset = 8;
+constexpr size_t kProductOffset = 10;
+constexpr int kLetterBits = 5;
+constexpr unsigned kLetterMask = 0x1F;
+constexpr unsigned kLastLetter = 26;
+
+}  // namespace
+
+std::optional<std::string> EdidModelCode(std::span<const uint8_t> edid) {
+  if (edid.size() < kEdidBlockSize || !std::equal(kHeader.begin(), kHeader.end(), edid.begin())) {
+    return std::nullopt;
+  }
+  const unsigned maker = (unsigned{edid[kMakerOffset]} << 8) | edid[kMakerOffset + 1];
+  std::string code;
+  for (int shift = 2 * kLetterBits; shift >= 0; shift -= kLetterBits) {
+    const unsigned letter = (maker >> shift) & kLetterMask;
+    if (letter == 0 || letter > kLastLetter) return std::nullopt;
+    code += static_cast<char>('A' + letter - 1);
+  }
+  const unsigned product = (unsigned{edid[kProductOffset + 1]} << 8) | edid[kProductOffset];
+  std::array<char, 5> hex{};
+  std::snprintf(hex.data(), hex.size(), "%04X", product);
+  return code + hex.data();
+}
+
+}  // namespace dimwell::linux_platform

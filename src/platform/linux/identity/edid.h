@@ -1,0 +1,24 @@
+// A screen's identity from its EDID, in the form the program knows from Windows: the maker's
+// three-letter PNP id followed by the product code as four upper-case hexadecimal digits
+// ("BOE0A1B"). A panel and a monitor are told apart, and one screen found over two paths is
+// recognised as one, by this code and the connector it hangs on.
+//
+// Contract: the input is untrusted bytes (a sysfs file, a monitor's answer); nothing is read
+// outside them. An EDID is taken when it has the fixed header of an EDID 1.x base block, is at
+// least one block long and names its maker with three letters; its checksum is not required,
+// since panels with a wrong one are common and the identity bytes are still right.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace dimwell::linux_platform {
+
+inline constexpr size_t kEdidBlockSize = 128;
+
+// The model code, or nullopt for bytes that are no EDID.
+std::optional<std::string> EdidModelCode(std::span<const uint8_t> edid);
+
+}  // namespace dimwell::linux_platform
