@@ -285,20 +285,33 @@ TEST_F(LinuxMonitorConfigTest, AFailedCallLeavesItsStatusAsLastError) {
   }
 }
 
-TEST_F(LinuxMonitorConfigTest, NoAccessToTheBusIsToldOnceAndSparesTheOtherMonitors) {
+TEST_F(LinuxMonitorConfigTest, AnUnusableBusIsToldOnceWithItsCureAndSparesTheOtherMonitors) {
+  const std::string noAccess =
+      "No access to /dev/i2c-5 for DDC/CI with the monitor on card1-DP-1: the udev rule installed "
+      "with Dimwell, or membership of group i2c, grants it";
+  const std::string noDevice =
+      "No /dev/i2c-5 for DDC/CI with the monitor on card1-DP-1: it appears when the kernel module "
+      "i2c-dev is loaded, which Dimwell's package does at boot";
   struct Case {
     const char* name;
     bool listed;  // ddcutil lists the display and fails to open it, or leaves the bus out
+    DdcStatus busStatus;
+    std::string line;
   };
-  for (const Case& c : {Case{"open refused", true}, Case{"bus left out", false}}) {
+  const Case cases[] = {
+      {"open refused", true, -EACCES, noAccess},
+      {"bus left out, no access", false, -EACCES, noAccess},
+      {"bus left out, no device file", false, -ENOENT, noDevice},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSysfs machine;
     machine.AddConnector("card1-DP-1", true, MakeEdid("DEL", kDellProduct), kDellBus);
     machine.AddConnector("card1-HDMI-A-1", true, MakeEdid("GSM", kLgProduct), kLgBus);
     FakeDdcApi ddc;
     ddc.displays = {{.i2cBus = kLgBus, .brightness = 20}};
-    if (c.listed) ddc.displays.push_back({.i2cBus = kDellBus, .openStatus = -EACCES});
-    ddc.busAccess[kDellBus] = -EACCES;
+    if (c.listed) ddc.displays.push_back({.i2cBus = kDellBus, .openStatus = c.busStatus});
+    ddc.busAccess[kDellBus] = c.busStatus;
     std::vector<std::string> lines;
     LinuxMonitorConfig monitors(ddc, machine.Root(),
                                 [&](std::string_view line) { lines.emplace_back(line); });
@@ -311,17 +324,15 @@ TEST_F(LinuxMonitorConfigTest, NoAccessToTheBusIsToldOnceAndSparesTheOtherMonito
     ASSERT_EQ(ids.size(), 2u);
     const platform::PhysicalMonitorHandle dell = ids[0];
     const platform::PhysicalMonitorHandle lg = ids[1];
+    const auto errorCode = static_cast<uint32_t>(-c.busStatus);
 
     uint32_t minimum = 0, current = 0, maximum = 0, length = 0;
     EXPECT_FALSE(monitors.ReadBrightness(dell, minimum, current, maximum));
-    EXPECT_EQ(monitors.LastError(), uint32_t{EACCES});
+    EXPECT_EQ(monitors.LastError(), errorCode);
     EXPECT_FALSE(monitors.WriteBrightness(dell, 30));
-    EXPECT_EQ(monitors.LastError(), uint32_t{EACCES});
+    EXPECT_EQ(monitors.LastError(), errorCode);
     EXPECT_FALSE(monitors.CapabilitiesLength(dell, length));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0],
-              "No access to /dev/i2c-5 for DDC/CI with the monitor on card1-DP-1: the udev rule "
-              "installed with Dimwell, or membership of group i2c, grants it");
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
 
     ASSERT_TRUE(monitors.ReadBrightness(lg, minimum, current, maximum));
     EXPECT_EQ(current, 20u);

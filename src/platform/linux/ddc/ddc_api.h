@@ -48,6 +48,7 @@ class DdcApi {
   virtual DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle) = 0;
   virtual DdcStatus Close(DdcDisplayHandle handle) = 0;
   virtual DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) = 0;
+  // Sends the value without reading it back.
   virtual DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) = 0;
   // The monitor's capabilities string as it sent it.
   virtual DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) = 0;

@@ -73,6 +73,10 @@ DdcStatus LibDdcutilApi::GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFe
 }
 
 DdcStatus LibDdcutilApi::SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) {
+  // ddcutil reads every value back after setting it unless told otherwise, per thread. The
+  // program reads back itself, when it wants to; ddcutil's check would double the bus traffic and
+  // fail a set on a monitor that takes its time to apply it.
+  ddca_enable_verify(false);
   return ddca_set_non_table_vcp_value(handle, code, static_cast<uint8_t>(value >> kByteBits),
                                       static_cast<uint8_t>(value & kByteMask));
 }

@@ -216,20 +216,29 @@ LinuxMonitorConfig::Physical* LinuxMonitorConfig::Reach(platform::PhysicalMonito
   if (physical.open != nullptr) return &physical;
   // A laptop panel speaks no DDC/CI; the backlight dims it.
   const DdcStatus status = physical.builtIn ? DDCRC_INVALID_DISPLAY : Open(physical);
-  if (status == -EACCES) ReportNoAccess(physical);
   if (status != kDdcOk) {
+    ReportBusProblem(physical, status);
     Fail(status);
     return nullptr;
   }
   return &physical;
 }
 
-void LinuxMonitorConfig::ReportNoAccess(Physical& physical) {
-  if (physical.accessReported || !physical.i2cBus) return;
-  physical.accessReported = true;
-  logger_("No access to /dev/i2c-" + std::to_string(*physical.i2cBus) +
-          " for DDC/CI with the monitor on " + physical.connector +
-          ": the udev rule installed with Dimwell, or membership of group i2c, grants it");
+void LinuxMonitorConfig::ReportBusProblem(Physical& physical, DdcStatus status) {
+  if (physical.busReported || !physical.i2cBus) return;
+  const std::string device = "/dev/i2c-" + std::to_string(*physical.i2cBus);
+  const std::string monitor = " for DDC/CI with the monitor on " + physical.connector;
+  if (status == -EACCES) {
+    logger_("No access to " + device + monitor +
+            ": the udev rule installed with Dimwell, or membership of group i2c, grants it");
+  } else if (status == -ENOENT) {
+    logger_("No " + device + monitor +
+            ": it appears when the kernel module i2c-dev is loaded, which Dimwell's package "
+            "does at boot");
+  } else {
+    return;
+  }
+  physical.busReported = true;
 }
 
 bool LinuxMonitorConfig::Track(Physical& physical, DdcStatus status) {

@@ -13,8 +13,8 @@
 // ddcutil's display list is read once, at the first call that needs it (detection probes every
 // bus and takes seconds), and a display is opened at the first DDC/CI call for it and kept open;
 // an errno failure of the bus closes it, so the next call opens it afresh. A bus the user may not
-// open is reported through the logger once per monitor, with what grants access; its calls fail
-// with EACCES.
+// open (its calls fail with EACCES), or one without its device file because the kernel module
+// i2c-dev is not loaded (ENOENT), is reported through the logger once per monitor, with the cure.
 //
 // LastError() is a failed status as a positive number: an errno value or one of ddcutil's codes
 // (ddc_error_text.h gives the text of those).
@@ -74,7 +74,7 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
     std::optional<int> i2cBus;
     std::vector<uint8_t> edid;
     DdcDisplayHandle open = nullptr;
-    bool accessReported = false;
+    bool busReported = false;
   };
 
   const Screen* FindScreen(platform::MonitorHandle monitor);
@@ -90,7 +90,9 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
   // The physical monitor behind an id with its display open; null, with LastError set, when it
   // cannot be reached.
   Physical* Reach(platform::PhysicalMonitorHandle id);
-  void ReportNoAccess(Physical& physical);
+  // Tells the user, once per monitor, how to make a bus usable that the user may not open or
+  // that has no device file; other failures are the calls' to report.
+  void ReportBusProblem(Physical& physical, DdcStatus status);
   // Keeps a call's status as LastError; closes the display after an errno failure.
   bool Track(Physical& physical, DdcStatus status);
   bool Fail(DdcStatus status);
