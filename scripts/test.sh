@@ -16,8 +16,10 @@ rm -rf "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIMWELL_BUILD_BENCHMARKS=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-# The native Linux program in an X11 system tray, driven through its icon.
+# The native Linux program driven through its icon: in an X11 system tray, and as a status
+# notifier item of a tray host over D-Bus.
 timeout 10m tests/e2e/linux_e2e.sh "$build"
+timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
 
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitized=build/test-sanitize

@@ -251,8 +251,9 @@ int main(int argc, char** argv) {
   item.Call(QStringLiteral("Activate"), {0, 0});
   if (!iconChanges("dimmed", afterWheel)) Fail("a click on the item did not dim");
   Pass("a click dims the screen");
+  const QImage dimmed = shown;  // a copy: iconChanges overwrites `shown` while it compares
   item.Call(QStringLiteral("Activate"), {0, 0});
-  if (!iconChanges("restored", shown) || shown != afterWheel)
+  if (!iconChanges("restored", dimmed) || shown != afterWheel)
     Fail("a second click did not restore");
   Pass("a second click restores the number it had");
 
