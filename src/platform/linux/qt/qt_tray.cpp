@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -125,7 +126,8 @@ bool QtNotificationArea::DeleteIcon() {
 }
 
 std::optional<platform::ScreenRect> QtNotificationArea::IconRect() {
-  return input_.IconRect(SmallIconSize());
+  const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+  return input_.IconRect({side, side});
 }
 
 platform::ScreenPoint QtNotificationArea::CursorPos() {
@@ -133,7 +135,9 @@ platform::ScreenPoint QtNotificationArea::CursorPos() {
 }
 
 platform::IconSize QtNotificationArea::SmallIconSize() {
-  const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+  // The picture is drawn in the screen's own pixels, so that a scaled desktop shows it sharp.
+  const int side = static_cast<int>(std::lround(
+      QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) * qApp->devicePixelRatio()));
   return {side, side};
 }
 

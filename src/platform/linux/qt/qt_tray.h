@@ -17,9 +17,10 @@
 // The item's standard actions (its own Quit entry) are off: the program's menu has its own Exit.
 //
 // The pointer is QCursor::pos(). IconRect is a small-icon square around the pointer of the
-// host's last report (TrayInput). SmallIconSize is the style's small-icon size
-// (QStyle::PM_SmallIconSize, 16 px at the usual resolution; the host scales the pixmap to its
-// panel, 22 or 24 px typically), the same for the main window.
+// host's last report (TrayInput), in Qt's device-independent screen coordinates as the pointer.
+// SmallIconSize is the style's small-icon size (QStyle::PM_SmallIconSize, 16 px at the usual
+// resolution) in device pixels (times the device pixel ratio of a scaled desktop), the same for the
+// main window; the host scales the picture to its panel, 22 or 24 px typically.
 //
 // The tray host (re)starting is the StatusNotifierWatcher appearing on the session bus; the item
 // registers itself with the new one, and the listener hears OnTaskbarCreated.
