@@ -79,20 +79,23 @@ void QtNotificationArea::ConnectItem() {
         GuardCallback("Tray icon wheel", [this, delta] { input_.Wheel(delta, CursorPos()); });
       });
   QObject::connect(&item, &KStatusNotifierItem::activateRequested, [this](bool, const QPoint& at) {
-    GuardCallback("Tray icon activation", [this, at] {
-      input_.ButtonUp(platform::MouseButton::Left, at.isNull() ? CursorPos() : ToScreenPoint(at));
-    });
+    GuardCallback("Tray icon activation",
+                  [this, at] { input_.ButtonUp(platform::MouseButton::Left, HostPoint(at)); });
   });
   QObject::connect(&item, &KStatusNotifierItem::secondaryActivateRequested,
                    [this](const QPoint& at) {
                      GuardCallback("Tray icon secondary activation", [this, at] {
-                       input_.ButtonUp(platform::MouseButton::Middle,
-                                       at.isNull() ? CursorPos() : ToScreenPoint(at));
+                       input_.ButtonUp(platform::MouseButton::Middle, HostPoint(at));
                      });
                    });
   QObject::connect(menu_, &QMenu::aboutToShow, [this] {
     GuardCallback("Tray menu", [this] { input_.MenuAboutToShow(CursorPos()); });
   });
+}
+
+platform::ScreenPoint QtNotificationArea::HostPoint(const QPoint& at) {
+  // Hosts that do not know where the click was (the legacy tray, some panels) send (0, 0).
+  return at.isNull() ? CursorPos() : ToScreenPoint(at);
 }
 
 bool QtNotificationArea::AddIcon(const ArgbImage& image) {
@@ -103,6 +106,7 @@ bool QtNotificationArea::AddIcon(const ArgbImage& image) {
     item_->setStandardActionsEnabled(false);
     // Active: shown at all times, not folded away among the host's passive items.
     item_->setStatus(KStatusNotifierItem::Active);
+    // The item takes the menu over and deletes it with itself.
     menu_ = new QMenu();
     item_->setContextMenu(menu_);
     ConnectItem();

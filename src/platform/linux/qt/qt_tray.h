@@ -65,6 +65,8 @@ class QtNotificationArea final : public platform::NotificationArea {
 
  private:
   void ConnectItem();
+  // The pointer where the host says the click was.
+  platform::ScreenPoint HostPoint(const QPoint& at);
   void FillMenu(const std::vector<platform::MenuEntry>& entries);
   static bool HostAvailable();
 
