@@ -51,7 +51,10 @@ program_pid=""
 stop() {
   local pid
   for pid in "$program_pid" "$trayer_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
   done
 }
 trap stop EXIT
