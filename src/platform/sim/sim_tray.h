@@ -137,9 +137,9 @@ class SimMouseHook final : public platform::MouseHook {
   const std::vector<PassedOn>& PassedOnEvents() const { return passedOn_; }
   void ClearPassedOn() { passedOn_.clear(); }
 
-  // Makes Install fail, as SetWindowsHookEx can.
+  // Makes Install fail, as the system may refuse a hook.
   bool refuseInstall = false;
-  // Makes Remove fail, as UnhookWindowsHookEx can.
+  // Makes Remove fail, as the system may refuse to remove one.
   bool refuseRemove = false;
 
  private:

@@ -111,7 +111,7 @@ TEST(LinuxSystemInfo, ErrorMessagesOfErrnoCodesAndOfAddedSources) {
   EXPECT_EQ(system.ErrorMessage(4000), "");        // no errno value
   EXPECT_EQ(system.ErrorMessage(0xC0262582), "");  // beyond int
 
-  constexpr uint32_t kOwnCode = 0x10001;
+  constexpr uint32_t kOwnCode = 3007;  // as the DDC/CI backend numbers its library's codes
   system.AddErrorTexts([](uint32_t code) -> std::optional<std::string> {
     if (code == kOwnCode) return "The monitor did not answer.";
     return std::nullopt;

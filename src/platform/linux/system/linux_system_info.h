@@ -4,9 +4,9 @@
 //  - FileVersion: ELF files carry no version resource. The running program's own executable
 //    reports the program's version (kProgramVersion, from the build), any other file none.
 //  - ErrorMessage: C library error numbers (errno values) give strerror's text in the user's
-//    messages locale; other codes give "". A backend with codes of its own (the DDC/CI backend's
-//    library status codes) adds a source for them with AddErrorTexts, asked before the C
-//    library; it must keep its codes apart from errno values, e.g. above 0x10000.
+//    messages locale; other codes give "". A backend with codes of its own adds a source for them
+//    with AddErrorTexts, which is asked first and must answer nullopt for the codes it does not
+//    own (the DDC/CI backend: DdcErrorText, ddcutil's codes from 3001 up, clear of errno values).
 //  - AnsiToUtf8: the bytes are in the codeset of the user's LC_CTYPE locale; UTF-8 passes as it
 //    stands, another codeset is converted (a byte it does not define becomes U+FFFD).
 #pragma once
