@@ -113,7 +113,7 @@ TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndDroppedByTheNextWrite) {
     EXPECT_EQ(reader->Read(kStepValue)->text, "10");
   }
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].rfind("] ERROR! The settings file ", 0), 0u);
+  EXPECT_EQ(reports[0].rfind("] ERROR!  The settings file ", 0), 0u);
   EXPECT_NE(reports[0].find(" line 2 "), std::string::npos) << reports[0];
   EXPECT_NE(reports[1].find(" line 3 "), std::string::npos) << reports[1];
 

@@ -201,7 +201,7 @@ std::optional<SettingsFileContent> LinuxRegistry::LoadSettings() {
   for (const SettingsDamage& damage : content.damage) {
     if (!reported_.insert(damage.reason + '\n' + damage.raw).second) continue;
     if (report_) {
-      report_("] ERROR! The settings file " + SettingsFile().string() + " has a damaged line " +
+      report_("] ERROR!  The settings file " + SettingsFile().string() + " has a damaged line " +
               std::to_string(damage.line) + " (" + damage.reason +
               "); it is ignored and dropped at the next change.");
     }
