@@ -35,9 +35,7 @@ void ControlView::MirrorNow() {
 
 void ControlView::FromUser(std::string_view what, const std::function<void()>& input) {
   if (mirroring_) return;
-  const std::string where = model_.Name() + " " + std::string(what);
-  GuardCallback(where, input);
-  GuardCallback(where, [this] { MirrorNow(); });
+  GuardCallback(model_.Name() + " " + std::string(what), input);
 }
 
 void ControlView::Layout() {

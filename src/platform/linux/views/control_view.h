@@ -53,7 +53,7 @@ class ControlView {
 
   // Runs the user's input `input` into the model under the error policy, unless the widget reported
   // the view's own mirroring. Qt changes a check box or a tab itself before it reports the click;
-  // the model alone decides, so the widget shows the model again whatever the input did.
+  // the model's change, which every input makes, sets the widget to the model's state after it.
   void FromUser(std::string_view what, const std::function<void()>& input);
   // Connects a widget's signal to `slot`, for as long as the view lives.
   template <typename Sender, typename Signal, typename Slot>
