@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "core/error_policy.h"
+#include "linux/views/qt_printers.h"
 #include "platform/linux/views/button_view.h"
 #include "platform/linux/views/check_box_view.h"
 #include "platform/linux/views/combo_box_view.h"
@@ -387,10 +388,9 @@ TEST_F(ViewTest, TheLogAppendsEachEntryAndScrollsToTheNewest) {
 
   // Appending keeps what is there: no change of the text removes anything.
   int removed = 0;
-  QObject::connect(text->document(), &QTextDocument::contentsChange,
-                   [&removed](int /*from*/, int charsRemoved, int /*added*/) {
-                     removed += charsRemoved;
-                   });
+  QObject::connect(
+      text->document(), &QTextDocument::contentsChange,
+      [&removed](int /*from*/, int charsRemoved, int /*added*/) { removed += charsRemoved; });
   window.show();
   for (int i = 0; i < 50; ++i)
     model.Append("[12:00:02] more");

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,15 @@ namespace dimwell::linux_platform::views {
 namespace {
 
 struct EscapeCase {
+  const char* name;
   const char* markup;
   const char* html;
   const char* shown;  // what Qt shows, lines joined by "\n"
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DocHtmlTest : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -34,26 +40,31 @@ TEST_P(DocHtmlTest, TheTextOfTheMarkupIsShownAsText) {
 INSTANTIATE_TEST_SUITE_P(
     Markup, DocHtmlTest,
     ::testing::Values(
-        EscapeCase{"a &lt; b", "a &lt; b", "a < b"},
+        EscapeCase{"ReferenceToLessThan", "a &lt; b", "a &lt; b", "a < b"},
         // "<" before a blank starts no tag: it is text, and must not become one here.
-        EscapeCase{"a < b", "a &lt; b", "a < b"},
-        EscapeCase{"x &lt;b&gt;bold?&lt;/b&gt;", "x &lt;b&gt;bold?&lt;/b&gt;", "x <b>bold?</b>"},
-        EscapeCase{"&lt;script&gt;alert(1)&lt;/script&gt;",
+        EscapeCase{"LessThanBeforeABlank", "a < b", "a &lt; b", "a < b"},
+        EscapeCase{"EscapedTagsStayText", "x &lt;b&gt;bold?&lt;/b&gt;",
+                   "x &lt;b&gt;bold?&lt;/b&gt;", "x <b>bold?</b>"},
+        EscapeCase{"EscapedScriptStaysText", "&lt;script&gt;alert(1)&lt;/script&gt;",
                    "&lt;script&gt;alert(1)&lt;/script&gt;", "<script>alert(1)</script>"},
-        EscapeCase{"Tom &amp; Jerry", "Tom &amp; Jerry", "Tom & Jerry"},
+        EscapeCase{"Ampersand", "Tom &amp; Jerry", "Tom &amp; Jerry", "Tom & Jerry"},
         // A reference written out as text stays that text, not the character it names.
-        EscapeCase{"&amp;lt; &amp;#65;", "&amp;lt; &amp;#65;", "&lt; &#65;"},
-        EscapeCase{"an unknown &bogus; stays", "an unknown &amp;bogus; stays",
+        EscapeCase{"ReferenceWrittenAsText", "&amp;lt; &amp;#65;", "&amp;lt; &amp;#65;",
+                   "&lt; &#65;"},
+        EscapeCase{"UnknownReference", "an unknown &bogus; stays", "an unknown &amp;bogus; stays",
                    "an unknown &bogus; stays"},
-        EscapeCase{"&quot;quoted&quot; and &apos;single&apos;",
+        EscapeCase{"Quotes", "&quot;quoted&quot; and &apos;single&apos;",
                    "&quot;quoted&quot; and &#39;single&#39;", "\"quoted\" and 'single'"},
-        EscapeCase{"say \"hi\" o'clock", "say &quot;hi&quot; o&#39;clock",
+        EscapeCase{"LiteralQuotes", "say \"hi\" o'clock", "say &quot;hi&quot; o&#39;clock",
                    "say \"hi\" o'clock"},
-        EscapeCase{"<a href=\"https://example.org\">site</a>", "site", "site"},
-        EscapeCase{"caf\xC3\xA9 &#8212; &#x41;", "caf\xC3\xA9 \xE2\x80\x94 A",
-                   "caf\xC3\xA9 \xE2\x80\x94 A"},
-        EscapeCase{"one<br>two<p>three", "one<br>two<br><br>three", "one\ntwo\n\nthree"},
-        EscapeCase{"<b>&lt;b&gt;</b> plain", "<b>&lt;b&gt;</b> plain", "<b> plain"}));
+        EscapeCase{"LinkKeepsItsText", "<a href=\"https://example.org\">site</a>", "site", "site"},
+        EscapeCase{"NonAsciiAndNumericReferences", "caf\xC3\xA9 &#8212; &#x41;",
+                   "caf\xC3\xA9 \xE2\x80\x94 A", "caf\xC3\xA9 \xE2\x80\x94 A"},
+        EscapeCase{"LineBreaksAndParagraphs", "one<br>two<p>three", "one<br>two<br><br>three",
+                   "one\ntwo\n\nthree"},
+        EscapeCase{"EscapedTagInBold", "<b>&lt;b&gt;</b> plain", "<b>&lt;b&gt;</b> plain",
+                   "<b> plain"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
 TEST(DocHtmlBoldTest, BoldRunsAreBoldAndTheRestIsNot) {
   QTextDocument document;
@@ -62,8 +73,7 @@ TEST(DocHtmlBoldTest, BoldRunsAreBoldAndTheRestIsNot) {
   std::vector<std::pair<std::string, bool>> runs;
   for (auto fragment = document.firstBlock().begin(); !fragment.atEnd(); ++fragment) {
     const QTextFragment piece = fragment.fragment();
-    runs.emplace_back(piece.text().toStdString(),
-                      piece.charFormat().fontWeight() >= QFont::Bold);
+    runs.emplace_back(piece.text().toStdString(), piece.charFormat().fontWeight() >= QFont::Bold);
   }
   const std::vector<std::pair<std::string, bool>> expected{
       {"The ", false}, {"wheel", true}, {" steps & ", false}, {"a click", true}, {" dims", false}};

@@ -16,11 +16,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "i18n/markup_reader.h"
+#include "linux/views/qt_printers.h"
 #include "platform/linux/views/settings_window.h"
 #include "platform/sim/sim_demo_machine.h"
 #include "support/program_fixture.h"
@@ -133,6 +135,22 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
   const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
   EXPECT_EQ(window.Widget().size(),
             QSize(scale.Scale(kFormClientWidth), scale.Scale(kFormClientHeight)));
+}
+
+TEST_F(SettingsWindowTest, FollowsTheDpiOfItsScreen) {
+  constexpr double kDpi = 144;
+  const DpiScale scale(kDpi);
+  emit window.Widget().windowHandle()->screen()->logicalDotsPerInchChanged(kDpi);
+
+  EXPECT_EQ(window.Widget().size(),
+            QSize(scale.Scale(kFormClientWidth), scale.Scale(kFormClientHeight)));
+  const auto* box = Find<QCheckBox>(controller.CheckBox3);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Actual(box), scale.Scale(AbsoluteBounds(controller.CheckBox3)));
+  EXPECT_EQ(box->font().pixelSize(), scale.Scale(-kFormFontHeight));
+  const auto* tabs = Find<QTabWidget>(controller.PageControl1);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(Actual(tabs), scale.Scale(AbsoluteBounds(controller.PageControl1)));
 }
 
 TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
