@@ -21,11 +21,21 @@
 
 namespace dimwell::linux_platform::views {
 
+namespace {
+
+// A fixed frame with the window menu, the minimise and the close button only, as on Windows.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
 // The top-level widget. Closing it is the model's decision: the close event is handed to it and
 // the widget itself never closes.
 class SettingsWindow::Frame final : public QWidget {
  public:
-  explicit Frame(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  explicit Frame(std::function<void()> onClose)
+      : QWidget(nullptr, kWindowFlags), onClose_(std::move(onClose)) {}
 
  protected:
   void closeEvent(QCloseEvent* event) override {
