@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/linux/views/dpi_scale.h"
 #include "ui/controls.h"
