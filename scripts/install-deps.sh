@@ -17,9 +17,10 @@ e2e=(wine wine64 xvfb xdotool imagemagick trayer x11-utils
   libxrender1 libxrandr2 libxinerama1 libxi6 libxcursor1 libxcomposite1 libxfixes3)
 
 # The native Linux program: Qt 5 widgets and D-Bus, KDE's status notifier item, libddcutil; a
-# private D-Bus daemon for its tests, the face its text tests draw with, and dbus-send, with which
-# scripts/run.sh looks for a tray host.
-linux=(qtbase5-dev libkf5notifications-dev libddcutil-dev dbus-daemon dbus-bin fonts-dejavu-core)
+# private D-Bus daemon and the locale sources (a test builds a locale) for its tests, the face
+# its text tests draw with, and dbus-send, with which scripts/run.sh looks for a tray host.
+linux=(qtbase5-dev libkf5notifications-dev libddcutil-dev dbus-daemon locales dbus-bin
+  fonts-dejavu-core)
 
 missing=()
 for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}" "${linux[@]}"; do

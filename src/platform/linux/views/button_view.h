@@ -1,0 +1,22 @@
+// A push button. The colour button's picture is a character of the icon font that the program
+// registers for itself at start-up; the button's own model font names it.
+#pragma once
+
+#include <QPushButton>
+
+#include "platform/linux/views/control_view.h"
+
+namespace dimwell::linux_platform::views {
+
+class ButtonView final : public ControlView {
+ public:
+  ButtonView(ui::TButton& model, QWidget* parent, DpiScale& scale);
+
+ private:
+  void Mirror() override;
+
+  ui::TButton& model_;
+  QPushButton* button_;
+};
+
+}  // namespace dimwell::linux_platform::views

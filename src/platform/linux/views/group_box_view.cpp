@@ -1,0 +1,16 @@
+#include "platform/linux/views/group_box_view.h"
+
+namespace dimwell::linux_platform::views {
+
+GroupBoxView::GroupBoxView(ui::TGroupBox& model, QWidget* parent, DpiScale& scale)
+    : ControlView(model, new QGroupBox(parent), scale),
+      model_(model),
+      box_(static_cast<QGroupBox*>(Widget())) {
+  Follow();
+}
+
+void GroupBoxView::Mirror() {
+  box_->setTitle(QString::fromStdString(model_.Caption()));
+}
+
+}  // namespace dimwell::linux_platform::views

@@ -1,0 +1,24 @@
+// A static text. A word-wrapped label keeps the model's size and wraps its text in it; any other
+// label takes the size of its one-line text, and a label without text is not shown (the
+// indicator's measuring label never has any). The texts are data, never markup.
+#pragma once
+
+#include <QLabel>
+
+#include "platform/linux/views/control_view.h"
+
+namespace dimwell::linux_platform::views {
+
+class LabelView final : public ControlView {
+ public:
+  LabelView(ui::TLabel& model, QWidget* parent, DpiScale& scale);
+
+ private:
+  void Mirror() override;
+  QRect Placement() const override;
+
+  ui::TLabel& model_;
+  QLabel* label_;
+};
+
+}  // namespace dimwell::linux_platform::views

@@ -1,0 +1,146 @@
+#include "platform/linux/views/settings_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QWindow>
+#include <functional>
+#include <utility>
+
+#include "platform/linux/views/button_view.h"
+#include "platform/linux/views/callback_guard.h"
+#include "platform/linux/views/check_box_view.h"
+#include "platform/linux/views/combo_box_view.h"
+#include "platform/linux/views/doc_view.h"
+#include "platform/linux/views/edit_view.h"
+#include "platform/linux/views/group_box_view.h"
+#include "platform/linux/views/label_view.h"
+#include "platform/linux/views/log_view.h"
+#include "platform/linux/views/tab_view.h"
+
+namespace dimwell::linux_platform::views {
+
+namespace {
+
+// A fixed frame with the window menu, the minimise and the close button only, as on Windows.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+// The top-level widget. Closing it is the model's decision: the close event is handed to it and
+// the widget itself never closes.
+class SettingsWindow::Frame final : public QWidget {
+ public:
+  explicit Frame(std::function<void()> onClose)
+      : QWidget(nullptr, kWindowFlags), onClose_(std::move(onClose)) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    GuardCallback("Window close", onClose_);
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+SettingsWindow::SettingsWindow(SettingsForm& form)
+    : form_(form),
+      scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch()),
+      frame_(std::make_unique<Frame>([this] { form_.Form.Close(); })) {
+  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
+  CreateViews();
+  // The native window exists from here on, so that its screen can be followed before it shows.
+  frame_->winId();
+  QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.get(),
+                   [this](QScreen* screen) {
+                     GuardCallback("Screen change", [this, screen] { FollowScreen(screen); });
+                   });
+  FollowScreen(frame_->windowHandle()->screen());
+  PlaceCentred();
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
+                   [this](QSessionManager& manager) {
+                     bool mayEnd = true;
+                     GuardCallback("End-of-session query",
+                                   [this, &mayEnd] { mayEnd = form_.Form.QueryEndSession(); });
+                     if (!mayEnd) manager.cancel();
+                   });
+  form_.Form.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
+  FollowVisibility(form_.Form.Visible());
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+QWidget& SettingsWindow::Widget() const {
+  return *frame_;
+}
+
+void SettingsWindow::CreateViews() {
+  SettingsForm& form = form_;
+  // The keyboard visits the controls in the order of creation.
+  QWidget* group = Add<GroupBoxView>(form.GroupBox1, frame_.get()).Widget();
+  Add<CheckBoxView>(form.CheckBox1, group);
+  Add<CheckBoxView>(form.CheckBox2, group);
+  Add<CheckBoxView>(form.CheckBox3, group);
+  Add<CheckBoxView>(form.CheckBox4, group);
+  Add<CheckBoxView>(form.CheckBox5, group);
+  Add<LabelView>(form.Label1, group);
+  Add<EditView>(form.Edit1, group);
+  Add<ButtonView>(form.Button1, group);
+  Add<LabelView>(form.Label6, group);
+  Add<ComboBoxView>(form.ComboBox3, group);
+  Add<LabelView>(form.Label3, group);
+  Add<ComboBoxView>(form.ComboBox1, group);
+  Add<LabelView>(form.Label4, group);
+  Add<ComboBoxView>(form.ComboBox2, group);
+  Add<LabelView>(form.Label2, group);
+  Add<LabelView>(form.Label5, group);
+
+  auto tabs = std::make_unique<TabView>(form.PageControl1, frame_.get(), scale_);
+  tabs->AddPage(form.TabSheet1,
+                std::make_unique<DocView>(form.HtmlViewer1, tabs->Widget(), scale_));
+  tabs->AddPage(form.TabSheet2, std::make_unique<LogView>(form.Log, tabs->Widget(), scale_));
+  views_.push_back(std::move(tabs));
+}
+
+void SettingsWindow::PlaceCentred() {
+  QRect place = frame_->frameGeometry();
+  place.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+  frame_->move(place.topLeft());
+}
+
+void SettingsWindow::FollowScreen(QScreen* screen) {
+  QObject::disconnect(dpiWatch_);
+  dpiWatch_ = QObject::connect(
+      screen, &QScreen::logicalDotsPerInchChanged, frame_.get(),
+      [this](qreal dpi) { GuardCallback("DPI change", [this, dpi] { Rescale(dpi); }); });
+  Rescale(screen->logicalDotsPerInch());
+}
+
+void SettingsWindow::Rescale(double dpi) {
+  scale_.SetDpi(dpi);
+  frame_->setFixedSize(scale_.Scale(kFormClientWidth), scale_.Scale(kFormClientHeight));
+  frame_->setFont(scale_.Font({kFormFontName, kFormFontHeight}));
+  for (const auto& view : views_)
+    view->Layout();
+}
+
+void SettingsWindow::FollowVisibility(bool visible) {
+  if (!visible) {
+    frame_->hide();
+    return;
+  }
+  // Shown from the tray menu while minimised, the window comes back to its place.
+  if (frame_->isMinimized()) {
+    frame_->showNormal();
+  } else {
+    frame_->show();
+  }
+  frame_->raise();
+  frame_->activateWindow();
+}
+
+}  // namespace dimwell::linux_platform::views
