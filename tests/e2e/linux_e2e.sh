@@ -9,7 +9,8 @@
 # log land in BUILD_DIR/e2e-linux, which is emptied first. The program is driven through its icon:
 # the number shows, the wheel over it steps the active screen (the simulated laptop panel, at 40,
 # levels in steps of 10), the right-click menu lists the three devices and picks another, a left
-# click dims it, and Exit ends the program; started again, SIGTERM ends it as well.
+# click dims it, Settings shows the settings window, and Exit ends the program; started again,
+# SIGTERM ends it as well.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -39,6 +40,8 @@ readonly LINUX_STARTUP_SECONDS=30
 readonly DEMO_MENU_TEXT_ROWS=6
 # The brightness loop applies a new value every 100 ms; the simulated devices answer within 100.
 readonly BRIGHTNESS_SETTLE_SECONDS=1.5
+# Tray menu items, counted from the bottom: they end with Settings, Restart, Exit.
+readonly MENU_SETTINGS_FROM_END=3
 # Wider than any tray icon, narrower than a menu with a device's name.
 readonly MENU_LEAST_WIDTH=60
 
@@ -162,6 +165,14 @@ test_demo() {
     fail "a right click on the icon opens the menu"
   fi
 
+  if open_menu >/dev/null; then
+    choose Up "$MENU_SETTINGS_FROM_END"
+    check "Settings in the menu shows the settings window" \
+      wait_until "$REACTION_SECONDS" settings_window dimwell
+  else
+    fail "the menu opens for Settings"
+  fi
+
   shot before_dim
   over_icon click 1
   check "a left click dims: the number changes" \
@@ -201,6 +212,8 @@ test_sigterm() {
 trap e2e_cleanup EXIT
 rm -rf "$out"
 mkdir -p "$out"
+# The settings file of this run only: the program starts as it does the first time.
+export XDG_CONFIG_HOME="$out/config"
 start_x_server "$out" || { echo "FAIL: no X server"; exit 1; }
 start_system_tray "$out" || { echo "FAIL: no system tray"; exit 1; }
 test_demo

@@ -45,6 +45,8 @@ host_finished() {
 trap e2e_cleanup EXIT
 rm -rf "$out"
 mkdir -p "$out"
+# The settings file of this run only: the program starts as it does the first time.
+export XDG_CONFIG_HOME="$out/config"
 export QT_QPA_PLATFORM=offscreen
 
 "$host" "$out" >"$out/sni_host.out" 2>"$out/sni_host.err" &

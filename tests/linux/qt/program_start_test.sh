@@ -5,7 +5,10 @@
 set -euo pipefail
 program=$1
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# The settings file of this run only, neither the user's nor another run's.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$log" "$XDG_CONFIG_HOME"' EXIT
 
 "$program" --demo 2>"$log" &
 pid=$!

@@ -1,28 +1,38 @@
 #include "platform/linux/qt/linux_platform.h"
 
-#include <ctime>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "platform/linux/ddc/ddc_error_text.h"
 
 namespace dimwell::linux_qt {
 namespace {
 
-// The stand-in system information tells the time of day from a start time and a clock.
-void StartClock(sim::SimSystemInfo& system, QtEventLoop& loop) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) {
-    system.timeOfDay = {static_cast<uint32_t>(local.tm_hour), static_cast<uint32_t>(local.tm_min),
-                        static_cast<uint32_t>(local.tm_sec)};
-  }
-  const uint64_t start = loop.TickCount64();
-  system.clockMs = [&loop, start] { return loop.TickCount64() - start; };
+// The service log's entries begin with the time stamp's closing "] ".
+constexpr std::string_view kEntryStart = "] ";
+
+void LogToStderr(const std::string& entry) {
+  std::fprintf(stderr, "Dimwell%s\n", entry.c_str());
 }
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform()
-    : seams_{loop, registry, system, locale,    crypto, shell,
+LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
+    : registry(linux_platform::LinuxRegistry::UserConfigDirectory(),
+               [this](const std::string& entry) { Log(entry); }),
+      shell(system.ExecutablePath(), std::move(arguments), fonts),
+      monitors(
+          ddcutil, std::string(linux_platform::kSysRoot),
+          [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
+      log_(LogToStderr),
+      seams_{loop, registry, system, locale,    crypto, shell,
              wmi,  monitors, tray,   mouseHook, text,   colorDialog} {
-  StartClock(system, loop);
+  system.AddErrorTexts(linux_platform::DdcErrorText);
+}
+
+void LinuxPlatform::ResetLog() {
+  log_ = LogToStderr;
 }
 
 platform::Platform LinuxPlatform::SeamsWithDevices(platform::Wmi& otherWmi,

@@ -1,73 +1,76 @@
 // The Linux platform: every seam, one of each, bundled for the program.
 //
 //   QtEventLoop          Qt's event loop; timers and posted tasks as Qt events
+//   LinuxSystemInfo      the user's locale, uname, /proc, the program's version
+//   LinuxRegistry        the settings file and the autostart entry under $XDG_CONFIG_HOME
+//   LinuxLocaleRules     the user's glibc locale
+//   LinuxCrypto          SHA-1 through OpenSSL
+//   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
+//   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
 //   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
 //   QtColorDialog        QColorDialog
-//   QtFontRegistry       the built-in icon font, for the shell's private fonts
 //
-// The devices (panels and DDC/CI monitors) and the system services (settings file, system
-// information, locale rules, SHA-1, the shell) come from the Linux backends of their own; until
-// those are part of the program, the simulated platform stands in for them, in the one marked
-// block below.
+// The laptop panels (the WMI seam) come from a Linux backend of their own; until that is part of
+// the program, the simulated platform's WMI on a machine without panels stands in for it, in the
+// one marked place below.
+//
+// The backends' own lines for the service log (a damaged settings file, a DDC/CI bus the user
+// may not open) go to stderr until the program's log exists (SetLog).
 //
 // Needs a QApplication.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/ddc/libddcutil_api.h"
+#include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_event_loop.h"
 #include "platform/linux/qt/qt_font_registry.h"
 #include "platform/linux/qt/qt_text.h"
 #include "platform/linux/qt/qt_tray.h"
+#include "platform/linux/system/linux_locale_rules.h"
+#include "platform/linux/system/linux_registry.h"
+#include "platform/linux/system/linux_shell.h"
+#include "platform/linux/system/linux_system_info.h"
 #include "platform/platform.h"
-#include "platform/sim/sim_demo_machine.h"
-#include "platform/sim/sim_monitor_config.h"
-#include "platform/sim/sim_registry.h"
-#include "platform/sim/sim_shell.h"
-#include "platform/sim/sim_system.h"
+#include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_wmi.h"
 
 namespace dimwell::linux_qt {
 
-// A shell whose private fonts are the built-in ones of QtFontRegistry and whose open action is
-// another shell's.
-class ShellWithQtFonts final : public platform::Shell {
- public:
-  ShellWithQtFonts(platform::Shell& shell, QtFontRegistry& fonts) : shell_(shell), fonts_(fonts) {}
-  bool OpenFile(std::string_view path) override { return shell_.OpenFile(path); }
-  platform::FontHandle AddPrivateFont(int resourceId) override { return fonts_.Add(resourceId); }
-  void RemovePrivateFont(platform::FontHandle handle) override { fonts_.Remove(handle); }
-
- private:
-  platform::Shell& shell_;
-  QtFontRegistry& fonts_;
-};
-
 class LinuxPlatform {
  public:
-  LinuxPlatform();
+  // `arguments`: the program's own (argv without argv[0]), which a restart passes on.
+  explicit LinuxPlatform(std::vector<std::string> arguments);
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
+  // Where the backends' lines for the service log go from now on (an entry text starting "] "),
+  // and back to stderr.
+  void SetLog(std::function<void(const std::string& entry)> log) { log_ = std::move(log); }
+  void ResetLog();
+
   QtEventLoop loop;
-
-  // ---- Stand-ins of the simulated platform until the Linux backends are merged: the system
-  // services (SimRegistry keeps the settings in memory only, SimShell starts nothing, so Restart
-  // only ends the program) and the demo machine's devices. ----
-  sim::SimSystemInfo system;
-  sim::SimRegistry registry;
-  sim::SimLocale locale;
-  sim::SimCrypto crypto;
-  sim::SimShell systemShell;
-  sim::SimMachine machine = sim::DemoMachine();
-  sim::SimWmi wmi{machine, loop};
-  sim::SimMonitorConfig monitors{machine, loop};
-  // ---- End of the stand-ins. ----
-
+  linux_platform::LinuxSystemInfo system;
+  linux_platform::LinuxRegistry registry;
+  linux_platform::LinuxLocaleRules locale;
+  linux_platform::LinuxCrypto crypto;
   QtFontRegistry fonts;
-  ShellWithQtFonts shell{systemShell, fonts};
+  linux_platform::LinuxShell shell;
+  linux_platform::LibDdcutilApi ddcutil;
+  linux_platform::LinuxMonitorConfig monitors;
+
+  // ---- Stand-in until the laptop panels' Linux backend is merged: WMI without panels. ----
+  sim::SimMachine noPanels;
+  sim::SimWmi wmi{noPanels, loop};
+  // ---- End of the stand-in. ----
+
   LinuxMouseHook mouseHook;
   QtNotificationArea tray{mouseHook};
   QtTextRasteriser text;
@@ -79,6 +82,9 @@ class LinuxPlatform {
                                       platform::MonitorConfig& otherMonitors) const;
 
  private:
+  void Log(const std::string& entry) const { log_(entry); }
+
+  std::function<void(const std::string&)> log_;
   platform::Platform seams_;
 };
 

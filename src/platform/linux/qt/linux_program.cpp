@@ -4,12 +4,14 @@
 #include <QSessionManager>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/program.h"
 #include "platform/linux/qt/termination_signal.h"
+#include "platform/linux/views/settings_window.h"
 
 namespace dimwell::linux_qt {
 namespace {
@@ -51,13 +53,21 @@ int RunEntry(const std::function<int()>& program) {
 
 int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
   std::optional<TerminationSignal> termination;
-  return RunProgram(seams, [&](TController& controller) {
+  // The window outlives the controller, whose controls its views follow.
+  std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
+  const int exitCode = RunProgram(seams, [&](TController& controller) {
     controller.ServiceLogger().AddListener(MirrorToStderr);
+    platform.SetLog(
+        [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });
+    settingsWindow = std::make_unique<linux_platform::views::SettingsWindow>(controller);
     termination.emplace([&controller] { EndSession(controller); });
     platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
                      [&controller](QSessionManager&) { EndSession(controller); });
   });
+  // The controller is gone: later lines go to stderr again.
+  platform.ResetLog();
+  return exitCode;
 }
 
 }  // namespace dimwell::linux_qt

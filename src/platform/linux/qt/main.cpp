@@ -1,9 +1,11 @@
 // dimwell: the program on the machine's own screens; `dimwell --demo`: on the demo's simulated
 // machine (a laptop panel and two monitors), with everything else real: the tray icon, the event
-// loop, the settings. The simulated devices answer on the real clock, so the program meets them as
-// it meets hardware.
+// loop, the settings file, the settings window. The simulated devices answer on the real clock, so
+// the program meets them as it meets hardware.
 #include <QApplication>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/linux/qt/linux_platform.h"
 #include "platform/linux/qt/linux_program.h"
@@ -29,8 +31,10 @@ int main(int argc, char** argv) {
   // The program lives in the tray: closing the settings window only hides it.
   QApplication::setQuitOnLastWindowClosed(false);
   const bool demo = DemoRequested(argc, argv);
-  return dimwell::linux_qt::RunEntry([demo] {
-    dimwell::linux_qt::LinuxPlatform platform;
+  // QApplication has taken its own options (-style, ...) out; a restart passes on the rest.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return dimwell::linux_qt::RunEntry([demo, &arguments] {
+    dimwell::linux_qt::LinuxPlatform platform(arguments);
     if (!demo) return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams());
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
