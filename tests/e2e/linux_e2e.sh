@@ -9,8 +9,8 @@
 # log land in BUILD_DIR/e2e-linux, which is emptied first. The program is driven through its icon:
 # the number shows, the wheel over it steps the active screen (the simulated laptop panel, at 40,
 # levels in steps of 10), the right-click menu lists the three devices and picks another, a left
-# click dims it, Settings shows the settings window, and Exit ends the program; started again,
-# SIGTERM ends it as well.
+# click dims it and a second restores it (a double click both), Settings shows the settings
+# window, and Exit ends the program; started again, SIGTERM ends it as well.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -42,6 +42,8 @@ readonly DEMO_MENU_TEXT_ROWS=6
 readonly BRIGHTNESS_SETTLE_SECONDS=1.5
 # Tray menu items, counted from the bottom: they end with Settings, Restart, Exit.
 readonly MENU_SETTINGS_FROM_END=3
+# Well within Qt's double-click time (400 ms).
+readonly DOUBLE_CLICK_GAP_MS=100
 # Wider than any tray icon, narrower than a menu with a device's name.
 readonly MENU_LEAST_WIDTH=60
 
@@ -181,6 +183,13 @@ test_demo() {
   check "a second left click restores the number" \
     wait_until "$REACTION_SECONDS" icon_changed_from dimmed restored
   check "... to the number it had" images_same "$out/before_dim.png" "$out/restored.png"
+  # The first click of a double click dims, as above; the second, which Qt reports as a double
+  # click, must restore at once.
+  over_icon click --repeat 2 --delay "$DOUBLE_CLICK_GAP_MS" 1
+  sleep "$BRIGHTNESS_SETTLE_SECONDS"
+  shot double_click
+  check "a double click dims and at once restores: the number it had" \
+    images_same "$out/before_dim.png" "$out/double_click.png"
 
   if open_menu >/dev/null; then
     choose Up 1

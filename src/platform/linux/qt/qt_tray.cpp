@@ -6,14 +6,17 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/linux/qt/qt_callback_guard.h"
 
@@ -25,6 +28,8 @@ constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemId = "dimwell";
 constexpr const char* kTitle = "Dimwell";
 constexpr std::string_view kSeparatorCaption = "-";
+// The widget class of Qt 5's tray icon window in the X11 system tray.
+constexpr const char* kLegacyTrayWindowClass = "QSystemTrayIconSys";
 
 platform::ScreenPoint ToScreenPoint(const QPoint& point) {
   return {point.x(), point.y()};
@@ -45,12 +50,28 @@ void ReportToStderr(std::string_view line) {
 
 }  // namespace
 
+LegacyDoubleClicks::LegacyDoubleClicks(std::function<void()> onDoubleClick)
+    : onDoubleClick_(std::move(onDoubleClick)) {
+  // The tray icon's window is Qt's own and made by the item; only the application sees all events.
+  qApp->installEventFilter(this);
+}
+
+bool LegacyDoubleClicks::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      watched->inherits(kLegacyTrayWindowClass)) {
+    GuardCallback("Tray icon double click", onDoubleClick_);
+  }
+  return false;
+}
+
 QtNotificationArea::QtNotificationArea(LinuxMouseHook& hook)
     : input_(
           hook, [this](const std::vector<platform::MenuEntry>& entries) { FillMenu(entries); },
           ReportToStderr),
       watcher_(kWatcherService, QDBusConnection::sessionBus(),
-               QDBusServiceWatcher::WatchForRegistration) {
+               QDBusServiceWatcher::WatchForRegistration),
+      doubleClicks_([this] { input_.ButtonUp(platform::MouseButton::Left, CursorPos()); }) {
   QObject::connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, [this] {
     GuardCallback("Tray host start", [this] {
       if (listener_ != nullptr) listener_->OnTaskbarCreated();

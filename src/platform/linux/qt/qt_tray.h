@@ -12,7 +12,9 @@
 //  - scrollRequested(delta, Vertical): a wheel turn over the icon (TrayInput: a movement over the
 //    icon, then the wheel event through LinuxMouseHook); horizontal scrolls are not the wheel;
 //  - activateRequested: the left button released over the icon; secondaryActivateRequested: the
-//    middle one;
+//    middle one. In the X11 tray a second click within the double-click time reaches Qt's tray
+//    icon window as a double click, which the item drops; the program sees it on that window
+//    (LegacyDoubleClicks) and counts it as the second release it is, as on Windows;
 //  - the menu's aboutToShow and its actions: the right button (TrayInput's fill and replay).
 // The item's standard actions (its own Quit entry) are off: the program's menu has its own Exit.
 //
@@ -30,6 +32,7 @@
 
 #include <QDBusServiceWatcher>
 #include <QMenu>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +45,18 @@
 class KStatusNotifierItem;
 
 namespace dimwell::linux_qt {
+
+// Reports the left double clicks on Qt's X11 tray icon windows (QSystemTrayIconSys).
+class LegacyDoubleClicks final : public QObject {
+ public:
+  explicit LegacyDoubleClicks(std::function<void()> onDoubleClick);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<void()> onDoubleClick_;
+};
 
 class QtNotificationArea final : public platform::NotificationArea {
  public:
@@ -73,6 +88,7 @@ class QtNotificationArea final : public platform::NotificationArea {
   TrayInput input_;
   platform::NotificationAreaListener* listener_ = nullptr;
   QDBusServiceWatcher watcher_;
+  LegacyDoubleClicks doubleClicks_;
   std::unique_ptr<KStatusNotifierItem> item_;
   // Owned by the item once it exists.
   QMenu* menu_ = nullptr;
