@@ -48,6 +48,8 @@ mkdir -p "$out"
 # The settings file of this run only: the program starts as it does the first time.
 export XDG_CONFIG_HOME="$out/config"
 export QT_QPA_PLATFORM=offscreen
+# In a sanitized build, the offscreen platform's one leaked screen is not the program's.
+export LSAN_OPTIONS="suppressions=$E2E_DIR/../linux/qt/offscreen.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$host" "$out" >"$out/sni_host.out" 2>"$out/sni_host.err" &
 host_pid=$!
