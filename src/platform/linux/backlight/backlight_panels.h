@@ -32,7 +32,9 @@ struct BacklightPanel {
   std::string modelCode;  // "BOE0A1B"
   std::string instance;   // the connector's name, or the device's own for a made-up identity
 
-  // "DISPLAY\<model code>\<instance>", the text the monitor side derives from its device id.
+  // "DISPLAY\<model code>\<instance>": exactly the path the monitor side derives from its device
+  // id, so that both find one record. No "_0" after it as on Windows: the program strips that
+  // index only after a "UID<n>" instance, which a connector's name is not.
   std::string InstanceName() const;
   std::string Manufacturer() const;  // the model code's three letters
   std::string ProductCode() const;   // the model code's four hexadecimal digits
