@@ -75,15 +75,15 @@ TEST(Login1, RefusalsAndAbsencesBecomeScriptingErrors) {
   };
   const Case cases[] = {
       {"access denied", Mode::Deny,
-       "logind refused the brightness: org.freedesktop.DBus.Error.AccessDenied: Not in an active "
-       "session",
+       "logind did not set the brightness of intel_backlight: "
+       "org.freedesktop.DBus.Error.AccessDenied: Not in an active session",
        "backlight intel_backlight 77\n"},
       {"no session", Mode::NoSession,
-       "logind found no session: org.freedesktop.login1.NoSuchSession: Caller does not belong to "
-       "any session",
+       "Could not learn the session from logind: "
+       "org.freedesktop.login1.NoSuchSession: Caller does not belong to any session",
        ""},
       {"service missing", std::nullopt,
-       "logind found no session: org.freedesktop.DBus.Error.ServiceUnknown: ", ""},
+       "Could not learn the session from logind: org.freedesktop.DBus.Error.ServiceUnknown: ", ""},
   };
   for (const Case& c : cases) {
     Login1Laptop laptop;

@@ -61,11 +61,14 @@ const ClassName& QueriedClass(std::string_view wql) {
   for (std::string word; in >> word;)
     words.push_back(word);
   constexpr size_t kClassWord = 3;
+  constexpr size_t kWhereWord = kClassWord + 1;
+  constexpr size_t kConditionWord = kWhereWord + 1;
   const bool selectAll = words.size() > kClassWord && SameName(words[0], "SELECT") &&
                          words[1] == "*" && SameName(words[2], "FROM");
-  const bool activeOnly = words.size() == kClassWord + 3 && SameName(words[4], "Where") &&
-                          SameName(words[5], "Active=True");
-  if (!selectAll || (words.size() != kClassWord + 1 && !activeOnly)) {
+  const bool activeOnly = words.size() == kConditionWord + 1 &&
+                          SameName(words[kWhereWord], "Where") &&
+                          SameName(words[kConditionWord], "Active=True");
+  if (!selectAll || (words.size() != kWhereWord && !activeOnly)) {
     throw platform::WmiScriptError(std::string(kInvalidQuery));
   }
   const auto cls = std::ranges::find_if(
@@ -180,7 +183,7 @@ LinuxWmi::LinuxWmi(LinuxWmiOptions options)
 std::optional<platform::ServiceState> LinuxWmi::QueryServiceState(std::string_view service) {
   if (!SameName(service, kWmiServiceName)) return std::nullopt;
   std::error_code error;
-  fs::directory_iterator(options_.sysRoot / kBacklightClass, error);
+  const fs::directory_iterator listing(options_.sysRoot / kBacklightClass, error);
   return error ? platform::ServiceState::NotRunning : platform::ServiceState::Running;
 }
 

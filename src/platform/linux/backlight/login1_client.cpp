@@ -65,10 +65,11 @@ void Login1Client::SetBrightness(std::string_view backlight, uint32_t raw) {
   QDBusMessage getSession =
       QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "GetSession");
   getSession << kOwnSession;
-  const QDBusMessage session = CallOrThrow(bus, getSession, "logind found no session");
+  const QDBusMessage session =
+      CallOrThrow(bus, getSession, "Could not learn the session from logind");
   const QList<QVariant> arguments = session.arguments();
   if (arguments.isEmpty() || !arguments.first().canConvert<QDBusObjectPath>()) {
-    throw platform::WmiScriptError("logind answered GetSession without a session path");
+    throw platform::WmiScriptError("Could not learn the session from logind: no session path");
   }
   const QString path = arguments.first().value<QDBusObjectPath>().path();
 
@@ -76,7 +77,7 @@ void Login1Client::SetBrightness(std::string_view backlight, uint32_t raw) {
       QDBusMessage::createMethodCall(kService, path, kSessionInterface, "SetBrightness");
   set << kBacklightSubsystem
       << QString::fromUtf8(backlight.data(), static_cast<int>(backlight.size())) << raw;
-  CallOrThrow(bus, set, "logind refused the brightness");
+  CallOrThrow(bus, set, "logind did not set the brightness of " + std::string(backlight));
 }
 
 }  // namespace dimwell::linux_platform
