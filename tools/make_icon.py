@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon file: the sun of the tray's own icon (src/tray/application_icon.cpp),
-at the sizes Windows picks from for the Explorer, the task bar and the title bar.
+at the sizes Windows picks from for the Explorer, the task bar and the title bar; or one PNG of
+it, for the Linux desktop's icon theme.
 
 Usage: make_icon.py OUTPUT.ico
+       make_icon.py --png SIZE OUTPUT.png
 
 Needs only the standard library, so the Windows build can run it on any host. The small sizes are
 stored as 32-bit bitmaps, which every Windows version reads; 256 pixels as PNG, which Windows
@@ -111,10 +113,15 @@ def icon_file(sizes):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) == 2:
+        path, data = sys.argv[1], icon_file(SIZES)
+    elif len(sys.argv) == 4 and sys.argv[1] == '--png' and sys.argv[2].isdigit():
+        size = int(sys.argv[2])
+        path, data = sys.argv[3], png_image(size, draw_alpha(size))
+    else:
         sys.exit(__doc__)
-    with open(sys.argv[1], 'wb') as out:
-        out.write(icon_file(SIZES))
+    with open(path, 'wb') as out:
+        out.write(data)
 
 
 if __name__ == '__main__':

@@ -29,8 +29,9 @@ int LimitToRange(const DeviceRecord& record, int value) {
 // never one of them.
 std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
   std::vector<int32_t> levels = record.SupportedLevels();
-  std::erase_if(levels,
-                [&](int32_t level) { return level < record.Min() || level > record.Max(); });
+  const int32_t minimum = record.Min();
+  const int32_t maximum = record.Max();
+  std::erase_if(levels, [&](int32_t level) { return level < minimum || level > maximum; });
   return levels;
 }
 

@@ -45,7 +45,8 @@ struct AppState {
   TAssoc& Devices() { return (*Store)["devices"]; }
   // True when Store holds at least one device record (never creates "devices").
   bool HasDevices() const {
-    return Store && Store->IsSet("devices") && (*Store)["devices"].Count() > 0;
+    const TAssoc* devices = Store ? Store->Child("devices") : nullptr;
+    return devices && devices->Count() > 0;
   }
 };
 

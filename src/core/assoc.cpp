@@ -72,7 +72,7 @@ std::vector<Variant> KeysByInteger(const TAssoc::Dict* dict, Less less) {
 
 }  // namespace
 
-TAssoc::Entry* TAssoc::Find(const std::string& keyText) const {
+TAssoc::Entry* TAssoc::Find(std::string_view keyText) const {
   if (!fDict) return nullptr;
   const auto it = std::find_if(fDict->begin(), fDict->end(),
                                [&](const Entry& entry) { return entry.keyText == keyText; });
@@ -120,6 +120,11 @@ void TAssoc::Clear() {
 
 bool TAssoc::IsSet(const Variant& index) const {
   return Find(index.ToString()) != nullptr;
+}
+
+TAssoc* TAssoc::Child(std::string_view keyText) const {
+  Entry* entry = Find(keyText);
+  return entry ? entry->child.get() : nullptr;
 }
 
 std::vector<Variant> TAssoc::Keys() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system_info.h"
@@ -49,6 +50,9 @@ class TAssoc {
   void Remove(const Variant& index);
   void Clear();
   bool IsSet(const Variant& index) const;
+  // The child under the key whose text form is `keyText`, or null; never creates one. One lookup
+  // and no conversion, for the hot paths that read fields by name.
+  TAssoc* Child(std::string_view keyText) const;
   int Count() const { return fDict ? static_cast<int>(fDict->size()) : 0; }
 
   const Variant& Val() const { return fVal; }
@@ -75,7 +79,7 @@ class TAssoc {
                    const std::string& level = "", bool last = false) const;
 
  private:
-  Entry* Find(const std::string& keyText) const;
+  Entry* Find(std::string_view keyText) const;
   TAssoc& Insert(const Variant& index, std::string keyText, bool strict);
 
   Variant fVal;

@@ -1,25 +1,33 @@
 #include "devices/device_record.h"
 
+#include <algorithm>
+
 namespace dimwell {
 
 const Variant& DeviceRecord::Field(const char* name) const {
   static const Variant kUnset;
-  return node_->IsSet(name) ? (*node_)[name].Val() : kUnset;
+  const TAssoc* field = node_->Child(name);
+  return field ? field->Val() : kUnset;
 }
 
 std::vector<int32_t> DeviceRecord::SupportedLevels() const {
   std::vector<int32_t> levels;
-  if (!HasSupportedLevels()) return levels;
-  for (const Variant& key : (*node_)[kLevel].iAscKeys())
-    levels.push_back(key.ToInt());
+  const TAssoc* list = node_->Child(kLevel);
+  if (!list || !list->All()) return levels;
+  // Read on every wheel notch over a display: straight from the keys, sorted once.
+  levels.reserve(list->All()->size());
+  for (const TAssoc::Entry& entry : *list->All())
+    levels.push_back(entry.key.ToInt());
+  std::ranges::sort(levels);
   return levels;
 }
 
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key) {
-  if (key.empty() || !state.HasDevices()) return std::nullopt;
-  TAssoc& devices = (*state.Store)["devices"];
-  if (!devices.IsSet(key)) return std::nullopt;
-  return DeviceRecord(devices[key]);
+  if (key.empty() || !state.Store) return std::nullopt;
+  const TAssoc* devices = state.Store->Child("devices");
+  TAssoc* record = devices ? devices->Child(key) : nullptr;
+  if (!record) return std::nullopt;
+  return DeviceRecord(*record);
 }
 
 std::optional<DeviceRecord> ActiveDevice(const AppState& state) {

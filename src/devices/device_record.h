@@ -39,7 +39,7 @@ class DeviceRecord {
   int32_t Errors() const { return Field("errors").ToInt(); }
   void SetErrors(int32_t errors) { Set("errors", errors); }
   // Last known brightness, in the device's own unit.
-  bool HasBrightness() const { return node_->IsSet("brightness"); }
+  bool HasBrightness() const { return node_->Child("brightness") != nullptr; }
   int32_t Brightness() const { return Field("brightness").ToInt(); }
   void SetBrightness(int32_t brightness) { Set("brightness", brightness); }
   int32_t Min() const { return Field("min").ToInt(); }
@@ -49,7 +49,7 @@ class DeviceRecord {
   // The level list as WMI reported it, joined by bars.
   void SetLevels(const std::string& levels) { Set("levels", levels); }
   // The supported levels of a display with a level list of its own (the subtree "level").
-  bool HasSupportedLevels() const { return node_->IsSet(kLevel); }
+  bool HasSupportedLevels() const { return node_->Child(kLevel) != nullptr; }
   std::vector<int32_t> SupportedLevels() const;  // ascending; empty without a level list
   void AddSupportedLevel(int32_t level) { (*node_)[kLevel][level] = std::string(); }
   // Physical monitor handle of a monitor.

@@ -27,20 +27,13 @@ const std::map<uint32_t, std::string>& DefaultErrorMessages() {
       {87, "The parameter is incorrect.\r\n"},
       {1404, "Invalid hook handle.\r\n"},
       {1460, "This operation returned because the timeout period expired.\r\n"},
-      // ERROR_GRAPHICS_I2C_NOT_SUPPORTED
       {0xC0262580,
        "The monitor connected to the specified video output does not have an I2C bus.\r\n"},
-      // ERROR_GRAPHICS_I2C_DEVICE_DOES_NOT_EXIST
       {0xC0262581, "No device on the I2C bus has the specified address.\r\n"},
-      // ERROR_GRAPHICS_I2C_ERROR_TRANSMITTING_DATA
       {0xC0262582, "An error occurred while transmitting data to the device on the I2C bus.\r\n"},
-      // ERROR_GRAPHICS_I2C_ERROR_RECEIVING_DATA
       {0xC0262583, "An error occurred while receiving data from the device on the I2C bus.\r\n"},
-      // ERROR_GRAPHICS_DDCCI_VCP_NOT_SUPPORTED
       {0xC0262584, "The monitor does not support the specified VCP code.\r\n"},
-      // ERROR_GRAPHICS_DDCCI_INVALID_DATA
       {0xC0262585, "The data received from the monitor is invalid.\r\n"},
-      // ERROR_GRAPHICS_INVALID_PHYSICAL_MONITOR_HANDLE
       {0xC026258C, "This function failed because an invalid monitor handle was passed to it.\r\n"},
   };
   return messages;

@@ -24,8 +24,8 @@
 
 namespace dimwell::sim {
 
-// The error codes of a refused Remove: for a hook the system no longer has
-// (ERROR_INVALID_HOOK_HANDLE), and for one it refuses to remove here (ERROR_ACCESS_DENIED).
+// The error codes of a refused Remove: for a hook the system no longer has ("Invalid hook
+// handle."), and for one it refuses to remove here ("Access is denied.").
 inline constexpr uint32_t kErrorInvalidHookHandle = 1404;
 inline constexpr uint32_t kErrorAccessDenied = 5;
 
@@ -137,9 +137,9 @@ class SimMouseHook final : public platform::MouseHook {
   const std::vector<PassedOn>& PassedOnEvents() const { return passedOn_; }
   void ClearPassedOn() { passedOn_.clear(); }
 
-  // Makes Install fail, as SetWindowsHookEx can.
+  // Makes Install fail, as the system may refuse a hook.
   bool refuseInstall = false;
-  // Makes Remove fail, as UnhookWindowsHookEx can.
+  // Makes Remove fail, as the system may refuse to remove one.
   bool refuseRemove = false;
 
  private:

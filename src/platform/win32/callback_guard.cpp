@@ -26,22 +26,21 @@ void ToDebugger(std::string_view where, std::string_view what) noexcept {
 
 }  // namespace
 
-void GuardCallback(std::string_view where, const std::function<void()>& callback) noexcept {
-  if (ServiceLog* log = LastResortLog::Current()) {
-    RunGuarded(*log, where, callback);
-    return;
-  }
+bool GuardCallback(std::string_view where, const std::function<void()>& callback) noexcept {
+  if (ServiceLog* log = LastResortLog::Current()) return RunGuarded(*log, where, callback);
   try {
     callback();
+    return true;
   } catch (const std::exception& error) {
     ToDebugger(where, error.what());
   } catch (...) {
     ToDebugger(where, "an unknown error");
   }
+  return false;
 }
 
-void GuardCallback(const std::function<void()>& callback) noexcept {
-  GuardCallback(kUnnamedCallback, callback);
+bool GuardCallback(const std::function<void()>& callback) noexcept {
+  return GuardCallback(kUnnamedCallback, callback);
 }
 
 }  // namespace dimwell::win32

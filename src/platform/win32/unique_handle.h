@@ -35,6 +35,12 @@ class UniqueHandle {
   Handle handle_ = Traits::Invalid();
 };
 
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND window) { DestroyWindow(window); }
+};
+using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+
 struct RegKeyTraits {
   static HKEY Invalid() { return nullptr; }
   static void Close(HKEY key) { RegCloseKey(key); }

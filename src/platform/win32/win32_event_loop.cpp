@@ -1,5 +1,6 @@
 #include "platform/win32/win32_event_loop.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/callback_guard.h"
@@ -8,52 +9,26 @@
 namespace dimwell::win32 {
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"DimwellEventLoop";
+constexpr const wchar_t* kWindowClassName = L"DimwellEventLoop";
+constexpr std::string_view kTimerWhere = "Timer callback";
+constexpr std::string_view kTaskWhere = "Posted task";
 
 }  // namespace
 
 Win32EventLoop::Win32EventLoop() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass) == 0) ThrowLastError("RegisterClassExW");
+  OnMessage(WM_TIMER, kTimerWhere, [this](const WindowMessage& message) {
+    OnTimer(message.wParam);
+    return kHandled;
+  });
+  OnMessage(kRunPostedTasks, kTaskWhere, [this](const WindowMessage&) {
+    // A task that throws is reported here, so that the tasks it left behind still get their turn.
+    GuardCallback(kTaskWhere, [this] { RunPostedTasks(); });
+    WakeForPendingTasks();
+    return kHandled;
+  });
   // A message-only window: it receives posted messages and timers but is never shown, enumerated
   // or sent broadcasts.
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                            nullptr);
-  if (window_ == nullptr) {
-    const DWORD error = GetLastError();
-    UnregisterClassW(kWindowClass, instance);
-    SetLastError(error);
-    ThrowLastError("CreateWindowExW");
-  }
-  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
-Win32EventLoop::~Win32EventLoop() {
-  DestroyWindow(window_);  // also ends its timers
-  UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
-}
-
-LRESULT CALLBACK Win32EventLoop::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-  auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (loop == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  switch (message) {
-    case WM_TIMER:
-      GuardCallback("Timer callback", [loop, wParam] { loop->OnTimer(wParam); });
-      return 0;
-    case kRunPostedTasks:
-      GuardCallback("Posted task", [loop] { loop->RunPostedTasks(); });
-      // Tasks left behind by one that threw still need their turn.
-      GuardCallback("Posted task", [loop] { loop->WakeForPendingTasks(); });
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
+  window_ = CreateBound({.name = kWindowClassName}, 0, 0, HWND_MESSAGE);
 }
 
 void Win32EventLoop::Dispatch(MSG& message) {
@@ -95,7 +70,7 @@ UINT_PTR Win32EventLoop::NextTimerId() {
 
 platform::TimerId Win32EventLoop::SetTimer(uint32_t ms, std::function<void()> callback) {
   const UINT_PTR id = NextTimerId();
-  if (::SetTimer(window_, id, ms, nullptr) == 0) ThrowLastError("SetTimer");
+  if (::SetTimer(window_.Get(), id, ms, nullptr) == 0) ThrowLastError("SetTimer");
   timers_.emplace(id, Timer{TickCount64() + ms, std::move(callback)});
   return id;
 }
@@ -103,7 +78,7 @@ platform::TimerId Win32EventLoop::SetTimer(uint32_t ms, std::function<void()> ca
 void Win32EventLoop::KillTimer(platform::TimerId id) {
   const auto found = timers_.find(static_cast<UINT_PTR>(id));
   if (found == timers_.end() || found->first != id) return;
-  ::KillTimer(window_, found->first);
+  ::KillTimer(window_.Get(), found->first);
   timers_.erase(found);
 }
 
@@ -114,13 +89,13 @@ void Win32EventLoop::OnTimer(UINT_PTR id) {
   // reaches the due time; a one-shot timer must not fire early, so it waits for the rest.
   const uint64_t now = TickCount64();
   if (now < found->second.due) {
-    if (::SetTimer(window_, id, static_cast<UINT>(found->second.due - now), nullptr) == 0) {
+    if (::SetTimer(window_.Get(), id, static_cast<UINT>(found->second.due - now), nullptr) == 0) {
       ThrowLastError("SetTimer");
     }
     return;
   }
   // One-shot: gone before its callback runs, so that the callback may set a new one.
-  ::KillTimer(window_, id);
+  ::KillTimer(window_.Get(), id);
   const std::function<void()> callback = std::move(found->second.callback);
   timers_.erase(found);
   callback();
@@ -134,7 +109,7 @@ void Win32EventLoop::Post(std::function<void()> task) {
 void Win32EventLoop::WakeForPendingTasks() {
   // One wake-up message at a time, however many tasks wait, so posting never fills the queue.
   if (tasks_.empty() || wakePosted_) return;
-  if (!PostMessageW(window_, kRunPostedTasks, 0, 0)) ThrowLastError("PostMessageW");
+  if (!PostMessageW(window_.Get(), kRunPostedTasks, 0, 0)) ThrowLastError("PostMessageW");
   wakePosted_ = true;
 }
 

@@ -14,14 +14,15 @@
 #include <map>
 
 #include "platform/event_loop.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/window_base.h"
 
 namespace dimwell::win32 {
 
-class Win32EventLoop final : public platform::EventLoop {
+class Win32EventLoop final : public platform::EventLoop, private WindowBase {
  public:
   // Throws std::system_error when the loop's window cannot be created.
   Win32EventLoop();
-  ~Win32EventLoop() override;
   Win32EventLoop(const Win32EventLoop&) = delete;
   Win32EventLoop& operator=(const Win32EventLoop&) = delete;
 
@@ -50,14 +51,14 @@ class Win32EventLoop final : public platform::EventLoop {
     std::function<void()> callback;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Dispatch(MSG& message);
   void OnTimer(UINT_PTR id);
   void RunPostedTasks();
   void WakeForPendingTasks();
   UINT_PTR NextTimerId();
 
-  HWND window_ = nullptr;
+  // Its destruction also ends its timers.
+  UniqueWindow window_;
   std::map<UINT_PTR, Timer> timers_;
   UINT_PTR lastTimerId_ = 0;
   std::deque<std::function<void()>> tasks_;

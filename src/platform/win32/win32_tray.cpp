@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/win32/alpha_icon.h"
-#include "platform/win32/callback_guard.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/system_function.h"
 #include "platform/win32/wide_text.h"
@@ -31,10 +30,6 @@ constexpr platform::ScreenPoint kPointerUnknown{std::numeric_limits<int>::min(),
 // The identifier record of a 32-bit program has the 28 bytes the shell expects of it.
 static_assert(sizeof(void*) != 4 || sizeof(NOTIFYICONIDENTIFIER) == 28);
 
-HINSTANCE ProgramInstance() {
-  return GetModuleHandleW(nullptr);
-}
-
 UINT RegisterTaskbarCreated() {
   const UINT message = RegisterWindowMessageW(kTaskbarCreated);
   if (message == 0) ThrowLastError("RegisterWindowMessageW");
@@ -44,66 +39,33 @@ UINT RegisterTaskbarCreated() {
   return message;
 }
 
-ATOM RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = ProgramInstance();
-  windowClass.lpszClassName = kWindowClassName;
-  const ATOM registered = RegisterClassExW(&windowClass);
-  if (registered == 0) ThrowLastError("RegisterClassExW");
-  return registered;
-}
-
 }  // namespace
-
-void Win32NotificationArea::WindowClassTraits::Close(ATOM windowClass) {
-  UnregisterClassW(MAKEINTATOM(windowClass), ProgramInstance());
-}
 
 Win32NotificationArea::Win32NotificationArea()
     : taskbarCreatedMessage_(RegisterTaskbarCreated()),
-      windowClass_(RegisterWindowClass(WindowProcedure)),
       shellNotifyIconGetRect_(SystemFunction<ShellNotifyIconGetRectFunction>(
           L"shell32.dll", "Shell_NotifyIconGetRect")),
       getDpiForWindow_(SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow")),
       getSystemMetricsForDpi_(
           SystemFunction<GetSystemMetricsForDpiFunction>(L"user32.dll", "GetSystemMetricsForDpi")) {
+  OnMessage(kIconCallbackMessage, "Tray icon notification", [this](const WindowMessage& message) {
+    // The old notification style: lParam is the mouse message.
+    OnIconNotification(LOWORD(message.lParam));
+    return kHandled;
+  });
+  OnMessage(taskbarCreatedMessage_, "Taskbar re-creation", [this](const WindowMessage&) {
+    // The new taskbar starts without the icon.
+    iconAdded_ = false;
+    if (listener_ != nullptr) listener_->OnTaskbarCreated();
+    return kHandled;
+  });
   // Top-level rather than message-only, since only top-level windows get the shell's broadcast;
   // never shown, and kept out of the taskbar and of Alt+Tab all the same.
-  window_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, MAKEINTATOM(windowClass_.Get()), L"", WS_POPUP, 0,
-                                0, 0, 0, nullptr, nullptr, ProgramInstance(), this));
-  if (!window_) ThrowLastError("CreateWindowExW");
+  window_ = CreateBound({.name = kWindowClassName}, WS_EX_TOOLWINDOW, WS_POPUP, nullptr);
 }
 
 Win32NotificationArea::~Win32NotificationArea() {
   if (iconAdded_) DeleteIcon();
-  // The window's last messages must not reach an object that is going.
-  SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
-}
-
-LRESULT CALLBACK Win32NotificationArea::WindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                        LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-  }
-  auto* area = reinterpret_cast<Win32NotificationArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (area != nullptr && message == kIconCallbackMessage) {
-    // The old notification style: lParam is the mouse message.
-    GuardCallback("Tray icon notification",
-                  [area, lParam] { area->OnIconNotification(LOWORD(lParam)); });
-    return 0;
-  }
-  if (area != nullptr && message == area->taskbarCreatedMessage_) {
-    // The new taskbar starts without the icon.
-    area->iconAdded_ = false;
-    GuardCallback("Taskbar re-creation", [area] {
-      if (area->listener_ != nullptr) area->listener_->OnTaskbarCreated();
-    });
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void Win32NotificationArea::OnIconNotification(UINT mouseMessage) {

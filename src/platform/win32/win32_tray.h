@@ -25,10 +25,11 @@
 #include "platform/argb_image.h"
 #include "platform/notification_area.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/window_base.h"
 
 namespace dimwell::win32 {
 
-class Win32NotificationArea final : public platform::NotificationArea {
+class Win32NotificationArea final : public platform::NotificationArea, private WindowBase {
  public:
   // Creates the hidden window; throws std::system_error when that fails.
   Win32NotificationArea();
@@ -51,19 +52,10 @@ class Win32NotificationArea final : public platform::NotificationArea {
                                       platform::ScreenPoint at) override;
 
  private:
-  struct WindowClassTraits {
-    static ATOM Invalid() { return 0; }
-    static void Close(ATOM windowClass);
-  };
-  struct WindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND window) { DestroyWindow(window); }
-  };
   using ShellNotifyIconGetRectFunction = HRESULT WINAPI(const NOTIFYICONIDENTIFIER*, RECT*);
   using GetDpiForWindowFunction = UINT WINAPI(HWND);
   using GetSystemMetricsForDpiFunction = int WINAPI(int, UINT);
 
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnIconNotification(UINT mouseMessage);
   void ReportMouseUp(platform::MouseButton button);
   // NIM_ADD or NIM_MODIFY with the picture; the icon handed over is kept until the next one.
@@ -75,8 +67,7 @@ class Win32NotificationArea final : public platform::NotificationArea {
   HWND mainWindow_ = nullptr;
   bool iconAdded_ = false;
   UINT taskbarCreatedMessage_;
-  UniqueHandle<ATOM, WindowClassTraits> windowClass_;
-  UniqueHandle<HWND, WindowTraits> window_;
+  UniqueWindow window_;
   UniqueIcon icon_;
   ShellNotifyIconGetRectFunction* shellNotifyIconGetRect_;
   GetDpiForWindowFunction* getDpiForWindow_;

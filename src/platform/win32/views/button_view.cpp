@@ -3,9 +3,8 @@
 namespace dimwell::win32::views {
 
 ButtonView::ButtonView(ui::TButton& model, HWND parent, DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP),
-                  context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP));
   Follow();
 }
 

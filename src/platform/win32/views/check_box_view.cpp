@@ -3,8 +3,8 @@
 namespace dimwell::win32::views {
 
 CheckBoxView::CheckBoxView(ui::TCheckBox& model, HWND parent, DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WC_BUTTONW, BS_CHECKBOX | WS_TABSTOP), context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_BUTTONW, BS_CHECKBOX | WS_TABSTOP));
   Follow();
 }
 

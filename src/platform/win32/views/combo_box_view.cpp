@@ -14,11 +14,9 @@ constexpr int kListFrame = 2;
 }  // namespace
 
 ComboBoxView::ComboBoxView(ui::TComboBox& model, HWND parent, DpiContext& context)
-    : ControlView(model,
-                  CreateChildWindow(parent, WC_COMBOBOXW,
-                                    CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP),
-                  context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_COMBOBOXW,
+                           CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP));
   Follow();
 }
 

@@ -16,8 +16,13 @@ ui::Bounds AbsoluteBounds(const ui::TControl& control) {
   return bounds;
 }
 
-ControlView::ControlView(ui::TControl& model, UniqueWindow window, DpiContext& context)
-    : model_(model), window_(std::move(window)), context_(context) {}
+ControlView::ControlView(ui::TControl& model, DpiContext& context)
+    : model_(model), context_(context) {}
+
+void ControlView::Attach(UniqueWindow window) {
+  window_ = std::move(window);
+  target_ = BindControlTarget(Handle(), *this);
+}
 
 void ControlView::Follow() {
   model_.SetOnChanged([this] { OnModelChanged(); });

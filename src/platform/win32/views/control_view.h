@@ -28,15 +28,13 @@ namespace dimwell::win32::views {
 // The control's place in its window's client area, at 96 DPI.
 ui::Bounds AbsoluteBounds(const ui::TControl& control);
 
-class ControlView {
+class ControlView : private ControlTarget {
  public:
   virtual ~ControlView() = default;
   ControlView(const ControlView&) = delete;
   ControlView& operator=(const ControlView&) = delete;
 
   HWND Handle() const { return window_.Get(); }
-  // The view of `window`: this one or, for a container, one of the views it holds.
-  virtual ControlView* Find(HWND window) { return window == Handle() ? this : nullptr; }
 
   // Gives the control its font and place at the context's DPI: after creation and whenever the
   // DPI changes.
@@ -45,15 +43,12 @@ class ControlView {
   // of a tab page fill the page.
   void LayoutIn(const RECT& area);
 
-  // WM_COMMAND and WM_NOTIFY from the control, passed on by the main window.
-  void HandleCommand(WORD code);
-  void HandleNotify(const NMHDR& header);
-  // The brush for WM_CTLCOLOR*, or nullptr for the system's colours.
-  virtual HBRUSH ControlColor(HDC /*dc*/) { return nullptr; }
-
  protected:
-  ControlView(ui::TControl& model, UniqueWindow window, DpiContext& context);
+  ControlView(ui::TControl& model, DpiContext& context);
 
+  // Takes the control's window, whose notifications the main window passes on to this view from
+  // here on; called once the view is complete enough to answer them.
+  void Attach(UniqueWindow window);
   // Mirrors the model now and after each of its changes; called once the view is complete.
   void Follow();
   // Copies the model's state into the native control.
@@ -67,10 +62,17 @@ class ControlView {
   DpiContext& Context() const { return context_; }
 
  private:
+  // The control's notifications, dropped while the view mirrors the model.
+  void HandleCommand(WORD code) override;
+  void HandleNotify(const NMHDR& header) override;
+  // The system's colours, unless a view has its own.
+  HBRUSH ControlColor(HDC /*dc*/) override { return nullptr; }
   void OnModelChanged();
 
   ui::TControl& model_;
   UniqueWindow window_;
+  // After the window: the control loses its target before it is destroyed.
+  ControlTargetBinding target_;
   DpiContext& context_;
   platform::FontSpec appliedFont_;
   std::optional<RECT> area_;

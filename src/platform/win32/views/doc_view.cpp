@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/callback_guard.h"
 #include "platform/win32/last_error.h"
 #include "settings/settings_form.h"
 
@@ -34,64 +33,40 @@ class PaintScope {
 
 }  // namespace
 
-const wchar_t* DocView::WindowClass() {
-  // Registered once for the process; the system removes it when the process ends.
-  static const ATOM windowClass = [] {
-    WNDCLASSEXW description{};
-    description.cbSize = sizeof(description);
-    description.lpfnWndProc = WindowProcedure;
-    description.hInstance = ProgramInstance();
-    description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    description.lpszClassName = kWindowClassName;
-    const ATOM registered = RegisterClassExW(&description);
-    if (registered == 0) ThrowLastError("RegisterClassExW");
-    return registered;
-  }();
-  return MAKEINTATOM(windowClass);
-}
-
 DocView::DocView(ui::THtmlViewer& model, HWND parent, DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WindowClass(), WS_VSCROLL), context),
-      model_(model) {
-  // Only now: the messages of the window's creation came before this object was complete.
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    : ControlView(model, context), model_(model) {
+  OnMessage(WM_SIZE, "Documentation layout", [this](const WindowMessage&) {
+    Reflow();
+    return kHandled;
+  });
+  OnMessage(WM_PAINT, "Documentation painting", [this](const WindowMessage&) {
+    Paint();
+    return kHandled;
+  });
+  // The painting covers every pixel.
+  OnMessage(WM_ERASEBKGND, "Documentation painting",
+            [](const WindowMessage&) { return LRESULT{TRUE}; });
+  OnMessage(WM_VSCROLL, "Documentation scrolling", [this](const WindowMessage& message) {
+    Scroll(LOWORD(message.wParam));
+    return kHandled;
+  });
+  OnMessage(WM_MOUSEWHEEL, "Documentation scrolling", [this](const WindowMessage& message) {
+    OnWheel(GET_WHEEL_DELTA_WPARAM(message.wParam));
+    return kHandled;
+  });
+  OnMessage(WM_LBUTTONDOWN, "Documentation focus", [](const WindowMessage& message) {
+    SetFocus(message.window);
+    return kHandled;
+  });
+  OnMessage(WM_GETDLGCODE, "Documentation keys",
+            [](const WindowMessage&) { return LRESULT{DLGC_WANTARROWS}; });
+  OnMessage(WM_KEYDOWN, "Documentation keys", [this](const WindowMessage& message) {
+    OnKey(message.wParam);
+    return kHandled;
+  });
+  Attach(CreateBound({.name = kWindowClassName, .cursor = LoadCursorW(nullptr, IDC_ARROW)}, 0,
+                     kChildStyle | WS_VSCROLL, parent));
   Follow();
-}
-
-DocView::~DocView() {
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
-}
-
-LRESULT CALLBACK DocView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* view = reinterpret_cast<DocView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  switch (message) {
-    case WM_SIZE:
-      GuardCallback("Documentation layout", [view] { view->Reflow(); });
-      return 0;
-    case WM_PAINT:
-      GuardCallback("Documentation painting", [view] { view->Paint(); });
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;  // the painting covers every pixel
-    case WM_VSCROLL:
-      GuardCallback("Documentation scrolling", [view, wParam] { view->Scroll(LOWORD(wParam)); });
-      return 0;
-    case WM_MOUSEWHEEL:
-      GuardCallback("Documentation scrolling",
-                    [view, wParam] { view->OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); });
-      return 0;
-    case WM_LBUTTONDOWN:
-      SetFocus(window);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_KEYDOWN:
-      GuardCallback("Documentation keys", [view, wParam] { view->OnKey(wParam); });
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
 }
 
 void DocView::Mirror() {
@@ -114,10 +89,13 @@ void DocView::ApplyFont() {
 }
 
 void DocView::Reflow() {
+  // Before its first placement the window has no size to wrap the text in. The first WM_SIZE comes
+  // even before the view holds its window, while CreateWindowEx runs.
   RECT client{};
-  GetClientRect(Handle(), &client);
-  // Before its first placement the window has no size to wrap the text in.
-  if (client.right <= 0 || regular_ == nullptr) return;
+  if (Handle() == nullptr || !GetClientRect(Handle(), &client) || client.right <= 0 ||
+      regular_ == nullptr) {
+    return;
+  }
   const WindowDc dc(Handle());
   layout_ = LayOutDocument(dc.Get(), lines_, regular_, bold_,
                            client.right - 2 * Context().Scale(kMarginWidth));

@@ -13,19 +13,17 @@
 #include "i18n/markup_reader.h"
 #include "platform/win32/views/control_view.h"
 #include "platform/win32/views/doc_layout.h"
+#include "platform/win32/window_base.h"
 
 namespace dimwell::win32::views {
 
-class DocView final : public ControlView {
+// A window of its own class. The window base comes after the control view, which owns the
+// window: the object is unbound before its window is destroyed.
+class DocView final : public ControlView, private WindowBase {
  public:
   DocView(ui::THtmlViewer& model, HWND parent, DpiContext& context);
-  // Its window outlives this object by the base class's destructor.
-  ~DocView() override;
 
  private:
-  static const wchar_t* WindowClass();
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
   void Mirror() override;
   // The model's default font at the context's DPI, in regular and bold weight.
   void ApplyFont() override;

@@ -5,10 +5,8 @@
 namespace dimwell::win32::views {
 
 EditView::EditView(ui::TEdit& model, HWND parent, DpiContext& context)
-    : ControlView(
-          model, CreateChildWindow(parent, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE),
-          context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE));
   Follow();
 }
 

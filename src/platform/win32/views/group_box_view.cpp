@@ -3,8 +3,8 @@
 namespace dimwell::win32::views {
 
 GroupBoxView::GroupBoxView(ui::TGroupBox& model, HWND parent, DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WC_BUTTONW, BS_GROUPBOX), context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_BUTTONW, BS_GROUPBOX));
   Follow();
 }
 

@@ -17,8 +17,8 @@ DWORD LabelStyle(const ui::TLabel& model) {
 }  // namespace
 
 LabelView::LabelView(ui::TLabel& model, HWND parent, DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WC_STATICW, LabelStyle(model)), context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_STATICW, LabelStyle(model)));
   Follow();
 }
 

@@ -46,11 +46,9 @@ std::wstring WithEditLineBreaks(const std::string& text) {
 }  // namespace
 
 LogView::LogView(ui::TMemo& model, HWND parent, DpiContext& context)
-    : ControlView(model,
-                  CreateChildWindow(parent, WC_EDITW,
-                                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
-                  context),
-      model_(model) {
+    : ControlView(model, context), model_(model) {
+  Attach(CreateChildWindow(parent, WC_EDITW,
+                           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL));
   if (!SetWindowSubclass(Handle(), ArrowPointerProcedure, kArrowPointerSubclass, 0)) {
     throw std::runtime_error("SetWindowSubclass failed for the log");
   }

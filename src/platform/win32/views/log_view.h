@@ -13,9 +13,8 @@ class LogView final : public ControlView {
  public:
   LogView(ui::TMemo& model, HWND parent, DpiContext& context);
 
-  HBRUSH ControlColor(HDC dc) override;
-
  private:
+  HBRUSH ControlColor(HDC dc) override;
   void Mirror() override;
 
   ui::TMemo& model_;

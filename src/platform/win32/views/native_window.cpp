@@ -5,15 +5,10 @@
 
 namespace dimwell::win32::views {
 
-HINSTANCE ProgramInstance() {
-  return GetModuleHandleW(nullptr);
-}
-
 UniqueWindow CreateChildWindow(HWND parent, const wchar_t* windowClass, DWORD style,
                                DWORD extendedStyle) {
-  UniqueWindow window(CreateWindowExW(extendedStyle, windowClass, L"",
-                                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
-                                      parent, nullptr, ProgramInstance(), nullptr));
+  UniqueWindow window(CreateWindowExW(extendedStyle, windowClass, L"", kChildStyle | style, 0, 0, 0,
+                                      0, parent, nullptr, ProgramInstance(), nullptr));
   if (!window) ThrowLastError("CreateWindowExW");
   return window;
 }

@@ -8,21 +8,16 @@
 #include <string_view>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/window_base.h"
 
 namespace dimwell::win32::views {
 
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND window) { DestroyWindow(window); }
-};
-using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+// A visible child window, placed later by its view. Siblings overlap (the group box and the tab
+// control hold others), so each one clips the others out of its painting.
+inline constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
-HINSTANCE ProgramInstance();
-
-// A visible child window of `parent`, placed later by its view. Siblings overlap (the group box
-// and the tab control hold others), so each one clips the others out of its painting.
-// `windowClass` is a system or common control class, or one of the program's own. Throws
-// std::system_error when the system refuses the window.
+// A child window of `parent` with kChildStyle. `windowClass` is a system or common control class.
+// Throws std::system_error when the system refuses the window.
 UniqueWindow CreateChildWindow(HWND parent, const wchar_t* windowClass, DWORD style,
                                DWORD extendedStyle = 0);
 

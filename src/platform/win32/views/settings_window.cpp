@@ -1,6 +1,7 @@
 #include "platform/win32/views/settings_window.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/win32/callback_guard.h"
 #include "platform/win32/last_error.h"
@@ -21,6 +22,7 @@ namespace dimwell::win32::views {
 namespace {
 
 constexpr const wchar_t* kWindowClassName = L"DimwellSettings";
+constexpr std::string_view kCloseWhere = "Window close";
 // A single fixed border, the system menu and the minimise button only. Not WS_CLIPCHILDREN: a
 // group box draws only its frame and caption, and the window's background must show inside it.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -53,16 +55,6 @@ RECT FrameFor(RECT client, UINT dpi) {
   return client;
 }
 
-// Hidden and without a size yet: its DPI, which decides the size, is known only once it exists.
-// It starts on the primary monitor, where it will be centred.
-UniqueWindow CreateMainWindow(const wchar_t* windowClass, const std::string& caption) {
-  UniqueWindow window(CreateWindowExW(kWindowExStyle, windowClass, Widen(caption).c_str(),
-                                      kWindowStyle, 0, 0, 0, 0, nullptr, nullptr, ProgramInstance(),
-                                      nullptr));
-  if (!window) ThrowLastError("CreateWindowExW");
-  return window;
-}
-
 void SendToBack(const ControlView& view) {
   if (!SetWindowPos(view.Handle(), HWND_BOTTOM, 0, 0, 0, 0,
                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
@@ -72,34 +64,15 @@ void SendToBack(const ControlView& view) {
 
 }  // namespace
 
-const wchar_t* SettingsWindow::WindowClass() {
-  // Registered once for the process; the system removes it when the process ends.
-  static const ATOM windowClass = [] {
-    WNDCLASSEXW description{};
-    description.cbSize = sizeof(description);
-    description.lpfnWndProc = WindowProcedure;
-    description.hInstance = ProgramInstance();
-    description.hIcon = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIcon));
-    description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    description.lpszClassName = kWindowClassName;
-    const ATOM registered = RegisterClassExW(&description);
-    if (registered == 0) ThrowLastError("RegisterClassExW");
-    return registered;
-  }();
-  return MAKEINTATOM(windowClass);
-}
-
 SettingsWindow::SettingsWindow(TController& controller, Win32Platform& platform)
     : controller_(controller),
       platform_(platform),
-      window_(CreateMainWindow(WindowClass(), controller.Form.Caption())),
+      window_(CreateMainWindow()),
       context_(WindowDpi(window_.Get())) {
   LoadCommonControls();
+  HandleMessages();
   PlaceCentred();
   CreateViews();
-  // Only now: the messages of the creation came before the window was complete.
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   controller_.Form.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
   platform_.loop.SetMessageFilter(
       [window = Handle()](MSG& message) { return IsDialogMessageW(window, &message) != FALSE; });
@@ -109,9 +82,47 @@ SettingsWindow::SettingsWindow(TController& controller, Win32Platform& platform)
 
 SettingsWindow::~SettingsWindow() {
   // The controller may be gone: nothing of the program runs from the messages of the destruction.
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+  Unbind();
   platform_.loop.SetMessageFilter({});
   platform_.SetMainWindow(nullptr);
+}
+
+// Hidden and without a size yet: its DPI, which decides the size, is known only once it exists.
+// It starts on the primary monitor, where it will be centred.
+UniqueWindow SettingsWindow::CreateMainWindow() {
+  return CreateBound({.name = kWindowClassName,
+                      .icon = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIcon)),
+                      .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                      .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+                     kWindowExStyle, kWindowStyle, nullptr,
+                     Widen(controller_.Form.Caption()).c_str());
+}
+
+// The controls' own messages (commands, notifications, colours) go to their views through the
+// window base.
+void SettingsWindow::HandleMessages() {
+  OnMessage(WM_CLOSE, kCloseWhere, [this](const WindowMessage&) {
+    // The model decides: while the program runs, closing only hides the window. Its error stays
+    // here: the default answer to a failed close would destroy the program's only window.
+    GuardCallback(kCloseWhere, [this] { controller_.Form.Close(); });
+    return kHandled;
+  });
+  // Should the question fail, the default answer lets the session end.
+  OnMessage(WM_QUERYENDSESSION, "End-of-session query", [this](const WindowMessage&) {
+    return LRESULT{controller_.Form.QueryEndSession() ? TRUE : FALSE};
+  });
+  OnMessage(kDpiChanged, "DPI change", [this](const WindowMessage& message) {
+    OnDpiChanged(HIWORD(message.wParam), *reinterpret_cast<const RECT*>(message.lParam));
+    return kHandled;
+  });
+  OnMessage(WM_ACTIVATE, "Window activation", [this](const WindowMessage& message) {
+    if (LOWORD(message.wParam) == WA_INACTIVE) focus_ = GetFocus();
+    return DefaultAnswer(message);
+  });
+  OnMessage(WM_SETFOCUS, "Window focus", [this](const WindowMessage&) {
+    RestoreFocus();
+    return kHandled;
+  });
 }
 
 void SettingsWindow::PlaceCentred() {
@@ -167,58 +178,6 @@ void SettingsWindow::CreateViews() {
   SendToBack(pageControl);
 }
 
-LRESULT CALLBACK SettingsWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  switch (message) {
-    case WM_CLOSE:
-      // The model decides: while the program runs, closing only hides the window.
-      GuardCallback("Window close", [self] { self->controller_.Form.Close(); });
-      return 0;
-    case WM_QUERYENDSESSION: {
-      bool mayEnd = true;
-      GuardCallback("End-of-session query",
-                    [self, &mayEnd] { mayEnd = self->controller_.Form.QueryEndSession(); });
-      return mayEnd ? TRUE : FALSE;
-    }
-    case WM_COMMAND:
-      // Commands without a control (IDOK, IDCANCEL from Enter and Escape) have nothing to do.
-      if (ControlView* view = self->ViewOf(reinterpret_cast<HWND>(lParam))) {
-        GuardCallback("Control command", [view, wParam] { view->HandleCommand(HIWORD(wParam)); });
-      }
-      return 0;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (ControlView* view = self->ViewOf(header->hwndFrom)) {
-        GuardCallback("Control notification", [view, header] { view->HandleNotify(*header); });
-      }
-      return 0;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-      if (ControlView* view = self->ViewOf(reinterpret_cast<HWND>(lParam))) {
-        if (const HBRUSH brush = view->ControlColor(reinterpret_cast<HDC>(wParam))) {
-          return reinterpret_cast<LRESULT>(brush);
-        }
-      }
-      return DefWindowProcW(window, message, wParam, lParam);
-    case kDpiChanged:
-      GuardCallback("DPI change", [self, wParam, lParam] {
-        self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      });
-      return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) self->focus_ = GetFocus();
-      return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETFOCUS:
-      self->RestoreFocus();
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
-
 void SettingsWindow::FollowVisibility(bool visible) {
   if (!visible) {
     ShowWindow(Handle(), SW_HIDE);
@@ -248,14 +207,6 @@ void SettingsWindow::RestoreFocus() {
     focus_ = GetNextDlgTabItem(Handle(), nullptr, FALSE);
   }
   if (focus_ != nullptr) SetFocus(focus_);
-}
-
-ControlView* SettingsWindow::ViewOf(HWND control) const {
-  if (control == nullptr) return nullptr;
-  for (const auto& view : views_) {
-    if (ControlView* found = view->Find(control)) return found;
-  }
-  return nullptr;
 }
 
 }  // namespace dimwell::win32::views

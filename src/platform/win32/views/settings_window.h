@@ -18,10 +18,11 @@
 #include "platform/win32/views/dpi_context.h"
 #include "platform/win32/views/native_window.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/window_base.h"
 
 namespace dimwell::win32::views {
 
-class SettingsWindow {
+class SettingsWindow : private WindowBase {
  public:
   // Creates the window with its controls, hidden and centred on the screen, and makes it the
   // owner of the tray's popup menu and of the colour dialog. The program entry keeps the window
@@ -35,20 +36,18 @@ class SettingsWindow {
   HWND Handle() const { return window_.Get(); }
 
  private:
-  static const wchar_t* WindowClass();
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
   template <typename View, typename Model>
   ControlView& Add(Model& model) {
     views_.push_back(std::make_unique<View>(model, Handle(), context_));
     return *views_.back();
   }
+  UniqueWindow CreateMainWindow();
+  void HandleMessages();
   void CreateViews();
   void PlaceCentred();
   void FollowVisibility(bool visible);
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   void RestoreFocus();
-  ControlView* ViewOf(HWND control) const;
 
   TController& controller_;
   Win32Platform& platform_;

@@ -10,9 +10,8 @@ namespace dimwell::win32::views {
 
 TabView::TabView(ui::TPageControl& model, std::vector<TabPage> pages, HWND parent,
                  DpiContext& context)
-    : ControlView(model, CreateChildWindow(parent, WC_TABCONTROLW, WS_TABSTOP), context),
-      model_(model),
-      pages_(std::move(pages)) {
+    : ControlView(model, context), model_(model), pages_(std::move(pages)) {
+  Attach(CreateChildWindow(parent, WC_TABCONTROLW, WS_TABSTOP));
   for (int index = 0; index < static_cast<int>(pages_.size()); ++index) {
     TCITEMW item{};
     if (SendMessageW(Handle(), TCM_INSERTITEMW, static_cast<WPARAM>(index),
@@ -24,14 +23,6 @@ TabView::TabView(ui::TPageControl& model, std::vector<TabPage> pages, HWND paren
     pages_[static_cast<size_t>(index)].sheet->SetOnChanged([this, index] { MirrorCaption(index); });
   }
   Follow();
-}
-
-ControlView* TabView::Find(HWND window) {
-  if (window == Handle()) return this;
-  for (const TabPage& page : pages_) {
-    if (ControlView* found = page.content->Find(window)) return found;
-  }
-  return nullptr;
 }
 
 void TabView::Layout() {

@@ -20,7 +20,6 @@ class TabView final : public ControlView {
  public:
   TabView(ui::TPageControl& model, std::vector<TabPage> pages, HWND parent, DpiContext& context);
 
-  ControlView* Find(HWND window) override;
   void Layout() override;
 
  private:

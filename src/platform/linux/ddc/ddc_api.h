@@ -1,0 +1,60 @@
+// The few calls the program makes into libddcutil, behind an interface so that tests can stand in
+// for the monitors.
+//
+// Contract:
+//  - Every call returns a status: 0 for success, otherwise a negative errno value or one of
+//    ddcutil's own codes (-3001 and below, see ddcutil_status_codes.h). Out parameters are only
+//    written on success.
+//  - Displays() lists what ddcutil detected, including displays it cannot talk to (no DDC/CI, a
+//    laptop panel). It probes every I2C bus and is slow; the references it gives stay valid for the
+//    life of the process.
+//  - A display is opened once and used through its handle until closed; each call on a handle is
+//    one DDC/CI transaction (with ddcutil's own retries) and blocks for it.
+//  - Calls are made from one thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dimwell::linux_platform {
+
+using DdcStatus = int;
+// ddcutil's opaque reference to a detected display, and to an open one.
+using DdcDisplayRef = void*;
+using DdcDisplayHandle = void*;
+
+inline constexpr DdcStatus kDdcOk = 0;
+
+struct DdcDisplay {
+  DdcDisplayRef ref = nullptr;
+  std::optional<int> i2cBus{};  // N of /dev/i2c-N; unset for a display reached otherwise (USB)
+  std::vector<uint8_t> edid{};  // the EDID's base block as ddcutil read it
+  std::string modelName{};      // the EDID's model name, possibly empty
+};
+
+// A continuous feature's value and its maximum, as the monitor reports them.
+struct DdcFeatureValue {
+  uint16_t current = 0;
+  uint16_t maximum = 0;
+};
+
+class DdcApi {
+ public:
+  virtual ~DdcApi() = default;
+
+  virtual DdcStatus Displays(std::vector<DdcDisplay>& displays) = 0;
+  virtual DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle) = 0;
+  virtual DdcStatus Close(DdcDisplayHandle handle) = 0;
+  virtual DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) = 0;
+  // Sends the value without reading it back.
+  virtual DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) = 0;
+  // The monitor's capabilities string as it sent it.
+  virtual DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) = 0;
+  // Opens /dev/i2c-<bus> for reading and writing, as ddcutil would, and closes it again: tells why
+  // ddcutil found no display on a bus that carries one (-EACCES: the user may not use it).
+  virtual DdcStatus ProbeBus(int bus) = 0;
+};
+
+}  // namespace dimwell::linux_platform

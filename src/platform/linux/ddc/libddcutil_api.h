@@ -1,0 +1,20 @@
+// DdcApi on libddcutil 1.4, which needs no initialisation call: the library sets itself up when it
+// is loaded.
+#pragma once
+
+#include "platform/linux/ddc/ddc_api.h"
+
+namespace dimwell::linux_platform {
+
+class LibDdcutilApi final : public DdcApi {
+ public:
+  DdcStatus Displays(std::vector<DdcDisplay>& displays) override;
+  DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle) override;
+  DdcStatus Close(DdcDisplayHandle handle) override;
+  DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) override;
+  DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) override;
+  DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) override;
+  DdcStatus ProbeBus(int bus) override;
+};
+
+}  // namespace dimwell::linux_platform

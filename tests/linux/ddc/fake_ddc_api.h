@@ -1,0 +1,138 @@
+// DdcApi standing in for libddcutil and the monitors on its buses: each display answers from its
+// own fields and counts what was asked of it.
+#pragma once
+
+#include <ddcutil_status_codes.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/ddc/ddc_api.h"
+
+namespace dimwell::linux_platform::testing {
+
+struct FakeDdcDisplay {
+  std::optional<int> i2cBus{};
+  std::vector<uint8_t> edid{};
+  std::string modelName{};
+  DdcStatus openStatus = kDdcOk;
+  DdcStatus featureStatus = kDdcOk;  // for reads and writes alike
+  DdcStatus capabilitiesStatus = kDdcOk;
+  uint16_t brightness = 0;
+  uint16_t maximum = 100;
+  std::string capabilities{};
+
+  bool open = false;
+  int opens = 0;
+  int calls = 0;  // feature and capabilities calls on an open handle
+  // The address of this marks the open display, apart from the reference to it.
+  char handleMark = 0;
+};
+
+class FakeDdcApi final : public DdcApi {
+ public:
+  // What detection finds, in ddcutil's order; a deque, so references stay put.
+  std::deque<FakeDdcDisplay> displays;
+  DdcStatus detectStatus = kDdcOk;
+  int detections = 0;
+  // ProbeBus answers per bus; a bus not named here opens.
+  std::map<int, DdcStatus> busAccess;
+  std::vector<int> probedBuses;
+
+  DdcStatus Displays(std::vector<DdcDisplay>& out) override {
+    ++detections;
+    if (detectStatus != kDdcOk) return detectStatus;
+    out.clear();
+    for (FakeDdcDisplay& display : displays) {
+      out.push_back({.ref = &display,
+                     .i2cBus = display.i2cBus,
+                     .edid = display.edid,
+                     .modelName = display.modelName});
+    }
+    return kDdcOk;
+  }
+
+  DdcStatus Open(DdcDisplayRef ref, DdcDisplayHandle& handle) override {
+    FakeDdcDisplay* display = ByRef(ref);
+    if (display == nullptr) return DDCRC_ARG;
+    if (display->open) return DDCRC_ALREADY_OPEN;
+    if (display->openStatus != kDdcOk) return display->openStatus;
+    display->open = true;
+    ++display->opens;
+    handle = &display->handleMark;
+    return kDdcOk;
+  }
+
+  DdcStatus Close(DdcDisplayHandle handle) override {
+    FakeDdcDisplay* display = ByHandle(handle);
+    if (display == nullptr) return DDCRC_ARG;
+    display->open = false;
+    return kDdcOk;
+  }
+
+  DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) override {
+    FakeDdcDisplay* display = Called(handle, code);
+    if (display == nullptr) return DDCRC_ARG;
+    if (display->featureStatus != kDdcOk) return display->featureStatus;
+    value = {.current = display->brightness, .maximum = display->maximum};
+    return kDdcOk;
+  }
+
+  DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) override {
+    FakeDdcDisplay* display = Called(handle, code);
+    if (display == nullptr) return DDCRC_ARG;
+    if (display->featureStatus != kDdcOk) return display->featureStatus;
+    display->brightness = value;
+    return kDdcOk;
+  }
+
+  DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) override {
+    FakeDdcDisplay* display = ByHandle(handle);
+    if (display == nullptr || !display->open) return DDCRC_ARG;
+    ++display->calls;
+    if (display->capabilitiesStatus != kDdcOk) return display->capabilitiesStatus;
+    capabilities = display->capabilities;
+    return kDdcOk;
+  }
+
+  DdcStatus ProbeBus(int bus) override {
+    probedBuses.push_back(bus);
+    const auto access = busAccess.find(bus);
+    return access == busAccess.end() ? kDdcOk : access->second;
+  }
+
+  int OpenDisplays() const {
+    return static_cast<int>(std::count_if(displays.begin(), displays.end(),
+                                          [](const FakeDdcDisplay& d) { return d.open; }));
+  }
+
+ private:
+  static constexpr uint8_t kBrightnessCode = 0x10;
+
+  FakeDdcDisplay* ByRef(DdcDisplayRef ref) {
+    for (FakeDdcDisplay& display : displays) {
+      if (&display == ref) return &display;
+    }
+    return nullptr;
+  }
+  FakeDdcDisplay* ByHandle(DdcDisplayHandle handle) {
+    for (FakeDdcDisplay& display : displays) {
+      if (&display.handleMark == handle) return &display;
+    }
+    return nullptr;
+  }
+  // The open display behind a handle asked about brightness, the only feature the monitors know.
+  FakeDdcDisplay* Called(DdcDisplayHandle handle, uint8_t code) {
+    FakeDdcDisplay* display = ByHandle(handle);
+    if (display == nullptr || !display->open || code != kBrightnessCode) return nullptr;
+    ++display->calls;
+    return display;
+  }
+};
+
+}  // namespace dimwell::linux_platform::testing
