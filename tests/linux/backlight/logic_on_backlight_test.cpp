@@ -1,6 +1,7 @@
 // The program's own discovery and brightness control on a laptop whose panel is a fake sysfs
 // backlight: the WMI seam is the Linux one, every other seam the simulated platform's, with the
-// desktop naming the panel the way the Linux monitor side does (its DRM connector).
+// desktop naming the panel the way the Linux monitor side does (its DRM connector); and once with
+// the Linux monitor side itself on the same sysfs tree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,8 +13,10 @@
 #include "devices/device_record.h"
 #include "devices/device_table.h"
 #include "devices/discovery.h"
+#include "linux/ddc/fake_ddc_api.h"
 #include "linux/support/fake_sysfs.h"
 #include "platform/linux/backlight/linux_wmi.h"
+#include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/sim/sim_builders.h"
 #include "platform/sim/sim_platform.h"
 #include "ui/controls.h"
@@ -21,6 +24,7 @@
 namespace dimwell::linux_platform {
 namespace {
 
+using testing::FakeDdcApi;
 using testing::FakeSysfs;
 using testing::MakeEdid;
 
@@ -116,6 +120,47 @@ TEST(LogicOnBacklight, CoarsePanelIsDimmedToItsOwnLevels) {
   EXPECT_TRUE(control.SetBrightness(40));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "4");
   EXPECT_TRUE(laptop.log.Entries().empty());
+}
+
+TEST(LogicOnBacklight, BothLinuxSeamsAgreeOnThePanel) {
+  constexpr int kPanelBus = 3;
+  constexpr int kDellBus = 5;
+  FakeSysfs sys;
+  const auto edp = sys.AddConnector(kConnector, true, MakeEdid("BOE", 0x0A1B), kPanelBus);
+  sys.AddBacklight(edp, "intel_backlight", "raw", "120000", 90000);
+  sys.AddConnector("card1-DP-1", true, MakeEdid("DEL", 0x41A8), kDellBus);
+  FakeDdcApi api;
+  api.displays = {{.i2cBus = kDellBus, .brightness = 70, .maximum = 100}};
+  std::vector<std::string> ddcLines;
+  LinuxMonitorConfig monitors(api, sys.Root(),
+                              [&](std::string_view line) { ddcLines.emplace_back(line); });
+  LinuxWmi wmi({.sysRoot = sys.Root()});
+  sim::SimPlatform sim;
+  const platform::Platform seams{sim.loop,   sim.registry,  sim.system, sim.locale,
+                                 sim.crypto, sim.shell,     wmi,        monitors,
+                                 sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
+  AppState state;
+  state.Store = std::make_unique<TAssoc>();
+  ServiceLog log{sim.system};
+  const Context ctx{state, log, seams};
+  ui::TCheckBox modelOption{"CheckBox4"};
+  Discovery discovery(ctx, modelOption.CheckedGetter());
+  discovery.GetDevices();
+  discovery.GetExternalMonitors();
+
+  ASSERT_EQ(state.Devices().Count(), 2);
+  const DeviceRecord panel(
+      state.Devices()[GetDeviceKey(sim.crypto, sim::PnpPath(kModel, kConnector))]);
+  EXPECT_TRUE(panel.Internal());
+  EXPECT_TRUE(panel.Active());
+  EXPECT_EQ(panel.Brightness(), 75);
+  const DeviceRecord dell(
+      state.Devices()[GetDeviceKey(sim.crypto, sim::PnpPath("DEL41A8", "card1-DP-1"))]);
+  EXPECT_FALSE(dell.Internal());
+  EXPECT_TRUE(dell.Active());
+  EXPECT_EQ(dell.Brightness(), 70);
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(ddcLines.empty());
 }
 
 }  // namespace
