@@ -4,7 +4,9 @@
 // With max >= 100 every percent survives the round trip percent -> raw -> percent. With a
 // coarser range (max < 100) several percents share one raw value; only the percents that some
 // raw value reads back as survive it, and those are the panel's levels: the program then only
-// sends levels, so that what it sends is what it reads back.
+// sends levels, so that what it sends is what it reads back. An on/off backlight (max 1) has two
+// levels, fewer than the program takes for a level list of its own: it may send any percent, and
+// reads back 0 below 50 and 100 from 50 on.
 #pragma once
 
 #include <cstdint>
