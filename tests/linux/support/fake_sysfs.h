@@ -66,6 +66,21 @@ class FakeSysfs {
     return dir;
   }
 
+  // A backlight device `name` in the device directory `parent` (a connector's, for a GPU
+  // driver's own backlight, or the graphics card's, for the firmware's) and its
+  // /sys/class/backlight link; returns its directory. `actual` < 0 leaves out actual_brightness.
+  std::filesystem::path AddBacklight(const std::filesystem::path& parent, std::string_view name,
+                                     std::string_view type, std::string_view max,
+                                     int64_t brightness, int64_t actual = -1) {
+    const std::filesystem::path dir = parent / name;
+    Write(dir / "type", std::string(type) + "\n");
+    Write(dir / "max_brightness", std::string(max) + "\n");
+    Write(dir / "brightness", std::to_string(brightness) + "\n");
+    if (actual >= 0) Write(dir / "actual_brightness", std::to_string(actual) + "\n");
+    Link("class/backlight", name, dir);
+    return dir;
+  }
+
   // Writes `text` to the file `path` (absolute, or relative to the root), creating its folders.
   void Write(const std::filesystem::path& path, std::string_view text) const {
     const std::filesystem::path file = path.is_absolute() ? path : root_ / path;
