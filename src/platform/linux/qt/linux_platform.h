@@ -6,15 +6,12 @@
 //   LinuxLocaleRules     the user's glibc locale
 //   LinuxCrypto          SHA-1 through OpenSSL
 //   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
+//   LinuxWmi             laptop panels of the kernel's backlight class, written through logind
 //   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
 //   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
 //   QtColorDialog        QColorDialog
-//
-// The laptop panels (the WMI seam) come from a Linux backend of their own; until that is part of
-// the program, the simulated platform's WMI on a machine without panels stands in for it, in the
-// one marked place below.
 //
 // The backends' own lines for the service log (a damaged settings file, a DDC/CI bus the user
 // may not open) go to stderr until the program's log exists (SetLog).
@@ -26,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/backlight/linux_wmi.h"
 #include "platform/linux/ddc/libddcutil_api.h"
 #include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/linux/qt/linux_mouse_hook.h"
@@ -39,8 +37,6 @@
 #include "platform/linux/system/linux_shell.h"
 #include "platform/linux/system/linux_system_info.h"
 #include "platform/platform.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/sim/sim_wmi.h"
 
 namespace dimwell::linux_qt {
 
@@ -63,13 +59,9 @@ class LinuxPlatform {
   linux_platform::LinuxCrypto crypto;
   QtFontRegistry fonts;
   linux_platform::LinuxShell shell;
+  linux_platform::LinuxWmi wmi;
   linux_platform::LibDdcutilApi ddcutil;
   linux_platform::LinuxMonitorConfig monitors;
-
-  // ---- Stand-in until the laptop panels' Linux backend is merged: WMI without panels. ----
-  sim::SimMachine noPanels;
-  sim::SimWmi wmi{noPanels, loop};
-  // ---- End of the stand-in. ----
 
   LinuxMouseHook mouseHook;
   QtNotificationArea tray{mouseHook};
