@@ -53,6 +53,7 @@ int RunEntry(const std::function<int()>& program) {
 
 int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
   std::optional<TerminationSignal> termination;
+  QMetaObject::Connection sessionEnd;
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
   const int exitCode = RunProgram(seams, [&](TController& controller) {
@@ -62,10 +63,13 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
     settingsWindow = std::make_unique<linux_platform::views::SettingsWindow>(controller);
     termination.emplace([&controller] { EndSession(controller); });
     platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
-                     [&controller](QSessionManager&) { EndSession(controller); });
+    sessionEnd = QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
+                                  [&controller](QSessionManager&) { EndSession(controller); });
   });
-  // The controller is gone: later lines go to stderr again.
+  // The controller is gone: nothing may reach it any more, and later lines go to stderr again.
+  QObject::disconnect(sessionEnd);
+  platform.loop.SetOnOutsideQuit({});
+  termination.reset();
   platform.ResetLog();
   return exitCode;
 }
