@@ -21,9 +21,12 @@ e2e=(wine wine64 xvfb xdotool imagemagick trayer x11-utils
 # its text tests draw with, and dbus-send, with which scripts/run.sh looks for a tray host.
 linux=(qtbase5-dev libkf5notifications-dev libddcutil-dev dbus-daemon locales dbus-bin
   fonts-dejavu-core)
+# Its Debian package: the libraries' package names for its dependencies, and a check of its
+# desktop entry.
+packaging=(dpkg-dev desktop-file-utils)
 
 missing=()
-for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}" "${linux[@]}"; do
+for p in "${native[@]}" "${fuzzing[@]}" "${windows[@]}" "${e2e[@]}" "${linux[@]}" "${packaging[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures clean builds, builds everything and runs every test: the logic's tests on Linux, also
-# under the sanitizers, the native Linux program end to end, and a short run of every fuzz target;
-# then the Windows program for 32- and 64-bit Windows and its end-to-end tests under Wine. Those
-# run on the 64-bit build only, since this machine runs no 32-bit Windows code.
+# under the sanitizers, the native Linux program end to end and its Debian package, and a short
+# run of every fuzz target; then the Windows program for 32- and 64-bit Windows and its end-to-end
+# tests under Wine. Those run on the 64-bit build only, since this machine runs no 32-bit Windows
+# code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,15 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # notifier item of a tray host over D-Bus.
 timeout 10m tests/e2e/linux_e2e.sh "$build"
 timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
+
+# The Debian package, made from an optimised build of the program alone, installed with apt,
+# started and removed again.
+release=build/release-linux
+rm -rf "$release"
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIMWELL_BUILD_TESTS=OFF
+cmake --build "$release" --target dimwell dimwell_icons
+(cd "$release" && cpack -G DEB)
+timeout 10m tests/package/deb_test.sh "$release"/dimwell_*.deb
 
 # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitized=build/test-sanitize
