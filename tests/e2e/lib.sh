@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Helpers of the Wine end-to-end tests, sourced by wine_e2e.sh: the tally of checks, bounded
-# waits, a private X server with a system tray, a private Wine prefix, the programs' service logs,
-# and the windows and screenshots of the X server.
+# Helpers of the end-to-end tests, sourced by their scripts (Wine's and the Linux program's): the
+# tally of checks, bounded waits, a private X server with a system tray, a private Wine prefix,
+# the programs' service logs, and the windows and screenshots of the X server.
 #
 # Everything started here is recorded and ended by e2e_cleanup, which the caller traps on EXIT.
 
@@ -78,6 +78,22 @@ wait_until() {
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep "$POLL_SECONDS"
   done
+}
+
+# linux_e2e_start ARGS...: the start of the Linux program's end-to-end scripts. Checks the one
+# argument, a native build directory; runs the calling script anew on a session bus of its own,
+# so that no tray host of the user's desktop takes the icon and the tests' host is the only one;
+# and sets `build` and `program` (the native program of that build).
+linux_e2e_start() {
+  if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+  fi
+  if [ -z "${DIMWELL_E2E_PRIVATE_BUS:-}" ]; then
+    DIMWELL_E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+  fi
+  build=$(cd "$1" && pwd) || exit 2
+  program="$build/src/platform/linux/qt/dimwell"
 }
 
 # --- processes -------------------------------------------------------------------------------

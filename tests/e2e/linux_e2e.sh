@@ -19,20 +19,10 @@
 # shellcheck disable=SC2317
 set -uo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-# A session bus of its own: no tray host of the user's desktop may take the icon.
-if [ -z "${DIMWELL_E2E_PRIVATE_BUS:-}" ]; then
-  DIMWELL_E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
-build=$(cd "$1" && pwd) || exit 2
-out="$build/e2e-linux"
-program="$build/src/platform/linux/qt/dimwell"
-
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
+linux_e2e_start "$@"
+out="$build/e2e-linux"
 
 # The program's start on the simulated machine takes a second or two.
 readonly LINUX_STARTUP_SECONDS=30

@@ -12,22 +12,11 @@
 # The last line is "N passed, M failed"; the exit code is non-zero when any check failed.
 set -uo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-# A session bus of its own: the host must be the only one, and the user's desktop must not see
-# the item.
-if [ -z "${DIMWELL_E2E_PRIVATE_BUS:-}" ]; then
-  DIMWELL_E2E_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
-build=$(cd "$1" && pwd) || exit 2
-out="$build/e2e-linux-sni"
-program="$build/src/platform/linux/qt/dimwell"
-host="$build/tests/linux/e2e/sni_host"
-
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
+linux_e2e_start "$@"
+out="$build/e2e-linux-sni"
+host="$build/tests/linux/e2e/sni_host"
 
 # The host's own waits are bounded (30 s for the registration, 5 s a reaction); this bounds the
 # whole run, should one of the programs hang.

@@ -9,7 +9,7 @@
 # Installs into the machine itself (as root, or through sudo) and removes the package on every
 # path out; a machine that had dimwell installed before is refused, so nothing of its is lost.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 2
 # shellcheck source=tests/e2e/lib.sh
 source tests/e2e/lib.sh
 

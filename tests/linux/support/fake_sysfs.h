@@ -1,17 +1,16 @@
-// A sysfs tree of the tests' own in a fresh temporary directory, laid out as the kernel lays out
-// the parts the Linux backend reads: devices under /sys/devices, reached through the symbolic
-// links of /sys/class. Removed with the object.
+// A sysfs tree of the tests' own in a fresh temporary directory (TempDir), laid out as the kernel
+// lays out the parts the Linux backend reads: devices under /sys/devices, reached through the
+// symbolic links of /sys/class. Removed with the object.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "linux/support/temp_dir.h"
 
 namespace dimwell::linux_platform::testing {
 
@@ -31,22 +30,11 @@ inline std::vector<uint8_t> MakeEdid(std::string_view maker, uint16_t product) {
 
 class FakeSysfs {
  public:
-  FakeSysfs() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dimwell-sysfs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-  }
-  ~FakeSysfs() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  FakeSysfs(const FakeSysfs&) = delete;
-  FakeSysfs& operator=(const FakeSysfs&) = delete;
-
-  const std::filesystem::path& Root() const { return root_; }
+  const std::filesystem::path& Root() const { return dir_.Root(); }
   // The directory of the graphics card's DRM node, where its connectors live.
-  std::filesystem::path Card() const { return root_ / "devices/pci0000:00/0000:00:02.0/drm/card1"; }
+  std::filesystem::path Card() const {
+    return Root() / "devices/pci0000:00/0000:00:02.0/drm/card1";
+  }
 
   // A connector of card1 and its /sys/class/drm link; returns its directory. `ddcBus` >= 0 adds
   // the "ddc" link to that I2C adapter.
@@ -58,7 +46,7 @@ class FakeSysfs {
     Write(dir / "edid", std::string(edid.begin(), edid.end()));
     if (ddcBus >= 0) {
       const std::filesystem::path adapter =
-          root_ / "devices/pci0000:00/0000:00:02.0" / ("i2c-" + std::to_string(ddcBus));
+          Root() / "devices/pci0000:00/0000:00:02.0" / ("i2c-" + std::to_string(ddcBus));
       std::filesystem::create_directories(adapter);
       std::filesystem::create_directory_symlink(adapter, dir / "ddc");
     }
@@ -83,7 +71,7 @@ class FakeSysfs {
 
   // Writes `text` to the file `path` (absolute, or relative to the root), creating its folders.
   void Write(const std::filesystem::path& path, std::string_view text) const {
-    const std::filesystem::path file = path.is_absolute() ? path : root_ / path;
+    const std::filesystem::path file = path.is_absolute() ? path : Root() / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
   }
@@ -91,13 +79,13 @@ class FakeSysfs {
   // /sys/<classDir>/<name> as a link to `target`, as the kernel makes its class entries.
   void Link(std::string_view classDir, std::string_view name,
             const std::filesystem::path& target) const {
-    const std::filesystem::path dir = root_ / classDir;
+    const std::filesystem::path dir = Root() / classDir;
     std::filesystem::create_directories(dir);
     std::filesystem::create_directory_symlink(target, dir / name);
   }
 
  private:
-  std::filesystem::path root_;
+  TempDir dir_;
 };
 
 }  // namespace dimwell::linux_platform::testing

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/system/temp_dir.h"
+#include "linux/support/temp_dir.h"
 #include "platform/linux/system/linux_registry.h"
 #include "settings/settings_store.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/system/temp_dir.h"
+#include "linux/support/temp_dir.h"
 #include "platform/linux/system/linux_shell.h"
 
 namespace dimwell::linux_platform {

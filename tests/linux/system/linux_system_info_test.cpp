@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/system/temp_dir.h"
+#include "linux/support/temp_dir.h"
 #include "platform/linux/system/linux_locale_rules.h"
 #include "platform/linux/system/linux_system_info.h"
 #include "platform/linux/system/locale_names.h"

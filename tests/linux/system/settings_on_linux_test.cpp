@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/context.h"
-#include "linux/system/temp_dir.h"
+#include "linux/support/temp_dir.h"
 #include "platform/linux/system/linux_registry.h"
 #include "platform/sim/sim_platform.h"
 #include "settings/settings_handlers.h"

@@ -7,26 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/unique_fd.h"
 #include "platform/wmi.h"
 
 namespace dimwell::linux_platform {
 namespace {
 
 constexpr std::string_view kBrightnessFile = "brightness";
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The refusals that mean "not this process's file to write"; logind may still write it.
 bool NotAllowed(int error) {

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "platform/linux/unique_fd.h"
 
 namespace dimwell::linux_platform {
 namespace {
@@ -91,10 +94,8 @@ DdcStatus LibDdcutilApi::Capabilities(DdcDisplayHandle handle, std::string& capa
 
 DdcStatus LibDdcutilApi::ProbeBus(int bus) {
   const std::string device = "/dev/i2c-" + std::to_string(bus);
-  const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  ::close(fd);
-  return kDdcOk;
+  const UniqueFd fd(::open(device.c_str(), O_RDWR | O_CLOEXEC));
+  return fd ? kDdcOk : -errno;
 }
 
 }  // namespace dimwell::linux_platform

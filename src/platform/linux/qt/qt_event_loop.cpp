@@ -10,9 +10,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/qt/qt_callback_guard.h"
+#include "platform/linux/views/callback_guard.h"
 
 namespace dimwell::linux_qt {
+
+using linux_platform::views::GuardCallback;
+
 namespace {
 
 constexpr uint64_t kMsPerSecond = 1000;

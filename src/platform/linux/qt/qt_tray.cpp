@@ -18,9 +18,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux/qt/qt_callback_guard.h"
+#include "platform/linux/views/callback_guard.h"
 
 namespace dimwell::linux_qt {
+
+using linux_platform::views::GuardCallback;
+
 namespace {
 
 // The service the tray host registers for the status notifier protocol.

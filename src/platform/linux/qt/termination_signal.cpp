@@ -9,9 +9,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/qt/qt_callback_guard.h"
+#include "platform/linux/views/callback_guard.h"
 
 namespace dimwell::linux_qt {
+
+using linux_platform::views::GuardCallback;
+
 namespace {
 
 constexpr std::array kSignals = {SIGTERM, SIGINT};

@@ -7,32 +7,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/linux/unique_fd.h"
+
 namespace dimwell::linux_platform {
 namespace {
 
 constexpr mode_t kUserOnly = 0600;
 constexpr size_t kReadChunk = 4096;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now, reporting the result: a failed close can mean the data did not reach the disk.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -61,7 +42,7 @@ FileRead ReadFileLimited(const std::filesystem::path& path, size_t limit) {
   }
   char chunk[kReadChunk];
   while (result.bytes.size() <= limit) {
-    const ssize_t got = read(fd.get(), chunk, sizeof chunk);
+    const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return result;  // Failed
     if (got == 0) break;
@@ -77,7 +58,7 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = path.string() + ".XXXXXX";
   UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd) return false;
-  const bool written = WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0 && fd.Close() &&
+  const bool written = WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0 && fd.Close() &&
                        rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) unlink(temporary.c_str());
   return written;

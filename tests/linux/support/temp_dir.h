@@ -15,8 +15,7 @@ namespace dimwell::linux_platform::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dimwell-system-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "dimwell-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern;
   }
