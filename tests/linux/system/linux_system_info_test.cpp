@@ -11,6 +11,14 @@
 #include "platform/linux/system/linux_system_info.h"
 #include "platform/linux/system/locale_names.h"
 
+// glibc keeps every locale it loads from files (here, from the test's own LOCPATH) for the rest of
+// the process and never frees the directory list it split LOCPATH into; LeakSanitizer reports
+// that at exit in the sanitized build. A locale of the system's archive, as the program loads
+// them, costs no such allocation.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
+
 namespace dimwell::linux_platform {
 namespace {
 
