@@ -16,8 +16,15 @@ program=$build/src/platform/linux/qt/dimwell
 [ -x "$program" ] || { echo "build the program first: no $program" >&2; exit 1; }
 
 pid=""
+program_pid=""
 work=$(mktemp -d)
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The program first: ending its session bus alone would leave it running.
+stop() {
+  local p
+  for p in $program_pid $pid; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop EXIT
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
 
 dbus-run-session -- "$program" --demo >/dev/null 2>"$work/log" &
