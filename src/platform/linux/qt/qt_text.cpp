@@ -38,14 +38,14 @@ int PixelSizeForCell(const QFont& font, int cell) {
   return size;
 }
 
-platform::CoverageImage Render(const platform::FontSpec& spec, std::string_view text, int width,
+platform::CoverageImage Render(const platform::FontSpec& fontSpec, std::string_view text, int width,
                                int height, bool antialiased) {
   platform::CoverageImage image{std::max(width, 0), std::max(height, 0), {}};
   image.coverage.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (image.coverage.empty()) return image;
   QImage canvas(image.width, image.height, kCanvasFormat);
   canvas.fill(Qt::transparent);
-  const QFont font = ToQFont(spec, antialiased);
+  const QFont font = ToQFont(fontSpec, antialiased);
   {
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
@@ -65,13 +65,13 @@ platform::CoverageImage Render(const platform::FontSpec& spec, std::string_view 
 
 }  // namespace
 
-QFont ToQFont(const platform::FontSpec& spec, bool antialiased) {
-  QFont font(ToQString(spec.face));
+QFont ToQFont(const platform::FontSpec& fontSpec, bool antialiased) {
+  QFont font(ToQString(fontSpec.face));
   font.setStyleStrategy(antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
-  if (spec.height < 0) {
-    font.setPixelSize(-spec.height);
-  } else if (spec.height > 0) {
-    font.setPixelSize(PixelSizeForCell(font, spec.height));
+  if (fontSpec.height < 0) {
+    font.setPixelSize(-fontSpec.height);
+  } else if (fontSpec.height > 0) {
+    font.setPixelSize(PixelSizeForCell(font, fontSpec.height));
   }
   return font;
 }

@@ -24,7 +24,7 @@ class DpiScale {
   int Scale(int designPixels) const;
   // The edges are scaled rather than the size, so that controls that touch at 96 DPI still touch.
   QRect Scale(const ui::Bounds& bounds) const;
-  // `font` (its height at 96 DPI) at this DPI. What the spec leaves open (an empty face, no height)
+  // `font` (its height at 96 DPI) at this DPI. What the font leaves open (an empty face, no height)
   // the widget inherits from its parent, at last from the window's font.
   QFont Font(const platform::FontSpec& font) const;
 
