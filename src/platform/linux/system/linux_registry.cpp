@@ -134,7 +134,7 @@ LinuxRegistry::LinuxRegistry(std::filesystem::path configDirectory, Report repor
 
 std::filesystem::path LinuxRegistry::UserConfigDirectory() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification: a relative path is invalid and is ignored.
+  // XDG base directories must be absolute: a relative $XDG_CONFIG_HOME is ignored.
   if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) return xdg;
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return {};
