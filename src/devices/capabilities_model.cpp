@@ -53,15 +53,25 @@ std::string Trimmed(std::string_view text) {
   return first < last ? std::string(first, last) : std::string();
 }
 
-// A word that ends in a group name other than "model": the name glued in front of it, else "".
-std::string GluedName(std::string_view word) {
+// A text that ends in a group name other than "model": the name glued in front of it, else "".
+std::string GluedName(std::string_view text) {
   for (std::string_view group : kOtherGroups) {
-    if (word.size() > group.size() &&
-        SameAsciiName(word.substr(word.size() - group.size()), group)) {
-      return std::string(word.substr(0, word.size() - group.size()));
+    if (text.size() > group.size() &&
+        SameAsciiName(text.substr(text.size() - group.size()), group)) {
+      return std::string(text.substr(0, text.size() - group.size()));
     }
   }
   return std::string();
+}
+
+// A name glued in front of a group that still starts with the group name "model" glued to it
+// ("modelAB123C"): that prefix is the model group without its parentheses.
+std::string_view WithoutModelPrefix(std::string_view name) {
+  if (name.size() >= kModelGroup.size() &&
+      SameAsciiName(name.substr(0, kModelGroup.size()), kModelGroup)) {
+    name.remove_prefix(kModelGroup.size());
+  }
+  return name;
 }
 
 // A name that may run into the next group: up to its first blank run, without a group name glued
@@ -85,9 +95,16 @@ struct TopLevelItem {
 };
 
 std::vector<TopLevelItem> TopLevelItems(std::string_view vcpCodes) {
-  // Group names sit inside the enclosing parentheses, or at the top where a string has none.
-  const auto first = std::ranges::find_if_not(vcpCodes, IsBlank);
-  const int level = first != vcpCodes.end() && *first == '(' ? 1 : 0;
+  // Group names sit inside the enclosing parentheses, or at the top where a string has none; some
+  // monitors enclose the whole in two or more pairs.
+  int level = 0;
+  for (char c : vcpCodes) {
+    if (c == '(') {
+      ++level;
+    } else if (!IsBlank(c)) {
+      break;
+    }
+  }
   std::vector<TopLevelItem> items;
   TopLevelItem item;
   int depth = 0;
@@ -132,11 +149,12 @@ std::string ExplicitModel(const std::vector<TopLevelItem>& items) {
   return std::string();
 }
 
+// The name glued in front of a group: all the text before the group's name, which may hold blanks
+// ("QX27 Procmds"), without a "model" glued to its front.
 std::string GluedModel(const std::vector<TopLevelItem>& items) {
   for (const TopLevelItem& item : items) {
-    const std::vector<std::string> words = Words(item.name);
-    if (!item.isGroup || words.empty()) continue;
-    const std::string name = GluedName(words.back());
+    if (!item.isGroup) continue;
+    const std::string name = Trimmed(WithoutModelPrefix(Trimmed(GluedName(Trimmed(item.name)))));
     if (!name.empty()) return name;
   }
   return std::string();

@@ -23,10 +23,14 @@ TEST(EdidModelCode, MakerLettersAndProductCode) {
   shortBlock.pop_back();
   std::vector<uint8_t> badHeader = MakeEdid("DEL", 0x40B6);
   badHeader[7] = 0xFF;
-  std::vector<uint8_t> zeroLetter = MakeEdid("DEL", 0x40B6);
-  zeroLetter[9] &= 0xE0;  // the third letter's five bits
-  std::vector<uint8_t> letter27 = MakeEdid("DEL", 0x40B6);
-  letter27[9] = static_cast<uint8_t>((letter27[9] & 0xE0) | 27);
+  // A maker id of three raw five-bit codes.
+  const auto maker = [](unsigned a, unsigned b, unsigned c) {
+    std::vector<uint8_t> edid = MakeEdid("AAA", 0x1234);
+    const unsigned id = (a << 10) | (b << 5) | c;
+    edid[8] = static_cast<uint8_t>(id >> 8);
+    edid[9] = static_cast<uint8_t>(id);
+    return edid;
+  };
   std::vector<uint8_t> extended = MakeEdid("SAM", 0x0F2A);
   extended.resize(256, 0xAB);
   const Case cases[] = {
@@ -36,8 +40,17 @@ TEST(EdidModelCode, MakerLettersAndProductCode) {
       {"extension block", extended, "SAM0F2A"},
       {"shorter than a block", shortBlock, std::nullopt},
       {"header broken", badHeader, std::nullopt},
-      {"letter 0", zeroLetter, std::nullopt},
-      {"letter beyond Z", letter27, std::nullopt},
+      // Codes outside A-Z, as real monitors carry them, spelled as Windows spells them.
+      {"codes 0, 1, 30", maker(0, 1, 30), "@A^1234"},
+      {"codes 27, 29, 31", maker(27, 29, 31), "[]_1234"},
+      {"code 28 would be a backslash", maker(28, 0, 0), "_@@1234"},
+      {"reserved top bit set",
+       [&] {
+         std::vector<uint8_t> edid = maker(4, 5, 12);
+         edid[8] |= 0x80;
+         return edid;
+       }(),
+       "DEL1234"},
       {"empty", {}, std::nullopt},
   };
   for (const Case& c : cases)

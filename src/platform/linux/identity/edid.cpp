@@ -10,11 +10,21 @@ namespace {
 constexpr std::array<uint8_t, 8> kHeader = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 // Bytes 8-9: the maker's id, big-endian, three letters of five bits each ('A' = 1) below a
 // reserved zero bit. Bytes 10-11: the maker's product code, little-endian.
+//
+// Real monitors carry codes outside 1-26 as well. Windows names them by the same rule, the code
+// counted from the character before 'A': 0 is '@', 27 '[', 29 ']', 30 '^' and 31 '_'. Code 28
+// would give a backslash, which separates the parts of a PNP path and would cut the model code
+// in two; it stands as '_' (the program must still tell the screens apart, not spell the id).
 constexpr size_t kMakerOffset = 8;
 constexpr size_t kProductOffset = 10;
 constexpr int kLetterBits = 5;
 constexpr unsigned kLetterMask = 0x1F;
-constexpr unsigned kLastLetter = 26;
+constexpr unsigned kBackslashCode = 28;
+constexpr char kBackslashStandIn = '_';
+
+char MakerLetter(unsigned code) {
+  return code == kBackslashCode ? kBackslashStandIn : static_cast<char>('A' - 1 + code);
+}
 
 }  // namespace
 
@@ -25,9 +35,7 @@ std::optional<std::string> EdidModelCode(std::span<const uint8_t> edid) {
   const unsigned maker = (unsigned{edid[kMakerOffset]} << 8) | edid[kMakerOffset + 1];
   std::string code;
   for (int shift = 2 * kLetterBits; shift >= 0; shift -= kLetterBits) {
-    const unsigned letter = (maker >> shift) & kLetterMask;
-    if (letter == 0 || letter > kLastLetter) return std::nullopt;
-    code += static_cast<char>('A' + letter - 1);
+    code += MakerLetter((maker >> shift) & kLetterMask);
   }
   const unsigned product = (unsigned{edid[kProductOffset + 1]} << 8) | edid[kProductOffset];
   std::array<char, 5> hex{};

@@ -18,7 +18,8 @@ namespace dimwell::linux_platform {
 
 inline constexpr size_t kEdidBlockSize = 128;
 
-// The model code, or nullopt for bytes that are no EDID.
+// The model code, or nullopt for bytes that are no EDID. A maker id with codes outside A-Z is
+// spelled as Windows spells it (edid.cpp).
 std::optional<std::string> EdidModelCode(std::span<const uint8_t> edid);
 
 }  // namespace dimwell::linux_platform
