@@ -5,11 +5,13 @@
 #include <ddcutil_status_codes.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/ddc/ddc_api.h"
@@ -20,6 +22,9 @@ struct FakeDdcDisplay {
   std::optional<int> i2cBus{};
   std::vector<uint8_t> edid{};
   std::string modelName{};
+  // Detection found it answering DDC/CI. libddcutil lists a display that does not (DDC/CI off, a
+  // panel) all the same; it opens, and its calls fail with ENXIO.
+  bool answersDdc = true;
   DdcStatus openStatus = kDdcOk;
   DdcStatus featureStatus = kDdcOk;  // for reads and writes alike
   DdcStatus capabilitiesStatus = kDdcOk;
@@ -43,6 +48,8 @@ class FakeDdcApi final : public DdcApi {
   // ProbeBus answers per bus; a bus not named here opens.
   std::map<int, DdcStatus> busAccess;
   std::vector<int> probedBuses;
+  // What the library printed, handed out once by TakeOutput.
+  std::string output;
 
   DdcStatus Displays(std::vector<DdcDisplay>& out) override {
     ++detections;
@@ -52,7 +59,8 @@ class FakeDdcApi final : public DdcApi {
       out.push_back({.ref = &display,
                      .i2cBus = display.i2cBus,
                      .edid = display.edid,
-                     .modelName = display.modelName});
+                     .modelName = display.modelName,
+                     .answersDdc = display.answersDdc});
     }
     return kDdcOk;
   }
@@ -78,6 +86,7 @@ class FakeDdcApi final : public DdcApi {
   DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) override {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
+    if (!display->answersDdc) return -ENXIO;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     value = {.current = display->brightness, .maximum = display->maximum};
     return kDdcOk;
@@ -86,6 +95,7 @@ class FakeDdcApi final : public DdcApi {
   DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) override {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
+    if (!display->answersDdc) return -ENXIO;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     display->brightness = value;
     return kDdcOk;
@@ -95,6 +105,7 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = ByHandle(handle);
     if (display == nullptr || !display->open) return DDCRC_ARG;
     ++display->calls;
+    if (!display->answersDdc) return -ENXIO;
     if (display->capabilitiesStatus != kDdcOk) return display->capabilitiesStatus;
     capabilities = display->capabilities;
     return kDdcOk;
@@ -105,6 +116,8 @@ class FakeDdcApi final : public DdcApi {
     const auto access = busAccess.find(bus);
     return access == busAccess.end() ? kDdcOk : access->second;
   }
+
+  std::string TakeOutput() override { return std::exchange(output, std::string()); }
 
   int OpenDisplays() const {
     return static_cast<int>(std::count_if(displays.begin(), displays.end(),

@@ -27,7 +27,7 @@ constexpr uint32_t kBadArgument = -DDCRC_ARG;
 constexpr std::string_view kInterfaceClass = "#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 
 // A laptop with its panel and two monitors, one port left empty; ddcutil lists the panel (which
-// it cannot talk to) and both monitors.
+// gave it no DDC/CI answer) and both monitors.
 class LinuxMonitorConfigTest : public ::testing::Test {
  protected:
   LinuxMonitorConfigTest() {
@@ -35,7 +35,7 @@ class LinuxMonitorConfigTest : public ::testing::Test {
     sysfs.AddConnector("card1-DP-1", true, MakeEdid("DEL", kDellProduct), kDellBus);
     sysfs.AddConnector("card1-DP-2", false, {});
     sysfs.AddConnector("card1-HDMI-A-1", true, MakeEdid("GSM", kLgProduct), kLgBus);
-    api.displays = {{.i2cBus = kPanelBus, .edid = MakeEdid("BOE", 0x0A1B)},
+    api.displays = {{.i2cBus = kPanelBus, .edid = MakeEdid("BOE", 0x0A1B), .answersDdc = false},
                     {.i2cBus = kDellBus,
                      .edid = MakeEdid("DEL", kDellProduct),
                      .modelName = "DELL U2415",
@@ -128,6 +128,12 @@ TEST_F(LinuxMonitorConfigTest, ScreensWithoutAUsableEdidAreLeftOut) {
     names.push_back(name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"card1-DP-1", "card1-HDMI-A-1", "card1-eDP-1"}));
+  // Each is told once, however often the screens are listed; an empty port is no screen left out.
+  config.DesktopMonitors();
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "Screen on card1-DP-3 left out: the screen gives no EDID",
+                        "Screen on card1-DP-4 left out: its 128 bytes of EDID are no EDID 1.x "
+                        "base block"}));
 }
 
 TEST_F(LinuxMonitorConfigTest, AHandleFromAnEarlierListingKeepsItsScreenAndAGoneOneFails) {
@@ -338,6 +344,45 @@ TEST_F(LinuxMonitorConfigTest, AnUnusableBusIsToldOnceWithItsCureAndSparesTheOth
     EXPECT_EQ(current, 20u);
     EXPECT_EQ(lines.size(), 1u);
   }
+}
+
+TEST_F(LinuxMonitorConfigTest, WhatLibddcutilPrintsGoesToTheLogALineEachAfterItsCall) {
+  // Its start-up lines arrive with the first call that needs detection.
+  api.output =
+      "Unable to open directory /sys/class/drm: No such file or directory\n"
+      "No video cards found in /sys/class/drm. Disabling experimental detection of display "
+      "hotplug events.\n";
+  const platform::PhysicalMonitorHandle dell = PhysicalOn("card1-DP-1");
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "libddcutil: Unable to open directory /sys/class/drm: No such file or "
+                        "directory",
+                        "libddcutil: No video cards found in /sys/class/drm. Disabling "
+                        "experimental detection of display hotplug events."}));
+  logged.clear();
+  Dell().featureStatus = DDCRC_RETRIES;
+  api.output = "  Maximum retries exceeded \r\n\n";  // blank lines and trailing blanks go
+  uint32_t minimum = 0, current = 0, maximum = 0;
+  EXPECT_FALSE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_EQ(logged, std::vector<std::string>{"libddcutil:   Maximum retries exceeded"});
+  EXPECT_TRUE(api.output.empty());
+}
+
+TEST_F(LinuxMonitorConfigTest, AMonitorSilentAtDetectionIsToldOnceAndNeverAsked) {
+  // libddcutil lists a monitor with DDC/CI switched off, and its calls would fail with ENXIO.
+  Dell().answersDdc = false;
+  const platform::PhysicalMonitorHandle dell = PhysicalOn("card1-DP-1");
+  uint32_t minimum = 0, current = 0, maximum = 0, length = 0;
+  EXPECT_FALSE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_EQ(config.LastError(), kInvalidDisplay);
+  EXPECT_FALSE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_FALSE(config.CapabilitiesLength(dell, length));
+  EXPECT_EQ(logged, std::vector<std::string>{
+                        "No DDC/CI answer on /dev/i2c-5 from the monitor on card1-DP-1: DDC/CI may "
+                        "be switched off in the monitor's own menu"});
+  EXPECT_EQ(Dell().opens, 0);
+  EXPECT_EQ(Dell().calls, 0);
+  // The other monitor is read as ever.
+  EXPECT_TRUE(config.ReadBrightness(PhysicalOn("card1-HDMI-A-1"), minimum, current, maximum));
 }
 
 TEST_F(LinuxMonitorConfigTest, AMonitorDdcutilDoesNotListFailsAsNoDisplay) {

@@ -4,10 +4,22 @@
 // and opens its menu, checking after each step that the icon shows what the step must show.
 //
 //   sni_host OUTPUT_DIR
+//   sni_host OUTPUT_DIR --commands
+//
+// With --commands it plays no script of its own: once the item registered, it takes one command a
+// line from stdin and answers each with its output and then "done N" (N counts the commands):
+//   wheel N        N wheel notches over the item (negative: towards the user)
+//   menu           prints "menu: " and the top-level entries, "|"-separated, "*" before a checked
+//                  one and "-" for a separator
+//   click TEXT     clicks the first top-level entry whose label contains TEXT
+//   exit           clicks Exit and waits for the program to leave the bus
+// A command that fails prints "FAIL: ..." and ends the host.
 //
 // Prints one PASS or FAIL line per check and exits non-zero on the first failure or when a wait
 // runs out. Each icon it reads is saved as OUTPUT_DIR/<step>.png for a look afterwards. The program
 // is started by the caller once "watcher ready" is printed.
+#include <poll.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -24,9 +36,12 @@
 #include <QTextStream>
 #include <QThread>
 #include <QVariantMap>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -34,6 +49,8 @@ constexpr int kRegistrationWaitMs = 30000;
 // Long enough for a tick of the brightness loop, a slow simulated monitor and the repaint.
 constexpr int kReactionWaitMs = 5000;
 constexpr int kWheelNotch = 120;
+// Time for the program to rebuild its menu after AboutToShow.
+constexpr int kMenuSettleMs = 500;
 
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
@@ -164,10 +181,11 @@ struct MenuEntry {
   bool checked = false;
 };
 
-// The menu's top level through dbusmenu, after telling the exporter it is about to show.
-QList<MenuEntry> ReadMenu(const QString& service, const QString& path) {
+// The menu's top level through dbusmenu, after telling the exporter it is about to show unless
+// `announce` is false.
+QList<MenuEntry> ReadMenu(const QString& service, const QString& path, bool announce = true) {
   QDBusInterface menu(service, path, kMenuInterface, QDBusConnection::sessionBus());
-  menu.call(QStringLiteral("AboutToShow"), 0);
+  if (announce) menu.call(QStringLiteral("AboutToShow"), 0);
   const QDBusMessage reply = menu.call(QStringLiteral("GetLayout"), 0, -1, QStringList());
   if (reply.type() != QDBusMessage::ReplyMessage) Fail("GetLayout: " + reply.errorMessage());
   const QDBusArgument layout = reply.arguments().value(1).value<QDBusArgument>();
@@ -204,11 +222,82 @@ void Click(const QString& service, const QString& path, int id) {
   if (reply.type() == QDBusMessage::ErrorMessage) Fail("menu click: " + reply.errorMessage());
 }
 
+// One line of stdin, while the event loop goes on; false at its end.
+bool ReadCommand(QString& command) {
+  static std::string pending;
+  for (;;) {
+    const size_t end = pending.find('\n');
+    if (end != std::string::npos) {
+      command = QString::fromStdString(pending.substr(0, end)).trimmed();
+      pending.erase(0, end + 1);
+      return true;
+    }
+    pollfd input{.fd = 0, .events = POLLIN, .revents = 0};
+    if (poll(&input, 1, 0) > 0) {
+      char buffer[256];
+      const ssize_t got = read(0, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      pending.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+}
+
+int RunCommands(const Item& item, QDBusConnection& bus) {
+  const QString menuPath = item.Property(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+  if (menuPath.isEmpty()) Fail("the item has no menu");
+  QString command;
+  for (int count = 1; ReadCommand(command); ++count) {
+    const QString verb = command.section(' ', 0, 0);
+    const QString argument = command.section(' ', 1);
+    if (verb == "wheel") {
+      item.Call(QStringLiteral("Scroll"),
+                {argument.toInt() * kWheelNotch, QStringLiteral("vertical")});
+    } else if (verb == "menu" || verb == "click") {
+      // The program builds its menu anew when it is about to show, after the call has returned:
+      // the entries' ids are those of the new menu once that is done.
+      QDBusInterface(item.Service(), menuPath, kMenuInterface, bus)
+          .call(QStringLiteral("AboutToShow"), 0);
+      WaitFor(kMenuSettleMs, [] { return false; });
+      const QList<MenuEntry> entries = ReadMenu(item.Service(), menuPath, false);
+      if (verb == "menu") {
+        QStringList labels;
+        for (const MenuEntry& entry : entries)
+          labels << (entry.separator ? "-" : (entry.checked ? "*" : "") + entry.label);
+        Out() << "menu: " << labels.join(" | ") << Qt::endl;
+      } else {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) {
+          return !e.separator && e.label.contains(argument);
+        });
+        if (found == entries.end()) Fail("no menu entry with " + argument);
+        Click(item.Service(), menuPath, found->id);
+      }
+    } else if (verb == "exit") {
+      const QList<MenuEntry> entries = ReadMenu(item.Service(), menuPath);
+      const auto exit = std::find_if(entries.begin(), entries.end(),
+                                     [](const MenuEntry& e) { return e.label == "Exit"; });
+      if (exit == entries.end()) Fail("the menu has no Exit");
+      Click(item.Service(), menuPath, exit->id);
+      if (!WaitFor(kReactionWaitMs,
+                   [&] { return !bus.interface()->isServiceRegistered(item.Service()).value(); })) {
+        Fail("Exit did not end the program");
+      }
+    } else {
+      Fail("unknown command " + command);
+    }
+    Out() << "done " << count << Qt::endl;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  if (argc != 2) Fail("usage: sni_host OUTPUT_DIR");
+  const bool commands = argc == 3 && std::strcmp(argv[2], "--commands") == 0;
+  if (argc != 2 && !commands) Fail("usage: sni_host OUTPUT_DIR [--commands]");
   const QDir output(QString::fromLocal8Bit(argv[1]));
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) Fail("no session bus");
@@ -228,6 +317,7 @@ int main(int argc, char** argv) {
   const int slash = watcher.item.indexOf('/');
   const Item item(watcher.item.left(slash), watcher.item.mid(slash));
   Pass("the program registered its status notifier item");
+  if (commands) return RunCommands(item, bus);
 
   QImage shown;
   const auto iconChanges = [&](const QString& step, const QImage& from) {

@@ -11,6 +11,7 @@
 //  - A display is opened once and used through its handle until closed; each call on a handle is
 //    one DDC/CI transaction (with ddcutil's own retries) and blocks for it.
 //  - Calls are made from one thread.
+//  - The library prints nothing to the terminal: what it writes is kept for TakeOutput().
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct DdcDisplay {
   std::optional<int> i2cBus{};  // N of /dev/i2c-N; unset for a display reached otherwise (USB)
   std::vector<uint8_t> edid{};  // the EDID's base block as ddcutil read it
   std::string modelName{};      // the EDID's model name, possibly empty
+  // Whether the display answered DDC/CI when it was detected. A monitor with DDC/CI switched off
+  // (or nothing at address 0x37) and a laptop panel are listed too, but any call on them fails.
+  bool answersDdc = true;
 };
 
 // A continuous feature's value and its maximum, as the monitor reports them.
@@ -55,6 +59,9 @@ class DdcApi {
   // Opens /dev/i2c-<bus> for reading and writing, as ddcutil would, and closes it again: tells why
   // ddcutil found no display on a bus that carries one (-EACCES: the user may not use it).
   virtual DdcStatus ProbeBus(int bus) = 0;
+  // What the library printed since this was last asked, its own start included: text that would
+  // otherwise have gone to stdout and stderr. Empty when it printed nothing.
+  virtual std::string TakeOutput() = 0;
 };
 
 }  // namespace dimwell::linux_platform

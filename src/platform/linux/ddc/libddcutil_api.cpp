@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/ddc/library_start_output.h"
 #include "platform/linux/unique_fd.h"
 
 namespace dimwell::linux_platform {
@@ -37,9 +38,25 @@ uint16_t Word(uint8_t high, uint8_t low) {
 
 }  // namespace
 
+template <typename Call>
+DdcStatus LibDdcutilApi::Captured(Call call) {
+  ddca_start_capture(DDCA_CAPTURE_STDERR);
+  const DdcStatus status = call();
+  const std::unique_ptr<char, FreeDeleter> printed(ddca_end_capture());
+  if (printed) output_ += printed.get();
+  return status;
+}
+
+std::string LibDdcutilApi::TakeOutput() {
+  std::string output = TakeLibraryStartOutput() + output_;
+  output_.clear();
+  return output;
+}
+
 DdcStatus LibDdcutilApi::Displays(std::vector<DdcDisplay>& displays) {
   DDCA_Display_Info_List* raw = nullptr;
-  const DdcStatus status = ddca_get_display_info_list2(kIncludeInvalidDisplays, &raw);
+  const DdcStatus status =
+      Captured([&] { return ddca_get_display_info_list2(kIncludeInvalidDisplays, &raw); });
   const std::unique_ptr<DDCA_Display_Info_List, DisplayListDeleter> list(raw);
   if (status != kDdcOk) return status;
   displays.clear();
@@ -48,8 +65,9 @@ DdcStatus LibDdcutilApi::Displays(std::vector<DdcDisplay>& displays) {
     DdcDisplay display{
         .ref = info.dref,
         .edid = std::vector<uint8_t>(std::begin(info.edid_bytes), std::end(info.edid_bytes)),
-        .modelName =
-            std::string(info.model_name, strnlen(info.model_name, sizeof info.model_name))};
+        .modelName = std::string(info.model_name, strnlen(info.model_name, sizeof info.model_name)),
+        // ddcutil numbers the displays it can talk to from 1; the others have no number.
+        .answersDdc = info.dispno > 0};
     if (info.path.io_mode == DDCA_IO_I2C) display.i2cBus = info.path.path.i2c_busno;
     displays.push_back(std::move(display));
   }
@@ -58,18 +76,20 @@ DdcStatus LibDdcutilApi::Displays(std::vector<DdcDisplay>& displays) {
 
 DdcStatus LibDdcutilApi::Open(DdcDisplayRef display, DdcDisplayHandle& handle) {
   DDCA_Display_Handle opened = nullptr;
-  const DdcStatus status = ddca_open_display2(display, kWaitForLockedDisplay, &opened);
+  const DdcStatus status =
+      Captured([&] { return ddca_open_display2(display, kWaitForLockedDisplay, &opened); });
   if (status == kDdcOk) handle = opened;
   return status;
 }
 
 DdcStatus LibDdcutilApi::Close(DdcDisplayHandle handle) {
-  return ddca_close_display(handle);
+  return Captured([&] { return ddca_close_display(handle); });
 }
 
 DdcStatus LibDdcutilApi::GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) {
   DDCA_Non_Table_Vcp_Value reply{};
-  const DdcStatus status = ddca_get_non_table_vcp_value(handle, code, &reply);
+  const DdcStatus status =
+      Captured([&] { return ddca_get_non_table_vcp_value(handle, code, &reply); });
   if (status == kDdcOk)
     value = {.current = Word(reply.sh, reply.sl), .maximum = Word(reply.mh, reply.ml)};
   return status;
@@ -80,13 +100,15 @@ DdcStatus LibDdcutilApi::SetFeature(DdcDisplayHandle handle, uint8_t code, uint1
   // program reads back itself, when it wants to; ddcutil's check would double the bus traffic and
   // fail a set on a monitor that takes its time to apply it.
   ddca_enable_verify(false);
-  return ddca_set_non_table_vcp_value(handle, code, static_cast<uint8_t>(value >> kByteBits),
-                                      static_cast<uint8_t>(value & kByteMask));
+  return Captured([&] {
+    return ddca_set_non_table_vcp_value(handle, code, static_cast<uint8_t>(value >> kByteBits),
+                                        static_cast<uint8_t>(value & kByteMask));
+  });
 }
 
 DdcStatus LibDdcutilApi::Capabilities(DdcDisplayHandle handle, std::string& capabilities) {
   char* raw = nullptr;
-  const DdcStatus status = ddca_get_capabilities_string(handle, &raw);
+  const DdcStatus status = Captured([&] { return ddca_get_capabilities_string(handle, &raw); });
   const std::unique_ptr<char, FreeDeleter> text(raw);
   if (status == kDdcOk) capabilities = text ? text.get() : "";
   return status;

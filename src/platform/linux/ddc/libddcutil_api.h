@@ -1,6 +1,9 @@
 // DdcApi on libddcutil 1.4, which needs no initialisation call: the library sets itself up when it
-// is loaded.
+// is loaded. What it prints then is held by library_start_output.h; what it prints during a call
+// is captured with its own capture functions (per thread: the calling one).
 #pragma once
+
+#include <string>
 
 #include "platform/linux/ddc/ddc_api.h"
 
@@ -15,6 +18,14 @@ class LibDdcutilApi final : public DdcApi {
   DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) override;
   DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) override;
   DdcStatus ProbeBus(int bus) override;
+  std::string TakeOutput() override;
+
+ private:
+  // Runs one call of the library with its output captured into output_.
+  template <typename Call>
+  DdcStatus Captured(Call call);
+
+  std::string output_;
 };
 
 }  // namespace dimwell::linux_platform

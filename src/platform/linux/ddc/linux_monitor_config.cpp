@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "platform/linux/identity/edid.h"
@@ -20,6 +21,9 @@ constexpr uint32_t kPhysicalPerScreen = 1;
 constexpr std::string_view kGenericDescription = "Generic PnP Monitor";
 // The device interface class of monitors, which ends a monitor's interface name on Windows.
 constexpr std::string_view kMonitorInterfaceClass = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+
+// Starts each line libddcutil printed, in the service log.
+constexpr std::string_view kLibraryLinePrefix = "libddcutil: ";
 
 // Failures below ddcutil's own codes are errno values of the system calls on the bus.
 bool IsErrno(DdcStatus status) {
@@ -44,7 +48,10 @@ std::vector<platform::MonitorHandle> LinuxMonitorConfig::DesktopMonitors() {
   for (DrmConnector& connector : ListDrmConnectors(sysRoot_)) {
     if (!connector.connected) continue;
     std::optional<std::string> modelCode = EdidModelCode(connector.edid);
-    if (!modelCode) continue;
+    if (!modelCode) {
+      ReportLeftOut(connector);
+      continue;
+    }
     const platform::MonitorHandle handle =
         monitorHandles_.try_emplace(connector.name, monitorHandles_.size() + 1).first->second;
     screens_.push_back(
@@ -178,6 +185,7 @@ DdcStatus LinuxMonitorConfig::Detect() {
   if (displays_) return kDdcOk;
   std::vector<DdcDisplay> detected;
   const DdcStatus status = api_.Displays(detected);
+  ForwardLibraryOutput();
   if (status == kDdcOk) displays_ = std::move(detected);
   return status;
 }
@@ -198,8 +206,16 @@ const DdcDisplay* LinuxMonitorConfig::DisplayOf(const Physical& physical) const 
 
 DdcStatus LinuxMonitorConfig::Open(Physical& physical) {
   if (const DdcStatus detected = Detect(); detected != kDdcOk) return detected;
-  if (const DdcDisplay* display = DisplayOf(physical))
-    return api_.Open(display->ref, physical.open);
+  if (const DdcDisplay* display = DisplayOf(physical)) {
+    // Every call would fail on the bus; ddcutil has tried already.
+    if (!display->answersDdc) {
+      physical.silent = true;
+      return DDCRC_INVALID_DISPLAY;
+    }
+    const DdcStatus opened = api_.Open(display->ref, physical.open);
+    ForwardLibraryOutput();
+    return opened;
+  }
   // ddcutil leaves out a bus it cannot open, so the bus itself tells why no display is there.
   if (physical.i2cBus) {
     if (const DdcStatus probed = api_.ProbeBus(*physical.i2cBus); probed != kDdcOk) return probed;
@@ -224,11 +240,22 @@ LinuxMonitorConfig::Physical* LinuxMonitorConfig::Reach(platform::PhysicalMonito
   return &physical;
 }
 
+void LinuxMonitorConfig::ReportLeftOut(const DrmConnector& connector) {
+  if (!leftOutReported_.insert(connector.name).second) return;
+  const std::string why = connector.edid.empty() ? "the screen gives no EDID"
+                                                 : "its " + std::to_string(connector.edid.size()) +
+                                                       " bytes of EDID are no EDID 1.x base block";
+  logger_("Screen on " + connector.name + " left out: " + why);
+}
+
 void LinuxMonitorConfig::ReportBusProblem(Physical& physical, DdcStatus status) {
   if (physical.busReported || !physical.i2cBus) return;
   const std::string device = "/dev/i2c-" + std::to_string(*physical.i2cBus);
   const std::string monitor = " for DDC/CI with the monitor on " + physical.connector;
-  if (status == -EACCES) {
+  if (physical.silent) {
+    logger_("No DDC/CI answer on " + device + " from the monitor on " + physical.connector +
+            ": DDC/CI may be switched off in the monitor's own menu");
+  } else if (status == -EACCES) {
     logger_("No access to " + device + monitor +
             ": the udev rule installed with Dimwell, or membership of group i2c, grants it");
   } else if (status == -ENOENT) {
@@ -241,7 +268,21 @@ void LinuxMonitorConfig::ReportBusProblem(Physical& physical, DdcStatus status) 
   physical.busReported = true;
 }
 
+void LinuxMonitorConfig::ForwardLibraryOutput() {
+  const std::string output = api_.TakeOutput();
+  std::string_view rest = output;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+      line.remove_suffix(1);
+    if (!line.empty()) logger_(std::string(kLibraryLinePrefix) + std::string(line));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+}
+
 bool LinuxMonitorConfig::Track(Physical& physical, DdcStatus status) {
+  ForwardLibraryOutput();
   if (status == kDdcOk) return Succeed();
   if (IsErrno(status)) {
     // The display is opened afresh at the next call; the call's own failure is what counts here.

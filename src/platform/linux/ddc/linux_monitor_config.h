@@ -10,11 +10,19 @@
 // name and physical monitor ids per connector, so a screen keeps its numbers while the program
 // runs; an id that was never handed out fails like an unknown display.
 //
+// A connected screen without a usable EDID is left out with a line through the logger saying why,
+// once per connector.
+//
 // ddcutil's display list is read once, at the first call that needs it (detection probes every
 // bus and takes seconds), and a display is opened at the first DDC/CI call for it and kept open;
 // an errno failure of the bus closes it, so the next call opens it afresh. A bus the user may not
 // open (its calls fail with EACCES), or one without its device file because the kernel module
 // i2c-dev is not loaded (ENOENT), is reported through the logger once per monitor, with the cure.
+// A monitor that ddcutil found not answering DDC/CI at detection is neither opened nor asked (its
+// calls fail as an invalid display), and is reported once as well.
+//
+// What libddcutil prints (its start-up lines included) goes to the logger, a line each starting
+// "libddcutil: ", after the call that printed it.
 //
 // LastError() is a failed status as a positive number: an errno value or one of ddcutil's codes
 // (ddc_error_text.h gives the text of those).
@@ -25,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +84,8 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
     std::vector<uint8_t> edid;
     DdcDisplayHandle open = nullptr;
     bool busReported = false;
+    // ddcutil lists its display as one that gave no DDC/CI answer at detection.
+    bool silent = false;
   };
 
   const Screen* FindScreen(platform::MonitorHandle monitor);
@@ -90,9 +101,13 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
   // The physical monitor behind an id with its display open; null, with LastError set, when it
   // cannot be reached.
   Physical* Reach(platform::PhysicalMonitorHandle id);
+  // Tells, once per connector, why a connected screen is no desktop monitor.
+  void ReportLeftOut(const DrmConnector& connector);
   // Tells the user, once per monitor, how to make a bus usable that the user may not open or
   // that has no device file; other failures are the calls' to report.
   void ReportBusProblem(Physical& physical, DdcStatus status);
+  // Logs what libddcutil printed during the last calls, a line each.
+  void ForwardLibraryOutput();
   // Keeps a call's status as LastError; closes the display after an errno failure.
   bool Track(Physical& physical, DdcStatus status);
   bool Fail(DdcStatus status);
@@ -106,6 +121,7 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
   // Id n stands for physical_[n - 1].
   std::vector<Physical> physical_;
   std::optional<std::vector<DdcDisplay>> displays_;
+  std::set<std::string, std::less<>> leftOutReported_;
   uint32_t lastError_ = 0;
 };
 

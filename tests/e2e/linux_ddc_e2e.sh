@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# End-to-end test of the native Linux program with Debian's real libddcutil: the program, linked
+# as shipped, runs on a faked kernel view (tests/e2e/ddc_view.sh: DRM connectors, I2C adapters,
+# /dev/i2c-N, a backlight) in a private mount namespace, and its I2C calls reach the emulated
+# monitors of tests/linux/ddc/i2c_emulator, preloaded. The tests' own status notifier host
+# (tests/linux/e2e/sni_host, in its --commands mode) plays the user at the tray: reads the menu,
+# picks a screen, turns the wheel, chooses Exit. The emulator's trace of the bus and the service
+# log (the program's stderr) are then checked.
+#
+#   tests/e2e/linux_ddc_e2e.sh BUILD_DIR
+#
+# Needs root (CI runs as root): it makes its mount namespace with unshare and covers /sys and /dev
+# there. BUILD_DIR is a native build; the output lands in BUILD_DIR/e2e-linux-ddc, emptied first.
+# The last line is "N passed, M failed"; the exit code is non-zero when any check failed.
+set -uo pipefail
+
+if [ -z "${DIMWELL_DDC_NAMESPACE:-}" ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "$0 needs root: it fakes /sys and /dev in a private mount namespace (unshare -m)" >&2
+    exit 1
+  fi
+  DIMWELL_DDC_NAMESPACE=1 exec unshare -m "$0" "$@"
+fi
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/e2e/ddc_view.sh
+source "$E2E_DIR/ddc_view.sh"
+linux_e2e_start "$@"
+out="$build/e2e-linux-ddc"
+host="$build/tests/linux/e2e/sni_host"
+emulator="$build/tests/linux/ddc/libi2c_emulator.so"
+
+# libddcutil's detection, one DDC/CI exchange (about 100 ms with its sleeps) per request, and the
+# 16 failing ticks of a monitor that stopped answering fit in this.
+readonly DDC_SECONDS=40
+
+trap e2e_cleanup EXIT
+rm -rf "$out"
+mkdir -p "$out"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$out/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
+
+edid() { "$E2E_DIR/make_edid.py" "$@"; }
+PANEL_EDID=$(edid BOE 0a1b "")
+DELL_EDID=$(edid DEL 41a8 "DELL U2415")
+# A maker id with codes outside A-Z, as some monitors carry (Windows shows "@A^").
+ODD_EDID=$(edid "@A^" 2701 "QX27")
+NODDC_EDID=$(edid GSM 5b7f "LG TV")
+LOCKED_EDID=$(edid AUS 27a1 "VG27A")
+readonly PANEL_EDID DELL_EDID ODD_EDID NODDC_EDID LOCKED_EDID
+
+# The machine: a laptop panel with its backlight, the Dell and the odd-id monitor, a monitor whose
+# DDC/CI is switched off, one on a bus the user may not open, and an empty port.
+ddc_view_init "$out/view"
+ddc_view_connector eDP-1 connected "$PANEL_EDID" 3
+ddc_view_backlight eDP-1 intel_backlight 1000 400
+ddc_view_connector DP-1 connected "$DELL_EDID" 5
+ddc_view_connector HDMI-A-1 connected "$ODD_EDID" 6
+ddc_view_connector DP-2 connected "$NODDC_EDID" 7
+ddc_view_connector DP-3 connected "$LOCKED_EDID" 9
+ddc_view_connector HDMI-A-2 disconnected "" 10
+DDC_VIEW_LOCKED_BUS=9 ddc_view_mount
+
+# monitor_file DIR BUS LINES...: the emulated monitor on BUS.
+monitor_file() {
+  local dir=$1 bus=$2
+  shift 2
+  mkdir -p "$dir"
+  printf '%s\n' "$@" >"$dir/i2c-$bus.monitor"
+}
+
+# settings_file DIR LINES...: the program's settings file under the config home DIR.
+settings_file() {
+  local dir=$1
+  shift
+  mkdir -p "$dir/dimwell"
+  printf '%s\n' "# Dimwell settings" "$@" >"$dir/dimwell/settings"
+}
+
+# --- one run: the host, the program, the commands ---------------------------------------------
+
+host_fd=""
+command_count=0
+
+host_said() {
+  grep -qsxF -- "$1" "$run_dir/sni_host.out"
+}
+
+# start_run NAME EMULATION_DIR [PROGRAM_PREFIX...]: the host and the program of one run, the
+# program on the emulated buses of EMULATION_DIR.
+start_run() {
+  run_dir="$out/$1"
+  local emulation=$2
+  shift 2
+  mkdir -p "$run_dir"
+  mkfifo "$run_dir/commands"
+  "$host" "$run_dir" --commands <"$run_dir/commands" >"$run_dir/sni_host.out" \
+    2>"$run_dir/sni_host.err" &
+  program_pids+=("$!")
+  exec {host_fd}>"$run_dir/commands"
+  command_count=0
+  wait_until "$REACTION_SECONDS" grep -qs '^watcher ready$' "$run_dir/sni_host.out" || return 1
+  # A fresh capabilities cache: libddcutil keeps one in the user's cache directory.
+  XDG_CONFIG_HOME="$run_dir/config" XDG_CACHE_HOME="$run_dir/cache" \
+    DIMWELL_I2C_EMULATION="$emulation" LD_PRELOAD="$emulator" \
+    "$@" "$program" >"$run_dir/stdout.log" 2>"$run_dir/dimwell.log" &
+  program_pid=$!
+  program_pids+=("$program_pid")
+  wait_until "$DDC_SECONDS" host_said "PASS: the program registered its status notifier item"
+}
+
+# The host printed its "done" line for the last command, or failed and ended.
+host_answered() {
+  host_said "done $command_count" || grep -qs '^FAIL: ' "$run_dir/sni_host.out"
+}
+
+# send COMMAND: one command to the host; fails when the host failed or did not answer in time.
+send() {
+  command_count=$((command_count + 1))
+  { echo "$1" >&"$host_fd"; } 2>/dev/null
+  wait_until "$DDC_SECONDS" host_answered && host_said "done $command_count"
+}
+
+end_run() {
+  send exit
+  wait_until "$SHUTDOWN_SECONDS" program_ended "$program_pid"
+  local ended=$?
+  exec {host_fd}>&-
+  return $ended
+}
+
+menu_line() {
+  grep '^menu: ' "$run_dir/sni_host.out" | tail -n 1
+}
+
+# trace_has LINE: the emulator traced LINE on the bus.
+trace_has() {
+  grep -sqxF -- "$1" "$emulation/trace.log"
+}
+
+# trace_follows FIRST SECOND: SECOND was traced after FIRST.
+trace_follows() {
+  awk -v a="$1" -v b="$2" '$0 == a { seen = 1 } seen && $0 == b { found = 1 } END { exit !found }' \
+    "$emulation/trace.log" 2>/dev/null
+}
+
+log_has() {
+  grep -qF -- "$1" "$run_dir/dimwell.log"
+}
+
+# --- run 1: discovery, names, wheel and synchronisation, the unusable monitors ---------------
+
+emulation="$out/run1-bus"
+monitor_file "$emulation" 3 "edid $PANEL_EDID" "no_ddc 1"
+monitor_file "$emulation" 5 "edid $DELL_EDID" \
+  "capabilities (prot(monitor)type(LCD)model(U2415)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) AC AE B2 B6 C6 C8 C9 D6(01 04 05) DC DF)mccs_ver(2.1)mswhql(1))" \
+  "max 100" "current 70" "latency_ms 40"
+# A quirky capabilities string, as real monitors send it: the name glued to the next group.
+monitor_file "$emulation" 6 "edid $ODD_EDID" \
+  "capabilities (prot(monitor)type(lcd)QX27 Procmds(01 02 03 0C E3 F3)vcp(10 12)mccs_ver(2.2))" \
+  "max 1024" "current 300" "latency_ms 40"
+monitor_file "$emulation" 7 "edid $NODDC_EDID" "no_ddc 1"
+monitor_file "$emulation" 9 "edid $LOCKED_EDID" "max 100" "current 50"
+# The odd-id monitor (maximum 1024) is the active device from the start: its values need both
+# bytes of the feature. Its device key is the SHA-1 of its PNP path.
+odd_key=$(printf '%s' 'DISPLAY\@A^2701\card1-HDMI-A-1' | sha1sum | cut -d' ' -f1)
+settings_file "$out/run1/config" "sz sync=" "sz model=" "sz actmon=$odd_key"
+
+# The user at the tray has no right to override file permissions (as the bus of DP-3 needs).
+check "the program starts on libddcutil and registers its item" \
+  start_run run1 "$emulation" setpriv --bounding-set -dac_override,-dac_read_search -- || {
+  summary
+  exit 1
+}
+send menu
+menu_line
+check "the menu lists the panel, and the monitors by their capabilities' model names" \
+  bash -c "grep -qF '1. Display BOE 0A1B' <<<'$(menu_line)' && grep -qF 'Monitor U2415' <<<'$(menu_line)' &&
+    grep -qF '*3. Monitor QX27 Pro' <<<'$(menu_line)'"
+check "the monitor without DDC/CI and the one on the locked bus are left out of the menu" \
+  bash -c "! grep -qE 'LG TV|VG27A|GSM5B7F|AUS27A1' <<<'$(menu_line)'"
+check "synchronisation brings the Dell on bus 5 to its maximum, 100 = 0x0064, at the start" \
+  wait_until "$REACTION_SECONDS" trace_has "i2c-5 set 10 00 64"
+mv "$emulation/trace.log" "$run_dir/discovery.trace"
+
+send "wheel 1"
+# 300 + 5 = 305 = 0x0131 on bus 6, high byte first, and read back.
+check "a wheel notch lands as VCP 0x10 = 0x0131 on the active monitor's bus 6" \
+  wait_until "$REACTION_SECONDS" trace_has "i2c-6 set 10 01 31"
+check "the value is read back from bus 6 after the write" \
+  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 31" "i2c-6 get 10"
+check "the Dell, at its maximum already, is read but sent nothing" \
+  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 31" "i2c-5 get 10"
+
+send "click U2415"
+check "picking the Dell reads it" wait_until "$REACTION_SECONDS" trace_has "i2c-5 get 10"
+send "wheel -1"
+check "a notch down on the Dell lands as 95 = 0x005F on bus 5" \
+  wait_until "$REACTION_SECONDS" trace_has "i2c-5 set 10 00 5f"
+check "synchronisation sends the odd-id monitor on bus 6 the same 95" \
+  wait_until "$REACTION_SECONDS" trace_has "i2c-6 set 10 00 5f"
+check "no request went to the monitor without DDC/CI or to the panel's bus" \
+  bash -c "! cat '$run_dir/discovery.trace' '$emulation/trace.log' | grep -qE '^i2c-(3|7) (get|set|caps)'"
+check "Exit ends the program" end_run
+
+check "the capabilities were read through libddcutil in fragments of 32 bytes" \
+  bash -c "grep -qx 'i2c-5 caps 0' '$run_dir/discovery.trace' && grep -qx 'i2c-5 caps 32' '$run_dir/discovery.trace'"
+check "the dump names the Dell by its capabilities' model name" log_has "name = U2415"
+check "the dump names the odd-id monitor by its Windows-style model code and its capabilities" \
+  bash -c "grep -qF 'pnp = DISPLAY\\@A^2701\\card1-HDMI-A-1' '$run_dir/dimwell.log' &&
+    grep -qF 'name = QX27 Pro' '$run_dir/dimwell.log'"
+check "the dump holds the panel on its connector" log_has "pnp = DISPLAY\\BOE0A1B\\card1-eDP-1"
+check "the monitor without DDC/CI is left out with its line" \
+  log_has "] No DDC/CI answer on /dev/i2c-7 from the monitor on card1-DP-2: DDC/CI may be switched off in the monitor's own menu"
+check "and discovery's brightness error for it" \
+  log_has "] ERROR!  Error while getting current brightness from physmon 1/0: invalid display"
+check "the locked bus gives the permission line" \
+  log_has "] No access to /dev/i2c-9 for DDC/CI with the monitor on card1-DP-3: the udev rule installed with Dimwell, or membership of group i2c, grants it"
+check "libddcutil's own complaint about the locked bus is in the service log, marked" \
+  log_has "] libddcutil: Open failed for /dev/i2c-9"
+check "nothing reached stdout" test ! -s "$run_dir/stdout.log"
+check "nothing of libddcutil reached stderr outside the service log's lines" \
+  bash -c "! grep -v '^\\[' '$run_dir/dimwell.log' | grep -qE 'Open failed|/dev/i2c|/sys/class/drm|video cards'"
+
+# --- run 2: a monitor that stops answering ----------------------------------------------------
+
+# The Dell answers libddcutil's detection (two requests), discovery's read and the read of the
+# pick, then nothing more.
+emulation="$out/run2-bus"
+monitor_file "$emulation" 5 "edid $DELL_EDID" "max 100" "current 70" "stop_after 4"
+check "the program starts with a monitor that will stop answering" start_run run2 "$emulation"
+check "picking the monitor" send "click DEL41A8"
+check "turning the wheel over the icon" send "wheel 1"
+check "the monitor that stopped answering is disabled with its line" \
+  wait_until "$DDC_SECONDS" log_has "] ERROR!  Device #2 stopped responding and was disabled"
+# Each failed tick logs its failed set; the 16th failure disables the device.
+failed_sets=$(sed -n '/stopped responding/q; /Device #2 failed to set monitor brightness/p' \
+  "$run_dir/dimwell.log" | wc -l)
+check "it is disabled at its 16th failed tick ($failed_sets failed sets before)" \
+  test "$failed_sets" -eq 16
+# libddcutil tries a write four times before it gives up on the monitor.
+check "the failed sets carry libddcutil's reason" \
+  log_has "] ERROR!  Device #2 failed to set monitor brightness: maximum retries exceeded"
+send menu
+check "the menu no longer offers it as active" \
+  bash -c "! grep -qF '*2. Monitor' <<<'$(menu_line)'"
+check "Exit ends the program" end_run
+
+# --- run 3: libddcutil's start on a machine without /sys/class/drm ----------------------------
+
+# Loaded on a machine without DRM cards, libddcutil prints "Unable to open directory
+# /sys/class/drm: ..." and "No video cards found in /sys/class/drm. ..." before the program runs.
+# Neither the demo (which never calls it) nor the program may let them reach the terminal.
+mount -t tmpfs ddc-view-no-drm /sys/class/drm
+run_dir="$out/run3"
+mkdir -p "$run_dir"
+for mode in --demo ""; do
+  name=${mode:-real}
+  # shellcheck disable=SC2086 # an empty mode is no argument
+  XDG_CONFIG_HOME="$run_dir/config-$name" "$program" $mode >"$run_dir/$name.out" \
+    2>"$run_dir/$name.err" &
+  program_pid=$!
+  program_pids+=("$program_pid")
+  check "the program ($name) starts and dumps its devices" \
+    wait_until "$DDC_SECONDS" grep -qs "] Dump:" "$run_dir/$name.err"
+  kill -TERM "$program_pid"
+  check "SIGTERM ends it ($name)" wait_until "$SHUTDOWN_SECONDS" program_ended "$program_pid"
+  check "libddcutil's start-up lines reached neither stdout nor stderr ($name)" \
+    bash -c "! cat '$run_dir/$name.out' '$run_dir/$name.err' | grep -qE 'Unable to open directory|No video cards'"
+done
+umount /sys/class/drm
+
+summary
