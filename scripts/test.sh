@@ -21,6 +21,8 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # notifier item of a tray host over D-Bus.
 timeout 10m tests/e2e/linux_e2e.sh "$build"
 timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
+# The program on Debian's libddcutil, its I2C buses emulated, in a mount namespace of its own.
+timeout 5m tests/e2e/linux_ddc_e2e.sh "$build"
 
 # The Debian package, made from an optimised build of the program alone, installed with apt,
 # started and removed again.

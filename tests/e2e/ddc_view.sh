@@ -75,6 +75,8 @@ ddc_view_backlight() {
 }
 
 # ddc_view_mount: covers /sys and /dev with the staged view. Root, in a private mount namespace.
+# The real /sys and /dev are reached through a staging copy only while the pieces kept are bound
+# back, and detached right after.
 # DDC_VIEW_NODE_OWNER (uid:gid) and DDC_VIEW_NODE_MODE, when set, apply to /dev/i2c-* nodes;
 # DDC_VIEW_LOCKED_BUS names one bus whose node only another user may open.
 ddc_view_mount() {
@@ -107,6 +109,9 @@ ddc_view_mount() {
   ln -s /proc/self/fd/0 /dev/stdin
   ln -s /proc/self/fd/1 /dev/stdout
   ln -s /proc/self/fd/2 /dev/stderr
+  # The real trees are needed no more: detached, they cannot be reached (nor removed) through
+  # the staging directory.
+  umount -R -l "$keep/sys" "$keep/dev"
   local bus
   for bus in "${DDC_VIEW_BUSES[@]}"; do
     mknod -m 0660 "/dev/i2c-$bus" c 89 "$bus"

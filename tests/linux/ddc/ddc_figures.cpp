@@ -2,11 +2,13 @@
 // the wall clock through the same wrapper the program uses (LibDdcutilApi). Run it on the emulated
 // I2C bus with scripts/linux-ddc-figures.sh, which sets up the bus and the monitor.
 //
-//   ddc_figures BUS [ROUNDS]
+//   ddc_figures BUS [ROUNDS [--failing]]
 //
 // Prints one line per operation: detection of every display (once), opening the display (once),
 // a brightness read and a brightness write (ROUNDS times each, default 10; median, minimum and
-// maximum), and the capabilities string (once, with libddcutil's capabilities cache empty).
+// maximum), and the capabilities string (once, with libddcutil's capabilities cache empty). With
+// --failing the monitor is expected to have stopped answering after its detection: the read and
+// the write are timed as they fail.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,12 +31,14 @@ using dimwell::linux_platform::LibDdcutilApi;
 constexpr uint8_t kBrightness = 0x10;
 constexpr int kDefaultRounds = 10;
 
+bool expectFailure = false;
+
 double Millis(const std::function<DdcStatus()>& call, const char* what) {
   const auto start = std::chrono::steady_clock::now();
   const DdcStatus status = call();
   const auto end = std::chrono::steady_clock::now();
-  if (status != kDdcOk) {
-    std::fprintf(stderr, "%s failed with status %d\n", what, status);
+  if ((status != kDdcOk) != expectFailure) {
+    std::fprintf(stderr, "%s: unexpected status %d\n", what, status);
     std::exit(1);
   }
   return std::chrono::duration<double, std::milli>(end - start).count();
@@ -53,12 +57,13 @@ void Report(const char* what, std::vector<double> samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: ddc_figures BUS [ROUNDS]\n");
+  if (argc < 2 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--failing")) {
+    std::fprintf(stderr, "usage: ddc_figures BUS [ROUNDS [--failing]]\n");
     return 2;
   }
   const int bus = std::atoi(argv[1]);
-  const int rounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
+  const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
+  const bool failing = argc == 4;
   LibDdcutilApi api;
 
   std::vector<DdcDisplay> displays;
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
   DdcDisplayHandle handle = nullptr;
   Report("open", {Millis([&] { return api.Open(display->ref, handle); }, "open")});
 
+  expectFailure = failing;
   std::vector<double> reads;
   std::vector<double> writes;
   DdcFeatureValue value;
@@ -80,8 +86,9 @@ int main(int argc, char** argv) {
     const auto next = static_cast<uint16_t>(i % 2 == 0 ? value.current / 2 : value.maximum);
     writes.push_back(Millis([&] { return api.SetFeature(handle, kBrightness, next); }, "write"));
   }
-  Report("brightness read", reads);
-  Report("brightness write", writes);
+  Report(failing ? "failed brightness read" : "brightness read", reads);
+  Report(failing ? "failed brightness write" : "brightness write", writes);
+  if (failing) return 0;
 
   std::string capabilities;
   Report("capabilities read",
