@@ -157,11 +157,11 @@ emulation="$out/run1-bus"
 monitor_file "$emulation" 3 "edid $PANEL_EDID" "no_ddc 1"
 monitor_file "$emulation" 5 "edid $DELL_EDID" \
   "capabilities (prot(monitor)type(LCD)model(U2415)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 10 12 14(05 08 0B) 16 18 1A 60(01 0F 11) AC AE B2 B6 C6 C8 C9 D6(01 04 05) DC DF)mccs_ver(2.1)mswhql(1))" \
-  "max 100" "current 70" "latency_ms 40"
+  "max 100" "current 70" "latency_ms 40" "slow_ms 30"
 # A quirky capabilities string, as real monitors send it: the name glued to the next group.
 monitor_file "$emulation" 6 "edid $ODD_EDID" \
   "capabilities (prot(monitor)type(lcd)QX27 Procmds(01 02 03 0C E3 F3)vcp(10 12)mccs_ver(2.2))" \
-  "max 1024" "current 300" "latency_ms 40"
+  "max 1024" "current 300" "latency_ms 40" "bad_checksum_every 5"
 monitor_file "$emulation" 7 "edid $NODDC_EDID" "no_ddc 1"
 monitor_file "$emulation" 9 "edid $LOCKED_EDID" "max 100" "current 50"
 # The odd-id monitor (maximum 1024) is the active device from the start: its values need both
@@ -202,6 +202,14 @@ check "a notch down on the Dell lands as 95 = 0x005F on bus 5" \
   wait_until "$REACTION_SECONDS" trace_has "i2c-5 set 10 00 5f"
 check "synchronisation sends the odd-id monitor on bus 6 the same 95" \
   wait_until "$REACTION_SECONDS" trace_has "i2c-6 set 10 00 5f"
+# The Dell replies after 70 ms, later than libddcutil's 50 ms wait, and every fifth reply of the
+# odd-id monitor is garbled: libddcutil retries both, and the values above still landed.
+check "the slow Dell was found busy by libddcutil's first reads" \
+  bash -c "cat '$run_dir/discovery.trace' '$emulation/trace.log' | grep -qx 'i2c-5 busy'"
+check "the program gave the slow Dell longer waits, with its line" \
+  log_has "] The monitor on card1-DP-1 answers later than DDC/CI's timing: libddcutil waits 2 times as long for it from now on"
+check "the odd-id monitor sent replies with bad checksums" \
+  bash -c "cat '$run_dir/discovery.trace' '$emulation/trace.log' | grep -qx 'i2c-6 bad checksum'"
 check "no request went to the monitor without DDC/CI or to the panel's bus" \
   bash -c "! cat '$run_dir/discovery.trace' '$emulation/trace.log' | grep -qE '^i2c-(3|7) (get|set|caps)'"
 check "Exit ends the program" end_run
@@ -231,6 +239,8 @@ check "nothing of libddcutil reached stderr outside the service log's lines" \
 # pick, then nothing more.
 emulation="$out/run2-bus"
 monitor_file "$emulation" 5 "edid $DELL_EDID" "max 100" "current 70" "stop_after 4"
+# Beside it, a monitor that takes no value above 80.
+monitor_file "$emulation" 6 "edid $ODD_EDID" "max 100" "current 70" "clamp 80"
 check "the program starts with a monitor that will stop answering" start_run run2 "$emulation"
 check "picking the monitor" send "click DEL41A8"
 check "turning the wheel over the icon" send "wheel 1"
@@ -247,6 +257,12 @@ check "the failed sets carry libddcutil's reason" \
 send menu
 check "the menu no longer offers it as active" \
   bash -c "! grep -qF '*2. Monitor' <<<'$(menu_line)'"
+check "picking the clamping monitor" send "click @A^2701"
+# One scroll event is one notch of Step, whatever its delta.
+three_notches() { send "wheel 1" && send "wheel 1" && send "wheel 1"; }
+check "three notches up" three_notches
+check "it clamps 85 to 80, and the read-back says so" \
+  wait_until "$REACTION_SECONDS" log_has "] Device #3 brightness check failed: check 85 get 80"
 check "Exit ends the program" end_run
 
 # --- run 3: libddcutil's start on a machine without /sys/class/drm ----------------------------

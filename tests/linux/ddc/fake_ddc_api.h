@@ -25,6 +25,10 @@ struct FakeDdcDisplay {
   // Detection found it answering DDC/CI. libddcutil lists a display that does not (DDC/CI off, a
   // panel) all the same; it opens, and its calls fail with ENXIO.
   bool answersDdc = true;
+  // A slow monitor: its replies come after libddcutil has read too early (every response is the
+  // null message) unless the sleep multiplier is at least this.
+  double neededMultiplier = 1.0;
+  double lastMultiplier = 0;  // at its last feature or capabilities call
   DdcStatus openStatus = kDdcOk;
   DdcStatus featureStatus = kDdcOk;  // for reads and writes alike
   DdcStatus capabilitiesStatus = kDdcOk;
@@ -50,6 +54,7 @@ class FakeDdcApi final : public DdcApi {
   std::vector<int> probedBuses;
   // What the library printed, handed out once by TakeOutput.
   std::string output;
+  double sleepMultiplier = 1.0;
 
   DdcStatus Displays(std::vector<DdcDisplay>& out) override {
     ++detections;
@@ -87,6 +92,7 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
     if (!display->answersDdc) return -ENXIO;
+    if (sleepMultiplier < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     value = {.current = display->brightness, .maximum = display->maximum};
     return kDdcOk;
@@ -105,7 +111,9 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = ByHandle(handle);
     if (display == nullptr || !display->open) return DDCRC_ARG;
     ++display->calls;
+    display->lastMultiplier = sleepMultiplier;
     if (!display->answersDdc) return -ENXIO;
+    if (sleepMultiplier < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->capabilitiesStatus != kDdcOk) return display->capabilitiesStatus;
     capabilities = display->capabilities;
     return kDdcOk;
@@ -116,6 +124,8 @@ class FakeDdcApi final : public DdcApi {
     const auto access = busAccess.find(bus);
     return access == busAccess.end() ? kDdcOk : access->second;
   }
+
+  void SetSleepMultiplier(double multiplier) override { sleepMultiplier = multiplier; }
 
   std::string TakeOutput() override { return std::exchange(output, std::string()); }
 
@@ -144,6 +154,7 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = ByHandle(handle);
     if (display == nullptr || !display->open || code != kBrightnessCode) return nullptr;
     ++display->calls;
+    display->lastMultiplier = sleepMultiplier;
     return display;
   }
 };

@@ -385,6 +385,36 @@ TEST_F(LinuxMonitorConfigTest, AMonitorSilentAtDetectionIsToldOnceAndNeverAsked)
   EXPECT_TRUE(config.ReadBrightness(PhysicalOn("card1-HDMI-A-1"), minimum, current, maximum));
 }
 
+TEST_F(LinuxMonitorConfigTest, ASlowMonitorGetsLongerWaitsFromItsNextCallOnAndAloneSo) {
+  // The Dell's replies come after 1.5 times the protocol's wait: libddcutil reads only nulls.
+  Dell().neededMultiplier = 1.5;
+  const platform::PhysicalMonitorHandle dell = PhysicalOn("card1-DP-1");
+  const platform::PhysicalMonitorHandle lg = PhysicalOn("card1-HDMI-A-1");
+  uint32_t minimum = 0, current = 0, maximum = 0;
+  EXPECT_FALSE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_EQ(config.LastError(), static_cast<uint32_t>(-DDCRC_ALL_RESPONSES_NULL));
+  EXPECT_EQ(logged, std::vector<std::string>{
+                        "The monitor on card1-DP-1 answers later than DDC/CI's timing: libddcutil "
+                        "waits 2 times as long for it from now on"});
+  // Discovery's second read, at once, gets the answer.
+  ASSERT_TRUE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_EQ(current, 70u);
+  EXPECT_EQ(Dell().lastMultiplier, 2.0);
+  // The other monitor keeps the protocol's timing, and the Dell its own.
+  ASSERT_TRUE(config.ReadBrightness(lg, minimum, current, maximum));
+  EXPECT_EQ(Lg().lastMultiplier, 1.0);
+  ASSERT_TRUE(config.ReadBrightness(dell, minimum, current, maximum));
+  EXPECT_EQ(Dell().lastMultiplier, 2.0);
+  EXPECT_EQ(logged.size(), 1u);
+
+  // One that never answers in time stops growing at eight times.
+  Lg().neededMultiplier = 100;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_FALSE(config.ReadBrightness(lg, minimum, current, maximum));
+  EXPECT_EQ(Lg().lastMultiplier, 8.0);
+  EXPECT_EQ(logged.size(), 4u);
+}
+
 TEST_F(LinuxMonitorConfigTest, AMonitorDdcutilDoesNotListFailsAsNoDisplay) {
   api.displays.erase(api.displays.begin() + 1);  // the Dell's bus opens but nothing answers
   const platform::PhysicalMonitorHandle dell = PhysicalOn("card1-DP-1");

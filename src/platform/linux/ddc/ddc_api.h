@@ -59,6 +59,9 @@ class DdcApi {
   // Opens /dev/i2c-<bus> for reading and writing, as ddcutil would, and closes it again: tells why
   // ddcutil found no display on a bus that carries one (-EACCES: the user may not use it).
   virtual DdcStatus ProbeBus(int bus) = 0;
+  // The factor on the library's protocol waits (between a request and the read of its reply, and
+  // after each exchange) for the calls that follow; 1 is the protocol's own timing.
+  virtual void SetSleepMultiplier(double multiplier) = 0;
   // What the library printed since this was last asked, its own start included: text that would
   // otherwise have gone to stdout and stderr. Empty when it printed nothing.
   virtual std::string TakeOutput() = 0;

@@ -53,6 +53,10 @@ std::string LibDdcutilApi::TakeOutput() {
   return output;
 }
 
+void LibDdcutilApi::SetSleepMultiplier(double multiplier) {
+  ddca_set_sleep_multiplier(multiplier);
+}
+
 DdcStatus LibDdcutilApi::Displays(std::vector<DdcDisplay>& displays) {
   DDCA_Display_Info_List* raw = nullptr;
   const DdcStatus status =

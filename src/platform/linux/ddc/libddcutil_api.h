@@ -19,6 +19,8 @@ class LibDdcutilApi final : public DdcApi {
   DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) override;
   DdcStatus ProbeBus(int bus) override;
   std::string TakeOutput() override;
+  // Per thread in libddcutil 1.4: the calling one.
+  void SetSleepMultiplier(double multiplier) override;
 
  private:
   // Runs one call of the library with its output captured into output_.

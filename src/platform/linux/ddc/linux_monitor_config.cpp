@@ -22,6 +22,11 @@ constexpr std::string_view kGenericDescription = "Generic PnP Monitor";
 // The device interface class of monitors, which ends a monitor's interface name on Windows.
 constexpr std::string_view kMonitorInterfaceClass = "{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 
+// A slow monitor's waits go up to this factor on the protocol's, 400 ms between a request and its
+// reply: beyond that a monitor is taken as one that does not answer.
+constexpr double kMaxSleepMultiplier = 8.0;
+constexpr double kSleepMultiplierStep = 2.0;
+
 // Starts each line libddcutil printed, in the service log.
 constexpr std::string_view kLibraryLinePrefix = "libddcutil: ";
 
@@ -229,7 +234,10 @@ LinuxMonitorConfig::Physical* LinuxMonitorConfig::Reach(platform::PhysicalMonito
     return nullptr;
   }
   Physical& physical = physical_[id - 1];
-  if (physical.open != nullptr) return &physical;
+  if (physical.open != nullptr) {
+    UseSleepMultiplier(physical);
+    return &physical;
+  }
   // A laptop panel speaks no DDC/CI; the backlight dims it.
   const DdcStatus status = physical.builtIn ? DDCRC_INVALID_DISPLAY : Open(physical);
   if (status != kDdcOk) {
@@ -237,6 +245,7 @@ LinuxMonitorConfig::Physical* LinuxMonitorConfig::Reach(platform::PhysicalMonito
     Fail(status);
     return nullptr;
   }
+  UseSleepMultiplier(physical);
   return &physical;
 }
 
@@ -281,9 +290,22 @@ void LinuxMonitorConfig::ForwardLibraryOutput() {
   }
 }
 
+void LinuxMonitorConfig::UseSleepMultiplier(const Physical& physical) {
+  if (physical.sleepMultiplier == sleepMultiplier_) return;
+  api_.SetSleepMultiplier(physical.sleepMultiplier);
+  sleepMultiplier_ = physical.sleepMultiplier;
+}
+
 bool LinuxMonitorConfig::Track(Physical& physical, DdcStatus status) {
   ForwardLibraryOutput();
   if (status == kDdcOk) return Succeed();
+  if (status == DDCRC_ALL_RESPONSES_NULL && physical.sleepMultiplier < kMaxSleepMultiplier) {
+    physical.sleepMultiplier *= kSleepMultiplierStep;
+    logger_("The monitor on " + physical.connector +
+            " answers later than DDC/CI's timing: libddcutil waits " +
+            std::to_string(static_cast<int>(physical.sleepMultiplier)) +
+            " times as long for it from now on");
+  }
   if (IsErrno(status)) {
     // The display is opened afresh at the next call; the call's own failure is what counts here.
     api_.Close(physical.open);

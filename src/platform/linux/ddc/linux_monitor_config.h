@@ -24,6 +24,11 @@
 // What libddcutil prints (its start-up lines included) goes to the logger, a line each starting
 // "libddcutil: ", after the call that printed it.
 //
+// A monitor whose every reply came as DDC/CI's null message was read before it had its answer
+// ready: libddcutil's waits, fixed at the protocol's timing, are too short for it. Its waits are
+// doubled from the next call on (up to eight times the protocol's), with a line in the log; the
+// failed call counts as failed, and the program sends again at its next tick anyway.
+//
 // LastError() is a failed status as a positive number: an errno value or one of ddcutil's codes
 // (ddc_error_text.h gives the text of those).
 #pragma once
@@ -86,6 +91,8 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
     bool busReported = false;
     // ddcutil lists its display as one that gave no DDC/CI answer at detection.
     bool silent = false;
+    // The factor on libddcutil's protocol waits for this monitor: raised while it answers too late.
+    double sleepMultiplier = 1.0;
   };
 
   const Screen* FindScreen(platform::MonitorHandle monitor);
@@ -110,6 +117,8 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
   void ForwardLibraryOutput();
   // Keeps a call's status as LastError; closes the display after an errno failure.
   bool Track(Physical& physical, DdcStatus status);
+  // Gives libddcutil the monitor's sleep multiplier before a call on it.
+  void UseSleepMultiplier(const Physical& physical);
   bool Fail(DdcStatus status);
   bool Succeed();
 
@@ -123,6 +132,8 @@ class LinuxMonitorConfig final : public platform::MonitorConfig {
   std::optional<std::vector<DdcDisplay>> displays_;
   std::set<std::string, std::less<>> leftOutReported_;
   uint32_t lastError_ = 0;
+  // The multiplier libddcutil was last given (it keeps one for the thread, not per display).
+  double sleepMultiplier_ = 1.0;
 };
 
 }  // namespace dimwell::linux_platform
