@@ -12,6 +12,15 @@
 #                (character devices 89:N, which no driver here serves, so the emulator takes
 #                their opens).
 #
+# What Debian's libddcutil 1.4.1 reads of it (found with strace and its own trace options): it
+# lists the buses through libudev (subsystem i2c-dev: /sys/class/i2c-dev/i2c-N with a uevent file,
+# a subsystem link and a "name" attribute, by which it skips adapters such as SMBus; libudev also
+# insists that the files lie on sysfs, which the emulator makes statfs say), reads the adapter
+# under /sys/bus/i2c/devices for its report, and looks at /sys/class/drm at load (no cards: two
+# lines on stdout) and for connector names. /sys/module is not looked at by the library. On
+# /dev/i2c-N it uses open, I2C_FUNCS, I2C_SLAVE and I2C_RDWR transfers (its default "ioctl"
+# strategy), with sleeps of 50 ms between a request and its reply and after each exchange.
+#
 # The machine is described before mounting, with ddc_view_connector and ddc_view_backlight, into
 # the staging directory $DDC_VIEW (set by ddc_view_init).
 
