@@ -220,6 +220,10 @@ check "the dump names the Dell by its capabilities' model name" log_has "name = 
 check "the dump names the odd-id monitor by its Windows-style model code and its capabilities" \
   bash -c "grep -qF 'pnp = DISPLAY\\@A^2701\\card1-HDMI-A-1' '$run_dir/dimwell.log' &&
     grep -qF 'name = QX27 Pro' '$run_dir/dimwell.log'"
+# Maximum and current value arrive high byte first: 0x0400 and 0x012C.
+check "the dump holds the odd-id monitor's maximum 1024 and current value 300" \
+  bash -c "sed -n '/Dump:/,/^lang/p' '$run_dir/dimwell.log' | grep -A12 'max = 1024' | grep -qF 'pnp = DISPLAY\\@A^2701' &&
+    sed -n '/Dump:/,/^lang/p' '$run_dir/dimwell.log' | grep -qF 'brightness = 300'"
 check "the dump holds the panel on its connector" log_has "pnp = DISPLAY\\BOE0A1B\\card1-eDP-1"
 check "the monitor without DDC/CI is left out with its line" \
   log_has "] No DDC/CI answer on /dev/i2c-7 from the monitor on card1-DP-2: DDC/CI may be switched off in the monitor's own menu"
@@ -255,6 +259,8 @@ check "it is disabled at its 16th failed tick ($failed_sets failed sets before)"
 check "the failed sets carry libddcutil's reason" \
   log_has "] ERROR!  Device #2 failed to set monitor brightness: maximum retries exceeded"
 send menu
+check "without the model option the monitors are named by their EDIDs' model codes" \
+  bash -c "grep -qF 'Monitor DEL41A8' <<<'$(menu_line)' && grep -qF 'Monitor @A^2701' <<<'$(menu_line)'"
 check "the menu no longer offers it as active" \
   bash -c "! grep -qF '*2. Monitor' <<<'$(menu_line)'"
 check "picking the clamping monitor" send "click @A^2701"
