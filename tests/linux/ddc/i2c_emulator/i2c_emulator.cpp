@@ -1,8 +1,8 @@
 // An emulated I2C bus for tests, never shipped: preloaded (LD_PRELOAD) into a process that uses
 // /dev/i2c-N through i2c-dev, it answers on the buses it is given as a DDC/CI monitor would. The
 // device nodes themselves must exist (a private mount namespace makes them, tests/e2e/ddc_view.sh):
-// the kernel still checks the caller's right to open one, and only an open that the kernel then
-// refuses for want of a driver (ENXIO, ENODEV) becomes an emulated bus.
+// the kernel still checks the caller's right to open one (faccessat with the effective ids and
+// capabilities), but the node itself is never opened, so no real bus is reached.
 //
 // What it answers, as i2c-dev would pass it on from a monitor:
 //  - open/close of /dev/i2c-N; ioctl I2C_SLAVE, I2C_SLAVE_FORCE, I2C_FUNCS and I2C_RDWR; read and
@@ -342,7 +342,7 @@ OpenBus* Find(int fd) {
   return found == State().open.end() ? nullptr : &found->second;
 }
 
-int OpenBusFile(const char* path, int flags, mode_t mode, bool* handled) {
+int OpenBusFile(const char* path, int flags, bool* handled) {
   using OpenFn = int (*)(const char*, int, ...);
   static const auto realOpen = Real<OpenFn>("open");
   *handled = false;
@@ -350,14 +350,15 @@ int OpenBusFile(const char* path, int flags, mode_t mode, bool* handled) {
   if (bus < 0) return -1;
   std::lock_guard lock(State().mutex);
   Load();
-  // The kernel decides whether the caller may open the node; without an i2c-dev driver behind
-  // it, an allowed open fails with ENXIO or ENODEV, and the emulated bus takes its place.
-  const int fd = realOpen(path, flags, mode);
-  if (fd >= 0) return fd;  // a real bus: not ours
-  if (errno != ENXIO && errno != ENODEV) {
-    *handled = true;
-    return -1;
-  }
+  // Only with an emulation configured; a real bus is never opened through this, even where the
+  // node's number belongs to a real i2c-dev driver. The kernel still decides, from the node's
+  // owner and mode and the caller's capabilities, whether the caller may open it.
+  if (State().dir.empty()) return -1;
+  *handled = true;
+  const int wanted = (flags & O_ACCMODE) == O_RDONLY   ? R_OK
+                     : (flags & O_ACCMODE) == O_WRONLY ? W_OK
+                                                       : R_OK | W_OK;
+  if (faccessat(AT_FDCWD, path, wanted, AT_EACCESS) != 0) return -1;
   const int stand = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
   if (stand < 0) return -1;
   State().open[stand] = OpenBus{.bus = bus};
@@ -379,7 +380,7 @@ int open(const char* path, int flags, ...) {
     va_end(args);
   }
   bool handled = false;
-  const int fd = OpenBusFile(path, flags, mode, &handled);
+  const int fd = OpenBusFile(path, flags, &handled);
   if (handled) return fd;
   using OpenFn = int (*)(const char*, int, ...);
   static const auto realOpen = Real<OpenFn>("open");
