@@ -9,8 +9,8 @@
 #                /sys/bus/i2c/devices with their names, the i2c-dev class and module, and the
 #                panel's backlight; the real /sys/fs, /sys/kernel and /sys/devices/system stay.
 #   /dev         a tmpfs with the usual nodes of the real /dev bound back, plus /dev/i2c-N nodes
-#                (character devices 89:N, which no driver here serves, so the emulator takes
-#                their opens).
+#                (character devices 89:N, as i2c-dev makes them; the emulator takes their
+#                opens and never opens the node itself).
 #
 # What Debian's libddcutil 1.4.1 reads of it (found with strace and its own trace options): it
 # lists the buses through libudev (subsystem i2c-dev: /sys/class/i2c-dev/i2c-N with a uevent file,
