@@ -1,6 +1,7 @@
 // A screen's EDID as the kernel or a monitor hands it over. Any bytes: a model code, when one comes
-// out, is three capital letters and four upper-case hexadecimal digits, and writing that code's
-// maker and product back into the same bytes gives the same code.
+// out, is three characters of the maker id's alphabet ('@' to '_', never a backslash, which would
+// split a PNP path) and four upper-case hexadecimal digits, and writing that code's maker and
+// product back into the same bytes gives the same code.
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ namespace {
 bool IsModelCode(const std::string& code) {
   if (code.size() != 7) return false;
   for (size_t i = 0; i < 3; ++i) {
-    if (code[i] < 'A' || code[i] > 'Z') return false;
+    if (code[i] < '@' || code[i] > '_' || code[i] == '\\') return false;
   }
   for (size_t i = 3; i < 7; ++i) {
     if (!std::isxdigit(static_cast<unsigned char>(code[i])) ||
@@ -29,8 +30,8 @@ bool IsModelCode(const std::string& code) {
 }
 
 std::vector<uint8_t> Rewritten(std::vector<uint8_t> edid, const std::string& code) {
-  const unsigned maker = (unsigned(code[0] - 'A' + 1) << 10) | (unsigned(code[1] - 'A' + 1) << 5) |
-                         unsigned(code[2] - 'A' + 1);
+  const unsigned maker =
+      (unsigned(code[0] - '@') << 10) | (unsigned(code[1] - '@') << 5) | unsigned(code[2] - '@');
   const unsigned product = std::stoul(code.substr(3), nullptr, 16);
   edid[8] = static_cast<uint8_t>(maker >> 8);
   edid[9] = static_cast<uint8_t>(maker);
