@@ -21,6 +21,10 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # notifier item of a tray host over D-Bus.
 timeout 10m tests/e2e/linux_e2e.sh "$build"
 timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
+# The same program in real tray hosts from Debian, started before them: xfce4-panel's Status Tray
+# and lxqt-panel's Status Notifier.
+timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" xfce
+timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" lxqt
 
 # The Debian package, made from an optimised build of the program alone, installed with apt,
 # started and removed again.

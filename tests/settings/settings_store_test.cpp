@@ -28,7 +28,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   TController& c = program.Start();
 
   for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5}) {
+       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
@@ -63,7 +63,7 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
   TController& c = program.Start();
 
   for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5}) {
+       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "00ff7f");
@@ -212,7 +212,8 @@ TEST(SettingsStoreTest, EachFlagCountsByPresenceWhateverItsContent) {
   const Flag flags[] = {{"sync", &TController::CheckBox2},
                         {"track", &TController::CheckBox3},
                         {"model", &TController::CheckBox4},
-                        {"hide", &TController::CheckBox5}};
+                        {"hide", &TController::CheckBox5},
+                        {"invert", &TController::CheckBox6}};
   const RegistryValue contents[] = {
       {RegistryValue::Type::Text, "", 0},
       {RegistryValue::Type::Text, "0", 0},
