@@ -40,7 +40,8 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
-  for (const char* name : {"sync", "track", "model", "hide", "color", "step", "lang", "font"}) {
+  for (const char* name :
+       {"sync", "track", "model", "hide", "invert", "color", "step", "lang", "font"}) {
     EXPECT_FALSE(program.Stored(name)) << name;
   }
   EXPECT_FALSE(program.sim.registry.HasKey(kRunKey));
@@ -50,7 +51,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
 
 TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) {
   SettingsProgram program;
-  for (const char* flag : {"sync", "track", "model", "hide"})
+  for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     program.Store(flag, "");
   program.Store("color", "00ff7f");
   program.Store("step", "10");
@@ -78,7 +79,7 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
   EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
 
   // The handlers the reading ran wrote the same values back.
-  for (const char* flag : {"sync", "track", "model", "hide"})
+  for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     EXPECT_EQ(program.Stored(flag), "") << flag;
   EXPECT_EQ(program.Stored("color"), "00ff7f");
   EXPECT_EQ(program.Stored("actmon"), dell);

@@ -354,15 +354,16 @@ TEST_F(ChooseDeviceTest, EveryBuiltMenuIsHandedToTheNotificationArea) {
       captions.push_back(entry.caption + (entry.checked ? " [x]" : ""));
     return captions;
   };
-  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 1u);
-  EXPECT_THAT(publishedCaptions(),
-              ElementsAre("1. Monitor [x]", "2. Monitor", "-", "Settings", "Restart", "Exit"));
+  // Start-up built it, and the fixture once more.
+  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 2u);
+  EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1 [x]", "2. Monitor MON2", "-",
+                                               "Settings", "Restart", "Exit"));
 
   program.Controller().SetActiveMonFromMenu(program.DeviceItem(2));
 
-  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 2u);
-  EXPECT_THAT(publishedCaptions(),
-              ElementsAre("1. Monitor", "2. Monitor [x]", "-", "Settings", "Restart", "Exit"));
+  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 3u);
+  EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1", "2. Monitor MON2 [x]", "-",
+                                               "Settings", "Restart", "Exit"));
 }
 
 class CommandInsideATickTest : public ChooseDeviceTest {
