@@ -123,9 +123,11 @@ panel_shot() {
   x_call import -window root -crop "1280x${PANEL_HEIGHT}+0+0" +repage "$1"
 }
 
-# red_mask FILE MASK: the pure red pixels of FILE white, every other pixel black.
+# red_mask FILE MASK: the (nearly) pure red pixels of FILE white, every other pixel black. The
+# number's edges, blended with the panel, are left out, so that the panel's hover tint under the
+# pointer changes nothing.
 red_mask() {
-  convert "$1" -fx '(r>0.8 && g<0.25 && b<0.25) ? 1 : 0' -colorspace Gray "$2"
+  convert "$1" -fuzz 25% -fill black +opaque red -fill white -opaque red -colorspace Gray "$2"
 }
 
 # The red number's bounding box in the panel, "WxH+X+Y"; fails while there is none.
