@@ -50,9 +50,10 @@ readonly DEMO_MENU_TEXT_ROWS=6
 readonly MENU_SETTINGS_FROM_END=3
 # Wider than any tray icon, narrower than a menu.
 readonly MENU_LEAST_WIDTH=60
-# More notches than the demo's active screen (a panel at 40, levels every 10) has levels below.
+# The demo's active screen is a panel at 40 with levels every 10 from 0: a wheel turned the wrong
+# way would reach the minimum with the notches up, and the notches down outnumber its levels.
+readonly NOTCHES_UP=5
 readonly NOTCHES_TO_MINIMUM=8
-readonly NOTCHES_UP=2
 readonly PANEL_HEIGHT=28
 
 panel_pid=""
