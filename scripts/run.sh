@@ -3,6 +3,11 @@
 # Its number appears in the system tray; turn the wheel over it, click it, right-click it for the
 # menu. The service log is printed here as it grows; Ctrl+C ends the program as Exit does.
 #
+# Restart in the tray menu starts a new instance of the program, which outlives the one that
+# started it and is no child of this script. So the script does not follow one process: every
+# instance it started, and every instance started by one of those, carries a mark in its
+# environment, and the script runs until none is left. Ctrl+C ends whichever runs then.
+#
 # On a machine without a screen the program can control (no laptop panel under
 # /sys/class/backlight and no I2C bus of a connected screen for DDC/CI, as in a virtual machine)
 # it starts as `dimwell --demo`, on a simulated laptop panel and two monitors.
@@ -19,10 +24,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-scripts/install-deps.sh
+# What building and running the program needs, not what the tests need.
+scripts/install-deps.sh run
 build=build/release-linux
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIMWELL_BUILD_TESTS=OFF
 cmake --build "$build" --target dimwell
+program=$(readlink -f "$build/src/platform/linux/qt/dimwell")
 
 # A screen the program can control: a backlight, or a connected DRM connector with an I2C bus.
 controllable_screen() {
@@ -47,17 +54,37 @@ status_notifier_host() {
 }
 
 trayer_pid=""
-program_pid=""
-stop() {
-  local pid
-  for pid in "$program_pid" "$trayer_pid"; do
-    if [ -n "$pid" ]; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
+# The mark of this run's instances: the program passes its environment on to the instance that
+# Restart starts.
+export DIMWELL_RUN_SESSION="run.sh-$$"
+
+# The process ids of the running instances that carry the mark.
+instances() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
+    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "DIMWELL_RUN_SESSION=$DIMWELL_RUN_SESSION" &&
+      echo "$pid"
   done
 }
+
+# Ends the running instances as the desktop's session end does (SIGTERM), then the tray.
+stop() {
+  local pid
+  for pid in $(instances); do kill -TERM "$pid" 2>/dev/null || true; done
+  for _ in $(seq 100); do
+    [ -z "$(instances)" ] && break
+    sleep 0.1
+  done
+  if [ -n "$trayer_pid" ]; then
+    kill "$trayer_pid" 2>/dev/null || true
+    wait "$trayer_pid" 2>/dev/null || true
+  fi
+}
 trap stop EXIT
+trap 'exit 130' INT TERM
 if ! status_notifier_host && [ -n "${DISPLAY:-}" ] && ! python3 tests/e2e/system_tray.py; then
   echo "This desktop has no system tray: starting trayer at the top right of the screen."
   trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
@@ -75,7 +102,10 @@ if ! controllable_screen; then
   options+=(--demo)
 fi
 echo "Starting dimwell; end it with Exit in its tray menu or with Ctrl+C."
-"$build/src/platform/linux/qt/dimwell" "${options[@]}" &
-program_pid=$!
-wait "$program_pid"
-program_pid=""
+"$program" "${options[@]}" &
+first=$!
+wait "$first" || true
+# Restart left a successor; follow it (and its own successors) until the last one ends.
+while [ -n "$(instances)" ]; do
+  sleep 0.5
+done

@@ -23,6 +23,10 @@ timeout 10m tests/e2e/linux_e2e.sh "$build"
 timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
 # The program on Debian's libddcutil, its I2C buses emulated, in a mount namespace of its own.
 timeout 5m tests/e2e/linux_ddc_e2e.sh "$build"
+# The same program in real tray hosts from Debian, started before them: xfce4-panel's Status Tray
+# and lxqt-panel's Status Notifier.
+timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" xfce
+timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" lxqt
 
 # The Debian package, made from an optimised build of the program alone, installed with apt,
 # started and removed again.

@@ -32,7 +32,7 @@ TController::TController(const platform::Platform& platform, AppState& state,
       mouse_(
           ctx_, platform.tray, platform.mouseHook, target_,
           [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); },
-          [this] { TextTrayIcon1.PointerLeft(); }),
+          [this] { TextTrayIcon1.PointerLeft(); }, CheckBox6.CheckedGetter()),
       settings_(ctx_, *this, TextTrayIcon1, ColorDialog1, [this] { Rend(); }) {
   Form.SetCaption(kApplicationTitle);
   TextTrayIcon1.Font().SetName(kTrayDesignFont);
@@ -77,6 +77,7 @@ void TController::BindSettingsHandlers() {
   CheckBox3.SetOnClick(guarded("CheckBox3Click", &TController::CheckBox3Click));
   CheckBox4.SetOnClick(guarded("CheckBox4Click", &TController::CheckBox4Click));
   CheckBox5.SetOnClick(guarded("CheckBox5Click", &TController::CheckBox5Click));
+  CheckBox6.SetOnClick(guarded("CheckBox6Click", &TController::CheckBox6Click));
   Edit1.SetOnChange(guarded("Edit1Change", &TController::Edit1Change));
   Button1.SetOnClick(guarded("Button1Click", &TController::Button1Click));
   ComboBox1.SetOnChange(guarded("ComboBox1Change", &TController::ComboBox1Change));

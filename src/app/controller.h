@@ -91,6 +91,7 @@ class TController : public SettingsForm {
   void CheckBox3Click() { settings_.CheckBox3Click(); }
   void CheckBox4Click() { settings_.CheckBox4Click(); }
   void CheckBox5Click() { settings_.CheckBox5Click(); }
+  void CheckBox6Click() { settings_.CheckBox6Click(); }
   void Edit1Change() { settings_.Edit1Change(); }
   void Button1Click() { settings_.Button1Click(); }
   void ComboBox1Change() { settings_.ComboBox1Change(); }

@@ -26,6 +26,7 @@ struct InterfaceTexts {
   std::string_view trackOption;
   std::string_view modelOption;
   std::string_view hideOption;
+  std::string_view invertOption;
   std::string_view colorCaption;
   std::string_view fontCaption;
   std::string_view stepCaption;

@@ -51,13 +51,20 @@ Language ChooseLanguage(std::string_view name, const platform::LocaleRules& loca
 
 void SetControlTexts(SettingsForm& form, const InterfaceTexts& texts) {
   const std::pair<ui::TControl*, std::string_view> captions[] = {
-      {&form.TabSheet1, texts.documentationTab},  {&form.TabSheet2, texts.serviceInformationTab},
-      {&form.GroupBox1, texts.settingsFrame},     {&form.CheckBox1, texts.autostartOption},
-      {&form.CheckBox2, texts.synchronizeOption}, {&form.CheckBox3, texts.trackOption},
-      {&form.CheckBox4, texts.modelOption},       {&form.CheckBox5, texts.hideOption},
-      {&form.Label1, texts.colorCaption},         {&form.Label6, texts.fontCaption},
+      {&form.TabSheet1, texts.documentationTab},
+      {&form.TabSheet2, texts.serviceInformationTab},
+      {&form.GroupBox1, texts.settingsFrame},
+      {&form.CheckBox1, texts.autostartOption},
+      {&form.CheckBox2, texts.synchronizeOption},
+      {&form.CheckBox3, texts.trackOption},
+      {&form.CheckBox4, texts.modelOption},
+      {&form.CheckBox5, texts.hideOption},
+      {&form.CheckBox6, texts.invertOption},
+      {&form.Label1, texts.colorCaption},
+      {&form.Label6, texts.fontCaption},
       {&form.Button1, kColorButtonGlyph},  // a picture in the icon font, the same in every language
-      {&form.Label3, texts.stepCaption},          {&form.Label4, texts.languageCaption},
+      {&form.Label3, texts.stepCaption},
+      {&form.Label4, texts.languageCaption},
   };
   for (const auto& [control, caption] : captions)
     control->SetCaption(std::string(caption));

@@ -15,6 +15,11 @@
 //  - ShowPopupMenu brings the main window to the foreground (so the menu closes when the user
 //    clicks elsewhere), shows the entries at `at` and answers the index of the chosen entry, or
 //    nullopt when the menu was dismissed. Separators, disabled entries are never chosen.
+//  - MenuChanged hands over the menu's entries each time the program has built it anew. A shell
+//    whose tray host shows the menu on its own (asking for the entries before any click reaches
+//    the program) keeps them there; the user's choice still comes back as a right-button release
+//    whose ShowPopupMenu answers it. A shell that shows the menu only through ShowPopupMenu has
+//    nothing to do with them.
 #pragma once
 
 #include <optional>
@@ -71,6 +76,7 @@ class NotificationArea {
   virtual IconSize SmallIconSizeForWindowDpi() = 0;
   virtual std::optional<size_t> ShowPopupMenu(const std::vector<MenuEntry>& entries,
                                               ScreenPoint at) = 0;
+  virtual void MenuChanged(const std::vector<MenuEntry>& /*entries*/) {}
 };
 
 }  // namespace dimwell::platform

@@ -28,6 +28,8 @@ constexpr FlagOption kModelOption{&SettingsForm::CheckBox4, kModelValue,
                                   "] ERROR! Writing the model value to the registry failed."};
 constexpr FlagOption kHideOption{&SettingsForm::CheckBox5, kHideValue,
                                  "] ERROR! Writing the hide value to the registry failed."};
+constexpr FlagOption kInvertOption{&SettingsForm::CheckBox6, kInvertValue,
+                                   "] ERROR! Writing the invert value to the registry failed."};
 
 constexpr const char* kAutorunWriteFailure =
     "] ERROR! Writing the autorun value to the registry failed.";
@@ -98,6 +100,10 @@ void SettingsHandlers::CheckBox4Click() {
 
 void SettingsHandlers::CheckBox5Click() {
   WriteFlag(ctx_, form_, kHideOption);
+}
+
+void SettingsHandlers::CheckBox6Click() {
+  WriteFlag(ctx_, form_, kInvertOption);
 }
 
 void SettingsHandlers::Edit1Change() {

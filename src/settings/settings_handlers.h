@@ -28,6 +28,7 @@ class SettingsHandlers {
   void CheckBox3Click();
   void CheckBox4Click();
   void CheckBox5Click();
+  void CheckBox6Click();
   // Every change of the colour text, each keystroke included: stored as typed, valid or not.
   void Edit1Change();
   // The colour picker; OK or Cancel, the text is rewritten as six upper-case digits.

@@ -70,6 +70,7 @@ void ReadProgramKey(const Context& ctx, platform::RegistryKey& key, SettingsForm
   const platform::LocaleRules& locale = ctx.platform.locale;
   form.CheckBox3.SetChecked(key.ValueExists(kTrackValue));
   form.CheckBox2.SetChecked(key.ValueExists(kSyncValue));
+  form.CheckBox6.SetChecked(key.ValueExists(kInvertValue));
   if (const auto actMon = ReadText(key, kActMonValue)) {
     // A device that was not discovered this time, or is not usable, is not taken: the tray menu
     // then chooses one.

@@ -19,12 +19,14 @@ inline constexpr std::string_view kRunKey = "\\SOFTWARE\\Microsoft\\Windows\\Cur
 // The autostart value is named after the application title.
 inline constexpr std::string_view kAutorunValue = "Dimwell";
 
-// Values of the program's key. The first four are flags by presence: only whether the value
+// Values of the program's key. The first five are flags by presence: only whether the value
 // exists counts, never its content.
 inline constexpr std::string_view kSyncValue = "sync";
 inline constexpr std::string_view kTrackValue = "track";
 inline constexpr std::string_view kModelValue = "model";
 inline constexpr std::string_view kHideValue = "hide";
+// The wheel over the icon steps the other way: for a mouse or a tray whose turns arrive reversed.
+inline constexpr std::string_view kInvertValue = "invert";
 inline constexpr std::string_view kColorValue = "color";
 inline constexpr std::string_view kStepValue = "step";
 inline constexpr std::string_view kLangValue = "lang";

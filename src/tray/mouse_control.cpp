@@ -54,10 +54,11 @@ platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& eve
     UnHook();
     nextMoveEnters_();
   } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
-    if (event.notches < 0) {
+    const int notches = invertWheel_ && invertWheel_() ? -event.notches : event.notches;
+    if (notches < 0) {
       target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
                           true);
-    } else if (event.notches > 0) {
+    } else if (notches > 0) {
       target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
                           true);
     }

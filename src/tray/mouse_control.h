@@ -9,6 +9,7 @@
 
 #include "brightness/target_value.h"
 #include "core/context.h"
+#include "core/option_getter.h"
 #include "devices/device_record.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
@@ -33,14 +34,17 @@ class MouseControl {
   // TextTrayIcon1MouseEnter. It runs when the hook finds the pointer off the icon, so that coming
   // back installs the hook again, and at every entry while a hook is installed, so that every
   // movement over the icon is checked against the hook's signs of life.
+  // `invertWheel` tells whether the user wants the wheel the other way round.
   MouseControl(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
-               TargetValue& target, OpenMenu openMenu, std::function<void()> nextMoveEnters)
+               TargetValue& target, OpenMenu openMenu, std::function<void()> nextMoveEnters,
+               OptionGetter invertWheel = {})
       : ctx_(ctx),
         area_(area),
         hook_(hook),
         target_(target),
         openMenu_(std::move(openMenu)),
-        nextMoveEnters_(std::move(nextMoveEnters)) {}
+        nextMoveEnters_(std::move(nextMoveEnters)),
+        invertWheel_(std::move(invertWheel)) {}
 
   // The pointer moved over the icon: installs the hook, or replaces one the system has dropped.
   void TextTrayIcon1MouseEnter();
@@ -69,6 +73,7 @@ class MouseControl {
   TargetValue& target_;
   OpenMenu openMenu_;
   std::function<void()> nextMoveEnters_;
+  OptionGetter invertWheel_;
   // When the installed hook was installed or last delivered an event.
   uint64_t hookHeardAt_ = 0;
 };

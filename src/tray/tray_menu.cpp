@@ -58,6 +58,8 @@ void TrayMenu::Rebuild() {
   menu_.Add(LangText("settings"), [this](const ui::TMenuItem&) { commands_.settings(); });
   menu_.Add(LangText("restart"), [this](const ui::TMenuItem&) { commands_.restart(); });
   menu_.Add(LangText("exit"), [this](const ui::TMenuItem&) { commands_.exit(); });
+  // A tray host that shows the menu by itself has it ready before the next click.
+  icon_.Area().MenuChanged(menu_.Entries());
   state.ActiveCount = CountOtherActiveDevices(numberIndex);
 
   if (picked) saveActMon_();

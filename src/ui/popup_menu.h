@@ -40,13 +40,18 @@ class TPopupMenu {
   using ItemClickRunner = std::function<void(const std::function<void()>& click)>;
   void SetOnItemClick(ItemClickRunner runner) { onItemClick_ = std::move(runner); }
 
-  // Shows the menu through the notification area and runs the chosen item's handler.
-  void Popup(platform::NotificationArea& area, platform::ScreenPoint at) {
+  // The items as the notification area shows them.
+  std::vector<platform::MenuEntry> Entries() const {
     std::vector<platform::MenuEntry> entries;
     entries.reserve(items_.size());
     for (const auto& item : items_)
       entries.push_back({item->Caption, item->Checked, item->Enabled});
-    const std::optional<size_t> chosen = area.ShowPopupMenu(entries, at);
+    return entries;
+  }
+
+  // Shows the menu through the notification area and runs the chosen item's handler.
+  void Popup(platform::NotificationArea& area, platform::ScreenPoint at) {
+    const std::optional<size_t> chosen = area.ShowPopupMenu(Entries(), at);
     if (!chosen || *chosen >= items_.size()) return;
     // The handler may rebuild the menu, which frees the item: work on a copy.
     const TMenuItem item = *items_[*chosen];

@@ -9,7 +9,7 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # How often a bounded wait looks again.
 readonly POLL_SECONDS=0.2
-# Room for the settings window (710 x 355 at 96 DPI) and for a menu opened at the top right.
+# Room for the settings window (710 x 375 at 96 DPI) and for a menu opened at the top right.
 readonly SCREEN_GEOMETRY=1280x800x24
 # The panel of the system tray: a strip at the top right, as high as a tray icon plus its frame,
 # dark so that the white tray number stands out in the screenshots.

@@ -10,7 +10,8 @@
 # the number shows, the wheel over it steps the active screen (the simulated laptop panel, at 40,
 # levels in steps of 10), the right-click menu lists the three devices and picks another, a left
 # click dims it and a second restores it (a double click both), Settings shows the settings
-# window, and Exit ends the program; started again, SIGTERM ends it as well.
+# window, and Exit ends the program; started again, SIGTERM ends it as well. First of all the
+# program starts before the tray, whose start it notices.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -192,6 +193,29 @@ test_demo() {
   check "no ERROR line in the log" no_error_in_log
 }
 
+# Started before any tray (at log-on, the autostart may be quicker than the panel): the log says
+# once that there is none, and the icon docks as soon as the X11 system tray starts.
+test_started_before_tray() {
+  "$program" --demo 2>"$out/dimwell-before-tray.log" &
+  program_pid=$!
+  program_pids+=("$program_pid")
+  local pid=$program_pid
+  check "the program starts without a tray" wait_until "$LINUX_STARTUP_SECONDS" \
+    grep -q '\] Dump:' "$out/dimwell-before-tray.log" || return 1
+  check "its log says once that there is no tray yet" \
+    test "$(grep -c 'no status notifier host yet' "$out/dimwell-before-tray.log")" -eq 1
+  start_system_tray "$out" || {
+    fail "the system tray starts"
+    return 1
+  }
+  check "its icon docks once the X11 system tray starts" \
+    wait_until "$REACTION_SECONDS" icon_docked
+  check "no Qt warning of an empty tray icon" \
+    bash -c "! grep -qF 'QSystemTrayIcon::setVisible' '$out/dimwell-before-tray.log'"
+  kill -TERM "$pid"
+  check "SIGTERM ends it" wait_until "$SHUTDOWN_SECONDS" program_ended "$pid"
+}
+
 # SIGTERM, as a session's end or a service manager sends it, ends the program as Exit does.
 test_sigterm() {
   "$program" --demo 2>"$out/dimwell-sigterm.log" &
@@ -214,7 +238,8 @@ mkdir -p "$out"
 # The settings file of this run only: the program starts as it does the first time.
 export XDG_CONFIG_HOME="$out/config"
 start_x_server "$out" || { echo "FAIL: no X server"; exit 1; }
-start_system_tray "$out" || { echo "FAIL: no system tray"; exit 1; }
+test_started_before_tray
+system_tray_present || { echo "FAIL: no system tray"; exit 1; }
 test_demo
 test_sigterm
 summary

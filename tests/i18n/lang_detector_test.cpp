@@ -37,8 +37,8 @@ const LanguageTexts kRussian{
     {"Документация", "Сервисная информация", " Настройки ",
      "Запускать вместе с Windows (UAC выкл.)", "Синхронизировать яркость",
      "Отслеживать яркость (дисплеи)", "Определять модель (медленный запуск)",
-     "Скрывать неактивные устройства", "Цвет индикатора", "Шрифт индикатора", kColorGlyph,
-     "Шаг изменения", "Язык (перезапуск)"},
+     "Скрывать неактивные устройства", "Обратное направление колеса мыши", "Цвет индикатора",
+     "Шрифт индикатора", kColorGlyph, "Шаг изменения", "Язык (перезапуск)"},
     {"Настройки", "Перезапустить", "Выход", "Монитор", "Дисплей"},
     "Понравилась программа? Расскажите о ней в соцсетях, покажите друзьям и коллегам.",
     "<!DOCTYPE html><html><body><b>Общая информация</b><br><br>",
@@ -49,8 +49,8 @@ const LanguageTexts kUkrainian{
     {"Документація", "Сервісна інформація", " Налаштування ",
      "Запускати разом з Windows (UAC выкл.)", "Сінхроніровать яскравість",
      "Відстежувати яскравість (тільки дисплеї)", "Визначати модель (повільний запуск)",
-     "Приховувати неактивні пристрої", "Колір індикатора", "Шрифт індикатора", kColorGlyph,
-     "Крок зміни", "Мова (перезапуск)"},
+     "Приховувати неактивні пристрої", "Зворотний напрямок коліщатка миші", "Колір індикатора",
+     "Шрифт індикатора", kColorGlyph, "Крок зміни", "Мова (перезапуск)"},
     {"Налаштування", "Перезапустити", "Вихід", "Монітор", "Дисплей"},
     "Сподобалася програма? Розкажіть про неї в соцмережах, покажіть друзям і колегам.",
     "<!DOCTYPE html><html><body><b>Загальна інформація</b><br><br>",
@@ -60,8 +60,8 @@ const LanguageTexts kEnglish{
     "English",
     {"Documentation", "Service information", " Settings ", "Run at Windows startup (UAC off)",
      "Synchronize brightness", "Track brightness (only displays)",
-     "Identify monitor model (slow start)", "Hide inactive devices", "Indicator color",
-     "Indicator font", kColorGlyph, "Change step", "Language (restart)"},
+     "Identify monitor model (slow start)", "Hide inactive devices", "Reverse the mouse wheel",
+     "Indicator color", "Indicator font", kColorGlyph, "Change step", "Language (restart)"},
     {"Settings", "Restart", "Exit", "Monitor", "Display"},
     "Do you like the program? Share it on your blogs, show your friends and colleagues.",
     "<!DOCTYPE html><html><body><b>General information</b><br><br>",
@@ -81,8 +81,8 @@ struct Detection {
   std::vector<std::string> Captions() const {
     const ui::TControl* const controls[] = {
         &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
-        &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.Label1,    &form.Label6,
-        &form.Button1,   &form.Label3,    &form.Label4};
+        &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.CheckBox6, &form.Label1,
+        &form.Label6,    &form.Button1,   &form.Label3,    &form.Label4};
     std::vector<std::string> captions;
     for (const ui::TControl* control : controls)
       captions.push_back(control->Caption());
@@ -190,8 +190,8 @@ TEST(LangDetectorTest, ViewerGetsTheWindowFontBeforeThePageAndTheControlsTheirTe
   std::vector<std::string> changes;
   ui::TControl* const captioned[] = {
       &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
-      &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.Label1,    &form.Label6,
-      &form.Button1,   &form.Label3,    &form.Label4,    &form.Label2};
+      &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.CheckBox6, &form.Label1,
+      &form.Label6,    &form.Button1,   &form.Label3,    &form.Label4,    &form.Label2};
   for (ui::TControl* control : captioned)
     control->SetOnChanged([&changes, control] { changes.push_back(control->Name()); });
   form.HtmlViewer1.SetOnChanged([&] {
@@ -205,8 +205,8 @@ TEST(LangDetectorTest, ViewerGetsTheWindowFontBeforeThePageAndTheControlsTheirTe
 
   const std::vector<std::string> expected = {
       "font Segoe UI 9", "page",      "TabSheet1", "TabSheet2", "GroupBox1", "CheckBox1",
-      "CheckBox2",       "CheckBox3", "CheckBox4", "CheckBox5", "Label1",    "Label6",
-      "Button1",         "Label3",    "Label4",    "Label2"};
+      "CheckBox2",       "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6", "Label1",
+      "Label6",          "Button1",   "Label3",    "Label4",    "Label2"};
   EXPECT_EQ(changes, expected);
   EXPECT_EQ(form.HtmlViewer1.DefFontName(), "Segoe UI");
   EXPECT_EQ(form.HtmlViewer1.DefFontSize(), 9);

@@ -40,6 +40,8 @@ const HandlerCase kHandlerCases[] = {
      "] ERROR! Writing the model value to the registry failed."},
     {"CheckBox5", kSettingsKey, "hide", [](TController& c) { Toggle(c.CheckBox5); }, "", true,
      "] ERROR! Writing the hide value to the registry failed."},
+    {"CheckBox6", kSettingsKey, "invert", [](TController& c) { Toggle(c.CheckBox6); }, "", true,
+     "] ERROR! Writing the invert value to the registry failed."},
     {"Edit1", kSettingsKey, "color", [](TController& c) { c.Edit1.SetText("FF8000"); }, "FF8000",
      false, kColorWriteFailure},
     {"ComboBox1", kSettingsKey, "step",
@@ -221,7 +223,7 @@ TEST(SettingsHandlersTest, AutostartRoundTripReplacesAStaleValue) {
 TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   const auto touchEveryControl = [](TController& c) {
     for (ui::TCheckBox* box :
-         {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5}) {
+         {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
       box->UserToggle();
     }
     c.Edit1.SetText("00FF00");

@@ -28,7 +28,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   TController& c = program.Start();
 
   for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5}) {
+       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
@@ -40,7 +40,8 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
-  for (const char* name : {"sync", "track", "model", "hide", "color", "step", "lang", "font"}) {
+  for (const char* name :
+       {"sync", "track", "model", "hide", "invert", "color", "step", "lang", "font"}) {
     EXPECT_FALSE(program.Stored(name)) << name;
   }
   EXPECT_FALSE(program.sim.registry.HasKey(kRunKey));
@@ -50,7 +51,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
 
 TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) {
   SettingsProgram program;
-  for (const char* flag : {"sync", "track", "model", "hide"})
+  for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     program.Store(flag, "");
   program.Store("color", "00ff7f");
   program.Store("step", "10");
@@ -63,7 +64,7 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
   TController& c = program.Start();
 
   for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5}) {
+       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "00ff7f");
@@ -78,7 +79,7 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
   EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
 
   // The handlers the reading ran wrote the same values back.
-  for (const char* flag : {"sync", "track", "model", "hide"})
+  for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     EXPECT_EQ(program.Stored(flag), "") << flag;
   EXPECT_EQ(program.Stored("color"), "00ff7f");
   EXPECT_EQ(program.Stored("actmon"), dell);
@@ -212,7 +213,8 @@ TEST(SettingsStoreTest, EachFlagCountsByPresenceWhateverItsContent) {
   const Flag flags[] = {{"sync", &TController::CheckBox2},
                         {"track", &TController::CheckBox3},
                         {"model", &TController::CheckBox4},
-                        {"hide", &TController::CheckBox5}};
+                        {"hide", &TController::CheckBox5},
+                        {"invert", &TController::CheckBox6}};
   const RegistryValue contents[] = {
       {RegistryValue::Type::Text, "", 0},
       {RegistryValue::Type::Text, "0", 0},

@@ -113,6 +113,20 @@ TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
   EXPECT_EQ(program.state.CurValue, 50);
 }
 
+TEST_F(MouseControlTest, TheReverseWheelOptionTurnsEachNotchTheOtherWay) {
+  program.Controller().CheckBox6.SetChecked(true);
+  EnterIcon();
+  program.state.CurValue = 45;
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_EQ(program.state.CurValue, 40) << "away from the user now lowers";
+  EXPECT_TRUE(program.sim.pointer.Wheel(-1));
+  EXPECT_TRUE(program.sim.pointer.Wheel(-1));
+  EXPECT_EQ(program.state.CurValue, 50) << "towards the user now raises";
+  program.Controller().CheckBox6.SetChecked(false);
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_EQ(program.state.CurValue, 55) << "the option acts at once";
+}
+
 TEST_F(MouseControlTest, EventsOverTheIconOtherThanTheWheelArePassedOn) {
   EnterIcon();
   const platform::HookHandle hook = program.state.MouseHook;

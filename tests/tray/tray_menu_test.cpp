@@ -345,6 +345,27 @@ TEST_F(ChooseDeviceTest, ADismissedMenuChangesNothing) {
 
 // A device call of the tick lets messages run (as a call that waits for the monitor may); the
 // user's right click with a menu choice is one of them. The choice must wait for the tick.
+// A tray host that shows the menu by itself (without asking the program at the click) has each
+// menu as soon as it is built: at start-up and after a choice of another device.
+TEST_F(ChooseDeviceTest, EveryBuiltMenuIsHandedToTheNotificationArea) {
+  const auto publishedCaptions = [this] {
+    std::vector<std::string> captions;
+    for (const platform::MenuEntry& entry : program.sim.tray.PublishedMenus().back())
+      captions.push_back(entry.caption + (entry.checked ? " [x]" : ""));
+    return captions;
+  };
+  // Start-up built it, and the fixture once more.
+  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 2u);
+  EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1 [x]", "2. Monitor MON2", "-",
+                                               "Settings", "Restart", "Exit"));
+
+  program.Controller().SetActiveMonFromMenu(program.DeviceItem(2));
+
+  ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 3u);
+  EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1", "2. Monitor MON2 [x]", "-",
+                                               "Settings", "Restart", "Exit"));
+}
+
 class CommandInsideATickTest : public ChooseDeviceTest {
  protected:
   void ChooseInsideTheNextTick(const std::string& caption) {

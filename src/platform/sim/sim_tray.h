@@ -64,6 +64,10 @@ class SimNotificationArea final : public platform::NotificationArea {
   // cannot pick those.
   std::optional<size_t> ShowPopupMenu(const std::vector<platform::MenuEntry>& entries,
                                       platform::ScreenPoint at) override;
+  // Keeps every menu handed over, as a tray host that shows the menu by itself would.
+  void MenuChanged(const std::vector<platform::MenuEntry>& entries) override {
+    publishedMenus_.push_back(entries);
+  }
 
   // The shell restarted: the new taskbar starts without the icon and broadcasts "TaskbarCreated".
   void TaskbarCreated();
@@ -80,6 +84,9 @@ class SimNotificationArea final : public platform::NotificationArea {
   void ClearCalls() { calls_.clear(); }
   size_t CountCalls(ShellCall call) const;
   const std::optional<ShownMenu>& LastMenu() const { return lastMenu_; }
+  const std::vector<std::vector<platform::MenuEntry>>& PublishedMenus() const {
+    return publishedMenus_;
+  }
   platform::NotificationAreaListener* Listener() const { return listener_; }
 
   // False: the shell is not running (yet), every icon call is refused.
@@ -98,6 +105,7 @@ class SimNotificationArea final : public platform::NotificationArea {
   bool Record(ShellCall call, bool accepted, const ArgbImage& image = {});
 
   platform::NotificationAreaListener* listener_ = nullptr;
+  std::vector<std::vector<platform::MenuEntry>> publishedMenus_;
   bool shown_ = false;
   ArgbImage image_;
   platform::ScreenPoint cursor_;

@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
   if (!iconChanges("picked", beforePick)) Fail("picking " + other->label + " changed nothing");
   Pass("picking another screen shows its number");
 
-  // The menu is built anew for every showing: its entries' ids are those of this showing.
+  // Picking a screen rebuilt the menu: its entries have new ids.
   entries = ReadMenu(item.Service(), menuPath);
   const auto exit = std::find_if(entries.begin(), entries.end(),
                                  [](const MenuEntry& e) { return e.label == "Exit"; });

@@ -261,30 +261,43 @@ TEST_F(QtTrayDbusTest, HostsActivationsAreButtonReleases) {
   EXPECT_TRUE(rect->left <= 301 && 301 < rect->right && rect->top <= 6 && 6 < rect->bottom);
 }
 
-TEST_F(QtTrayDbusTest, ExportedMenuIsFilledOnDemandAndItsClickIsPlayedBack) {
+// xfce4-panel reads the exported menu without calling AboutToShow first: the menu holds the
+// program's last built entries at all times, those handed over before the icon was made as well.
+TEST_F(QtTrayDbusTest, ExportedMenuHoldsTheBuiltEntriesWithoutAboutToShowAndPlaysBackTheClick) {
+  area_.MenuChanged(logic_.menu);
   AddIconSeenByHost();
   const QString menuPath = MenuPath();
   ASSERT_FALSE(menuPath.isEmpty());
-  CallItem(menuPath, kMenuInterface, "AboutToShow", {0});
-  ASSERT_EQ(logic_.chosen.size(), 1u);
-  EXPECT_EQ(logic_.chosen[0], std::nullopt) << "filling chooses nothing";
+  const auto readLayout = [&] {
+    const QDBusMessage layout =
+        CallItem(menuPath, kMenuInterface, "GetLayout", {0, -1, QStringList()});
+    EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    return ReadChildren(layout.arguments().value(1).value<QDBusArgument>());
+  };
 
-  const QDBusMessage layout =
-      CallItem(menuPath, kMenuInterface, "GetLayout", {0, -1, QStringList()});
-  ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
-  const std::vector<LayoutItem> items =
-      ReadChildren(layout.arguments().value(1).value<QDBusArgument>());
+  std::vector<LayoutItem> items = readLayout();
   ASSERT_EQ(items.size(), logic_.menu.size());
   EXPECT_EQ(items[0].properties.value("label").toString(), "1. Display");
   EXPECT_EQ(items[0].properties.value("toggle-state").toInt(), 1);
   EXPECT_EQ(items[1].properties.value("enabled", true).toBool(), false);
   EXPECT_EQ(items[2].properties.value("type").toString(), "separator");
   EXPECT_EQ(items[3].properties.value("label").toString(), "Exit");
+  EXPECT_TRUE(logic_.ups.empty()) << "reading the menu is no click";
 
   CallItem(menuPath, kMenuInterface, "Event",
            {items[3].id, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
-  ASSERT_TRUE(PumpUntil([this] { return logic_.chosen.size() == 2; }));
-  EXPECT_EQ(logic_.chosen[1], std::optional<size_t>(3));
+  ASSERT_TRUE(PumpUntil([this] { return logic_.chosen.size() == 1; }));
+  EXPECT_EQ(logic_.chosen[0], std::optional<size_t>(3));
+
+  // A rebuilt menu (another screen chosen) is what the host reads next.
+  logic_.menu[0].checked = false;
+  logic_.menu[1] = {"2. Monitor DELL", true, true};
+  area_.MenuChanged(logic_.menu);
+  items = readLayout();
+  ASSERT_EQ(items.size(), logic_.menu.size());
+  EXPECT_EQ(items[0].properties.value("toggle-state", 0).toInt(), 0);
+  EXPECT_EQ(items[1].properties.value("label").toString(), "2. Monitor DELL");
+  EXPECT_EQ(items[1].properties.value("toggle-state").toInt(), 1);
 }
 
 }  // namespace

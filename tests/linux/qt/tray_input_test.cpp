@@ -1,11 +1,13 @@
-// The tray host's reports as the program's logic hears them: wheel turns through the mouse hook,
-// button releases, and the menu filled before it shows and the choice played back afterwards.
+// The tray host's reports as the program's logic hears them: wheel turns through the mouse hook in
+// the host's own sign convention, button releases, and the menu handed to the host whenever the
+// program builds it, with the choice played back afterwards.
 #include "platform/linux/qt/tray_input.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/qt/linux_mouse_hook.h"
@@ -99,10 +101,40 @@ TEST(WheelNotchesTest, PartsOfANotchCountAsOne) {
   }
 }
 
+// Read from the hosts' sources: Qt hosts pass Qt's wheel delta (+120 away from the user),
+// xfce4-panel GTK's scroll delta rounded to at least 1 (positive towards the user).
+TEST(WheelConventionTest, EachHostsDeltaBecomesNotchesAwayFromTheUser) {
+  struct Case {
+    const char* host;  // the command line, NUL-separated as /proc/PID/cmdline
+    std::string_view commandLine;
+    int delta;
+    int notches;
+  };
+  using namespace std::string_view_literals;
+  const std::string_view wrapper =
+      "/usr/lib/x86_64-linux-gnu/xfce4/panel/wrapper-2.0\0/usr/lib/x86_64-linux-gnu/xfce4/panel/"
+      "plugins/libsystray.so\0"
+      "6\0"
+      "16777223\0systray\0Status Tray Plugin\0"sv;
+  for (const Case& c : {
+           Case{"lxqt-panel, away", "lxqt-panel\0"sv, 120, 1},
+           Case{"lxqt-panel, towards", "lxqt-panel\0"sv, -120, -1},
+           Case{"plasmashell, away", "/usr/bin/plasmashell\0"sv, 120, 1},
+           Case{"xfce4-panel, away", "xfce4-panel\0"sv, -1, 1},
+           Case{"xfce4-panel, towards", "/usr/bin/xfce4-panel\0"sv, 1, -1},
+           Case{"xfce4-panel, fast towards", "xfce4-panel\0"sv, 3, -1},
+           Case{"xfce's plugin wrapper, away", wrapper, -1, 1},
+           Case{"unknown host: Qt's", "some-bar\0"sv, 120, 1},
+           Case{"unreadable: Qt's", ""sv, -120, -1},
+       }) {
+    EXPECT_EQ(NotchesAwayFromUser(c.delta, ConventionOfHost(c.commandLine)), c.notches) << c.host;
+  }
+}
+
 TEST_F(TrayInputTest, WheelMovesOverTheIconFirstThenTurnsThroughTheHook) {
-  input_.Wheel(120, {500, 10});
-  input_.Wheel(-240, {501, 11});
-  input_.Wheel(15, {501, 11});
+  input_.Wheel(1, {500, 10});
+  input_.Wheel(-2, {501, 11});
+  input_.Wheel(1, {501, 11});
   EXPECT_EQ(logic_.moves, (std::vector<ScreenPoint>{{500, 10}, {501, 11}, {501, 11}}));
   EXPECT_EQ(logic_.notches, (std::vector<int>{1, -2, 1}));
 }
@@ -119,7 +151,7 @@ TEST_F(TrayInputTest, IconRectSurroundsThePointerOfTheLastReport) {
 
 TEST_F(TrayInputTest, WheelWithoutHookGoesNowhere) {
   logic_.installHook = false;
-  input_.Wheel(120, {5, 5});
+  input_.Wheel(1, {5, 5});
   EXPECT_EQ(logic_.moves.size(), 1u);
   EXPECT_TRUE(logic_.notches.empty());
 }
@@ -131,21 +163,23 @@ TEST_F(TrayInputTest, ButtonsReachTheLogicAtTheirPoint) {
   EXPECT_EQ(logic_.upsAt, (std::vector<ScreenPoint>{{1, 2}, {3, 4}}));
 }
 
-TEST_F(TrayInputTest, MenuIsFilledBeforeItShowsAndNothingIsChosenThen) {
+TEST_F(TrayInputTest, EveryBuiltMenuGoesToTheHostWithoutAClick) {
+  input_.MenuChanged(kMenu);
+  ASSERT_EQ(fills_.size(), 1u);
+  EXPECT_TRUE(Same(fills_[0], kMenu));
+  EXPECT_TRUE(Same(input_.Shown(), kMenu));
+  EXPECT_TRUE(logic_.ups.empty()) << "no click is played to fill it";
   input_.MenuAboutToShow({7, 8});
-  ASSERT_EQ(fills_.size(), 2u) << "emptied, then filled";
-  EXPECT_TRUE(fills_[0].empty());
-  EXPECT_TRUE(Same(fills_[1], kMenu));
-  EXPECT_EQ(logic_.ups, std::vector<MouseButton>{MouseButton::Right});
-  EXPECT_EQ(logic_.chosen, (std::vector<std::optional<size_t>>{std::nullopt}));
+  EXPECT_EQ(fills_.size(), 1u) << "showing it needs nothing more";
+  EXPECT_TRUE(logic_.ups.empty());
 }
 
 TEST_F(TrayInputTest, ChoiceIsPlayedBackWhenTheMenuIsUnchanged) {
-  input_.MenuAboutToShow({7, 8});
+  input_.MenuChanged(kMenu);
   input_.MenuChosen(3, {7, 8});
   EXPECT_EQ(logic_.chosen.back(), std::optional<size_t>(3));
   EXPECT_TRUE(reports_.empty());
-  // A second choice needs the menu shown again: the pending choice is spent.
+  // The pending choice is spent; a second one is played on its own.
   input_.MenuChosen(4, {7, 8});
   EXPECT_EQ(logic_.chosen.back(), std::optional<size_t>(4)) << "same menu as shown";
 }
@@ -167,7 +201,7 @@ TEST_F(TrayInputTest, ChoiceIsDroppedWhenTheMenuChangedMeanwhile) {
   };
   for (const Change& change : changes) {
     logic_.menu = kMenu;
-    input_.MenuAboutToShow({0, 0});
+    input_.MenuChanged(kMenu);
     change.apply(logic_.menu);
     reports_.clear();
     input_.MenuChosen(0, {0, 0});
@@ -177,18 +211,17 @@ TEST_F(TrayInputTest, ChoiceIsDroppedWhenTheMenuChangedMeanwhile) {
 }
 
 TEST_F(TrayInputTest, ChoiceBeyondTheMenuIsDropped) {
-  input_.MenuAboutToShow({0, 0});
+  input_.MenuChanged(kMenu);
   input_.MenuChosen(kMenu.size(), {0, 0});
   EXPECT_EQ(logic_.chosen.back(), std::nullopt);
   EXPECT_EQ(reports_.size(), 1u);
 }
 
-TEST_F(TrayInputTest, BusyProgramShowsAnEmptyMenuAndDropsAChoiceWithWord) {
+TEST_F(TrayInputTest, BusyProgramDropsAChoiceWithWord) {
+  input_.MenuChanged(kMenu);
   logic_.menuOpens = false;  // starting, or rebuilding its menu
-  input_.MenuAboutToShow({0, 0});
-  ASSERT_EQ(fills_.size(), 1u);
-  EXPECT_TRUE(fills_[0].empty());
   input_.MenuChosen(0, {0, 0});
+  EXPECT_EQ(logic_.chosen.size(), 0u);
   EXPECT_EQ(reports_.size(), 1u);
 }
 

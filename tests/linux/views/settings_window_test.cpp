@@ -65,7 +65,7 @@ class SettingsWindowTest : public ::testing::Test {
 TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
   const std::vector<const ui::TCheckBox*> checkBoxes{&controller.CheckBox1, &controller.CheckBox2,
                                                      &controller.CheckBox3, &controller.CheckBox4,
-                                                     &controller.CheckBox5};
+                                                     &controller.CheckBox5, &controller.CheckBox6};
   for (const ui::TCheckBox* model : checkBoxes) {
     const auto* box = Find<QCheckBox>(*model);
     ASSERT_NE(box, nullptr);

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "core/error_policy.h"
 #include "platform/linux/views/callback_guard.h"
 
 namespace dimwell::linux_qt {
@@ -51,6 +53,53 @@ void ReportToStderr(std::string_view line) {
   std::fprintf(stderr, "Dimwell: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+// The service log's line while the program runs, else a line on the standard error.
+void Log(std::string_view text) {
+  if (ServiceLog* log = LastResortLog::Current()) {
+    log->Write("] ", std::string(text));
+  } else {
+    ReportToStderr(text);
+  }
+}
+
+// KStatusNotifierItem shows its icon in the X11 system tray as it is made, before it can be given
+// a picture, and Qt warns of the empty icon; the picture follows at once. While an item is made,
+// that one warning is left out and every other message goes on as usual.
+class QuietEmptyTrayIconWarning {
+ public:
+  QuietEmptyTrayIconWarning() : previous_(qInstallMessageHandler(&Handle)) {
+    previousHandler = previous_;
+  }
+  ~QuietEmptyTrayIconWarning() { qInstallMessageHandler(previous_); }
+  QuietEmptyTrayIconWarning(const QuietEmptyTrayIconWarning&) = delete;
+  QuietEmptyTrayIconWarning& operator=(const QuietEmptyTrayIconWarning&) = delete;
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == QLatin1String("QSystemTrayIcon::setVisible: No Icon set")) return;
+    if (previousHandler != nullptr) {
+      previousHandler(type, context, message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+  }
+
+  static inline QtMessageHandler previousHandler = nullptr;
+  QtMessageHandler previous_;
+};
+
+// The command line of the process behind a bus name, its arguments separated by NUL; empty when
+// it cannot be read.
+std::string CommandLineOf(const QString& busName) {
+  const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  if (bus == nullptr || busName.isEmpty()) return {};
+  const QDBusReply<uint> pid = bus->servicePid(busName);
+  if (!pid.isValid()) return {};
+  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid.value()));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
 }  // namespace
 
 LegacyDoubleClicks::LegacyDoubleClicks(std::function<void()> onDoubleClick)
@@ -74,12 +123,15 @@ QtNotificationArea::QtNotificationArea(LinuxMouseHook& hook)
           ReportToStderr),
       watcher_(kWatcherService, QDBusConnection::sessionBus(),
                QDBusServiceWatcher::WatchForRegistration),
-      doubleClicks_([this] { input_.ButtonUp(platform::MouseButton::Left, CursorPos()); }) {
-  QObject::connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, [this] {
-    GuardCallback("Tray host start", [this] {
-      if (listener_ != nullptr) listener_->OnTaskbarCreated();
-    });
-  });
+      doubleClicks_([this] { input_.ButtonUp(platform::MouseButton::Left, CursorPos()); }),
+      x11Tray_([this] { TrayStarted(); }) {
+  QObject::connect(&watcher_, &QDBusServiceWatcher::serviceRegistered,
+                   [this] { GuardCallback("Tray host start", [this] { TrayStarted(); }); });
+}
+
+void QtNotificationArea::TrayStarted() {
+  toldNoTray_ = false;
+  if (listener_ != nullptr) listener_->OnTaskbarCreated();
 }
 
 QtNotificationArea::~QtNotificationArea() = default;
@@ -89,19 +141,33 @@ void QtNotificationArea::SetListener(platform::NotificationAreaListener* listene
   input_.SetListener(listener);
 }
 
-bool QtNotificationArea::HostAvailable() {
+bool QtNotificationArea::HostAvailable() const {
   const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
   const bool watcher = bus != nullptr && bus->isServiceRegistered(kWatcherService).value();
-  return watcher || QSystemTrayIcon::isSystemTrayAvailable();
+  return watcher || x11Tray_.TrayPresent() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+WheelConvention QtNotificationArea::HostConvention() {
+  const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  const QString owner = bus != nullptr ? bus->serviceOwner(kWatcherService).value() : QString();
+  // Without a watcher the scroll is the item's own icon's in the X11 tray: Qt's wheel delta.
+  if (owner.isEmpty()) return WheelConvention::AwayIsPositive;
+  if (owner != conventionOwner_) {
+    conventionOwner_ = owner;
+    convention_ = ConventionOfHost(CommandLineOf(owner));
+  }
+  return convention_;
 }
 
 void QtNotificationArea::ConnectItem() {
   KStatusNotifierItem& item = *item_;
-  QObject::connect(
-      &item, &KStatusNotifierItem::scrollRequested, [this](int delta, Qt::Orientation orientation) {
-        if (orientation != Qt::Vertical) return;
-        GuardCallback("Tray icon wheel", [this, delta] { input_.Wheel(delta, CursorPos()); });
-      });
+  QObject::connect(&item, &KStatusNotifierItem::scrollRequested,
+                   [this](int delta, Qt::Orientation orientation) {
+                     if (orientation != Qt::Vertical) return;
+                     GuardCallback("Tray icon wheel", [this, delta] {
+                       input_.Wheel(NotchesAwayFromUser(delta, HostConvention()), CursorPos());
+                     });
+                   });
   QObject::connect(&item, &KStatusNotifierItem::activateRequested, [this](bool, const QPoint& at) {
     GuardCallback("Tray icon activation",
                   [this, at] { input_.ButtonUp(platform::MouseButton::Left, HostPoint(at)); });
@@ -122,21 +188,37 @@ platform::ScreenPoint QtNotificationArea::HostPoint(const QPoint& at) {
   return at.isNull() ? CursorPos() : ToScreenPoint(at);
 }
 
-bool QtNotificationArea::AddIcon(const ArgbImage& image) {
-  if (!item_) {
+void QtNotificationArea::MakeItem() {
+  {
+    const QuietEmptyTrayIconWarning quiet;
     item_ = std::make_unique<KStatusNotifierItem>(kItemId);
-    item_->setTitle(kTitle);
-    item_->setCategory(KStatusNotifierItem::Hardware);
-    item_->setStandardActionsEnabled(false);
-    // Active: shown at all times, not folded away among the host's passive items.
-    item_->setStatus(KStatusNotifierItem::Active);
-    // The item takes the menu over and deletes it with itself.
-    menu_ = new QMenu();
-    item_->setContextMenu(menu_);
-    ConnectItem();
+  }
+  item_->setTitle(kTitle);
+  item_->setCategory(KStatusNotifierItem::Hardware);
+  item_->setStandardActionsEnabled(false);
+  // Active: shown at all times, not folded away among the host's passive items.
+  item_->setStatus(KStatusNotifierItem::Active);
+  // The item takes the menu over and deletes it with itself.
+  menu_ = new QMenu();
+  item_->setContextMenu(menu_);
+  FillMenu(input_.Shown());
+  ConnectItem();
+}
+
+bool QtNotificationArea::AddIcon(const ArgbImage& image) {
+  const bool host = HostAvailable();
+  // An item made without a tray never finds an X11 tray that starts later: it is made anew.
+  if (item_ && itemWithoutHost_ && host) DeleteIcon();
+  if (!item_) {
+    MakeItem();
+    itemWithoutHost_ = !host;
   }
   item_->setIconByPixmap(ToIcon(image));
-  return HostAvailable();
+  if (!host && !toldNoTray_) {
+    toldNoTray_ = true;
+    Log("No system tray and no status notifier host yet: the icon appears when one starts.");
+  }
+  return host;
 }
 
 bool QtNotificationArea::ModifyIcon(const ArgbImage& image) {
@@ -150,6 +232,7 @@ bool QtNotificationArea::DeleteIcon() {
   // The item unregisters from the host as it goes, and takes the menu with it.
   menu_ = nullptr;
   item_.reset();
+  itemWithoutHost_ = false;
   return true;
 }
 
@@ -172,6 +255,10 @@ platform::IconSize QtNotificationArea::SmallIconSize() {
 std::optional<size_t> QtNotificationArea::ShowPopupMenu(
     const std::vector<platform::MenuEntry>& entries, platform::ScreenPoint) {
   return input_.ShowPopupMenu(entries);
+}
+
+void QtNotificationArea::MenuChanged(const std::vector<platform::MenuEntry>& entries) {
+  input_.MenuChanged(entries);
 }
 
 void QtNotificationArea::FillMenu(const std::vector<platform::MenuEntry>& entries) {

@@ -15,8 +15,16 @@
 //    middle one. In the X11 tray a second click within the double-click time reaches Qt's tray
 //    icon window as a double click, which the item drops; the program sees it on that window
 //    (LegacyDoubleClicks) and counts it as the second release it is, as on Windows;
-//  - the menu's aboutToShow and its actions: the right button (TrayInput's fill and replay).
+//  - the menu's actions: the right button (TrayInput's replay). The menu holds the entries of the
+//    program's last built menu (MenuChanged) at all times, so a host that reads the exported
+//    menu without announcing it (xfce4-panel never calls AboutToShow) shows them as well.
 // The item's standard actions (its own Quit entry) are off: the program's menu has its own Exit.
+//
+// The scroll's sign is the host's (TrayInput's WheelConvention): the host is the process that
+// owns the StatusNotifierWatcher name (xfce4-panel and lxqt-panel hold watcher and host in one
+// process; under KDE Plasma kded holds the watcher, and Plasma sends Qt's deltas as any host but
+// xfce4-panel), and without a watcher the scroll comes from the item's own icon in the X11 tray,
+// with Qt's deltas.
 //
 // The pointer is QCursor::pos(). IconRect is a small-icon square around the pointer of the
 // host's last report (TrayInput), in Qt's device-independent screen coordinates as the pointer.
@@ -24,8 +32,11 @@
 // resolution) in device pixels (times the device pixel ratio of a scaled desktop), the same for the
 // main window; the host scales the picture to its panel, 22 or 24 px typically.
 //
-// The tray host (re)starting is the StatusNotifierWatcher appearing on the session bus; the item
-// registers itself with the new one, and the listener hears OnTaskbarCreated.
+// A tray (re)starting is the StatusNotifierWatcher appearing on the session bus (the item
+// registers itself with the new one) or an X11 system tray manager announcing itself
+// (X11TrayWatch); the listener hears OnTaskbarCreated, and the icon added again then is made anew
+// if it was made while there was no tray: KStatusNotifierItem looks for the X11 tray only when it
+// is made. While there is neither, the log says so once.
 //
 // Needs a QApplication (the menu is a QMenu).
 #pragma once
@@ -40,6 +51,7 @@
 #include "platform/argb_image.h"
 #include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/tray_input.h"
+#include "platform/linux/qt/x11_tray_watch.h"
 #include "platform/notification_area.h"
 
 class KStatusNotifierItem;
@@ -77,19 +89,32 @@ class QtNotificationArea final : public platform::NotificationArea {
   platform::IconSize SmallIconSizeForWindowDpi() override { return SmallIconSize(); }
   std::optional<size_t> ShowPopupMenu(const std::vector<platform::MenuEntry>& entries,
                                       platform::ScreenPoint at) override;
+  void MenuChanged(const std::vector<platform::MenuEntry>& entries) override;
 
  private:
+  void MakeItem();
   void ConnectItem();
+  void TrayStarted();
+  // How the current host signs its scrolls.
+  WheelConvention HostConvention();
   // The pointer where the host says the click was.
   platform::ScreenPoint HostPoint(const QPoint& at);
   void FillMenu(const std::vector<platform::MenuEntry>& entries);
-  static bool HostAvailable();
+  bool HostAvailable() const;
 
   TrayInput input_;
   platform::NotificationAreaListener* listener_ = nullptr;
   QDBusServiceWatcher watcher_;
   LegacyDoubleClicks doubleClicks_;
+  X11TrayWatch x11Tray_;
   std::unique_ptr<KStatusNotifierItem> item_;
+  // The item was made while no tray was there to show it.
+  bool itemWithoutHost_ = false;
+  // "No tray yet" was logged and no tray came since.
+  bool toldNoTray_ = false;
+  // The watcher's owner whose convention `convention_` is.
+  QString conventionOwner_;
+  WheelConvention convention_ = WheelConvention::AwayIsPositive;
   // Owned by the item once it exists.
   QMenu* menu_ = nullptr;
 };

@@ -22,17 +22,29 @@ int WheelNotches(int delta) {
   return 0;
 }
 
+WheelConvention ConventionOfHost(std::string_view commandLine) {
+  // The panel itself, or its plugin wrapper (.../xfce4/panel/wrapper-2.0 .../libsystray.so).
+  for (const std::string_view name : {"xfce4-panel", "/xfce4/panel/"}) {
+    if (commandLine.find(name) != std::string_view::npos) return WheelConvention::TowardsIsPositive;
+  }
+  return WheelConvention::AwayIsPositive;
+}
+
+int NotchesAwayFromUser(int delta, WheelConvention convention) {
+  const int notches = WheelNotches(delta);
+  return convention == WheelConvention::TowardsIsPositive ? -notches : notches;
+}
+
 TrayInput::TrayInput(LinuxMouseHook& hook, MenuFill fill, Report report)
     : hook_(hook), fill_(std::move(fill)), report_(std::move(report)) {}
 
-void TrayInput::Wheel(int delta, platform::ScreenPoint at) {
+void TrayInput::Wheel(int notches, platform::ScreenPoint at) {
   NotePointer(at);
   if (listener_ == nullptr) return;
   listener_->OnIconMouseMove(at);
   // Without a hook (the program is not running yet, or has no device to control) the turn has
   // nowhere to go, as a turn over the icon on Windows without the hook.
-  hook_.Deliver(
-      {.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = WheelNotches(delta)});
+  hook_.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = notches});
 }
 
 void TrayInput::ButtonUp(platform::MouseButton button, platform::ScreenPoint at) {
@@ -40,15 +52,9 @@ void TrayInput::ButtonUp(platform::MouseButton button, platform::ScreenPoint at)
   if (listener_ != nullptr) listener_->OnIconMouseUp(button, at);
 }
 
-void TrayInput::MenuAboutToShow(platform::ScreenPoint at) {
-  NotePointer(at);
-  // A menu the program does not fill (it is busy starting or rebuilding) shows empty.
-  shown_.clear();
+void TrayInput::MenuChanged(const std::vector<platform::MenuEntry>& entries) {
+  shown_ = entries;
   fill_(shown_);
-  if (listener_ == nullptr) return;
-  menuMode_ = MenuMode::Filling;
-  listener_->OnIconMouseUp(platform::MouseButton::Right, at);
-  menuMode_ = MenuMode::Closed;
 }
 
 void TrayInput::MenuChosen(size_t index, platform::ScreenPoint at) {
@@ -66,10 +72,6 @@ void TrayInput::MenuChosen(size_t index, platform::ScreenPoint at) {
 std::optional<size_t> TrayInput::ShowPopupMenu(const std::vector<platform::MenuEntry>& entries) {
   const MenuMode mode = std::exchange(menuMode_, MenuMode::Closed);
   switch (mode) {
-    case MenuMode::Filling:
-      shown_ = entries;
-      fill_(shown_);
-      return std::nullopt;
     case MenuMode::Replaying:
       if (SameEntries(entries, shown_) && pendingChoice_ < entries.size()) return pendingChoice_;
       report_("Tray menu: the menu changed while it was open; the choice of entry " +

@@ -87,6 +87,7 @@ void SettingsWindow::CreateViews() {
   Add<CheckBoxView>(form.CheckBox3, group);
   Add<CheckBoxView>(form.CheckBox4, group);
   Add<CheckBoxView>(form.CheckBox5, group);
+  Add<CheckBoxView>(form.CheckBox6, group);
   Add<LabelView>(form.Label1, group);
   Add<EditView>(form.Edit1, group);
   Add<ButtonView>(form.Button1, group);

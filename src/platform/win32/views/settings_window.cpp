@@ -152,6 +152,7 @@ void SettingsWindow::CreateViews() {
   Add<CheckBoxView>(form.CheckBox3);
   Add<CheckBoxView>(form.CheckBox4);
   Add<CheckBoxView>(form.CheckBox5);
+  Add<CheckBoxView>(form.CheckBox6);
   Add<LabelView>(form.Label1);
   Add<EditView>(form.Edit1);
   Add<ButtonView>(form.Button1);
