@@ -26,7 +26,8 @@ for file in "$figures" "$emulator"; do
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# --one-file-system: should the view's mounts still be there, never remove through them.
+trap 'rm -rf --one-file-system "$work"' EXIT
 # shellcheck source=tests/e2e/ddc_view.sh
 source tests/e2e/ddc_view.sh
 edid=$(tests/e2e/make_edid.py DEL 41a8 "DELL U2415")

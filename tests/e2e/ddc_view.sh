@@ -29,7 +29,7 @@ readonly DDC_VIEW_CARD="devices/pci0000:00/0000:00:02.0"
 # ddc_view_init DIR: an empty staging directory DIR for the faked /sys.
 ddc_view_init() {
   DDC_VIEW="$1"
-  rm -rf "$DDC_VIEW"
+  rm -rf --one-file-system "$DDC_VIEW"
   mkdir -p "$DDC_VIEW"/sys/{class/drm,class/backlight,class/i2c-dev,class/i2c-adapter,bus/i2c/devices,module/i2c_dev} \
     "$DDC_VIEW/sys/$DDC_VIEW_CARD/drm/card1"
   ln -s "../../$DDC_VIEW_CARD/drm/card1" "$DDC_VIEW/sys/class/drm/card1"

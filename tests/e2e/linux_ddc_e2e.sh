@@ -36,7 +36,7 @@ emulator="$build/tests/linux/ddc/libi2c_emulator.so"
 readonly DDC_SECONDS=40
 
 trap e2e_cleanup EXIT
-rm -rf "$out"
+rm -rf --one-file-system "$out"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$out/runtime"
