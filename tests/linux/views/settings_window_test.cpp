@@ -37,7 +37,7 @@ class SettingsWindowTest : public ::testing::Test {
   SettingsWindowTest() : controller(program.Start()), window(controller) {}
 
   template <typename Widget>
-  Widget* Find(const ui::TControl& control) const {
+  Widget* Find(const ui::TControl& control) {
     auto* widget = window.Widget().findChild<Widget*>(QString::fromStdString(control.Name()));
     EXPECT_NE(widget, nullptr) << control.Name();
     return widget;
@@ -47,7 +47,7 @@ class SettingsWindowTest : public ::testing::Test {
     const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
     return scale.Scale(AbsoluteBounds(control));
   }
-  QRect Actual(const QWidget* widget) const {
+  QRect Actual(const QWidget* widget) {
     return {widget->mapTo(&window.Widget(), QPoint(0, 0)), widget->size()};
   }
   int ErrorLines() {
@@ -135,6 +135,26 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
   const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
   EXPECT_EQ(window.Widget().size(),
             QSize(scale.Scale(kFormClientWidth), scale.Scale(kFormClientHeight)));
+}
+
+TEST_F(SettingsWindowTest, MakesNoWidgetBeforeTheSettingsShowAndKeepsThemAfter) {
+  EXPECT_FALSE(window.Made());
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  EXPECT_TRUE(QGuiApplication::allWindows().isEmpty());
+
+  controller.Settinger();
+  ASSERT_TRUE(window.Made());
+  EXPECT_TRUE(window.Widget().isVisible());
+  // Made late, the views show what the program set before.
+  const auto* log = Find<QPlainTextEdit>(controller.Log);
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(log->toPlainText().isEmpty());
+  EXPECT_EQ(Find<QCheckBox>(controller.CheckBox1)->text().toStdString(),
+            controller.CheckBox1.Caption());
+
+  window.Widget().close();
+  EXPECT_TRUE(window.Made());
+  EXPECT_FALSE(window.Widget().isVisible());
 }
 
 TEST_F(SettingsWindowTest, FollowsTheDpiOfItsScreen) {

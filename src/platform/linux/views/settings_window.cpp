@@ -48,20 +48,8 @@ class SettingsWindow::Frame final : public QWidget {
 };
 
 SettingsWindow::SettingsWindow(SettingsForm& form)
-    : form_(form),
-      scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch()),
-      frame_(std::make_unique<Frame>([this] { form_.Form.Close(); })) {
-  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
-  CreateViews();
-  // The native window exists from here on, so that its screen can be followed before it shows.
-  frame_->winId();
-  QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.get(),
-                   [this](QScreen* screen) {
-                     GuardCallback("Screen change", [this, screen] { FollowScreen(screen); });
-                   });
-  FollowScreen(frame_->windowHandle()->screen());
-  PlaceCentred();
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
+    : form_(form), scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch()) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
                    [this](QSessionManager& manager) {
                      bool mayEnd = true;
                      GuardCallback("End-of-session query",
@@ -74,8 +62,23 @@ SettingsWindow::SettingsWindow(SettingsForm& form)
 
 SettingsWindow::~SettingsWindow() = default;
 
-QWidget& SettingsWindow::Widget() const {
+QWidget& SettingsWindow::Widget() {
+  if (!Made()) Make();
   return *frame_;
+}
+
+void SettingsWindow::Make() {
+  frame_ = std::make_unique<Frame>([this] { form_.Form.Close(); });
+  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
+  CreateViews();
+  // The native window exists from here on, so that its screen can be followed before it shows.
+  frame_->winId();
+  QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.get(),
+                   [this](QScreen* screen) {
+                     GuardCallback("Screen change", [this, screen] { FollowScreen(screen); });
+                   });
+  FollowScreen(frame_->windowHandle()->screen());
+  PlaceCentred();
 }
 
 void SettingsWindow::CreateViews() {
@@ -130,9 +133,10 @@ void SettingsWindow::Rescale(double dpi) {
 
 void SettingsWindow::FollowVisibility(bool visible) {
   if (!visible) {
-    frame_->hide();
+    if (Made()) frame_->hide();
     return;
   }
+  if (!Made()) Make();
   // Shown from the tray menu while minimised, the window comes back to its place.
   if (frame_->isMinimized()) {
     frame_->showNormal();
