@@ -3,7 +3,9 @@
 // It follows the model's visibility: the tray menu's settings item shows it and brings it to the
 // front, its close button asks the model, which hides it while the program runs. Every control of
 // the form has a view of its own (control_view.h), laid out from the model's positions at 96 DPI
-// scaled to the logical DPI of the screen the window is on, again whenever that changes.
+// scaled to the logical DPI of the screen the window is on, again whenever that changes. Where a
+// text needs more room in the desktop's fonts than the design gives, the controls it would run
+// into move on and the window grows (fit_layout.h).
 //
 // The widgets are made when the window first shows (or Widget() asks for them), not before: a
 // program that lives in the tray keeps no native window, style or document layout the user has
@@ -54,6 +56,10 @@ class SettingsWindow {
   void PlaceCentred();
   void FollowScreen(QScreen* screen);
   void Rescale(double dpi);
+  // Fits the controls to their contents and the window to them.
+  void Arrange();
+  // Places the children of `container` (nullptr: the window) and answers the size it needs.
+  QSize FitChildren(const ui::TControl* container, QSize designSize);
   void FollowVisibility(bool visible);
 
   SettingsForm& form_;
@@ -64,6 +70,7 @@ class SettingsWindow {
   std::unique_ptr<Frame> frame_;
   std::vector<std::unique_ptr<ControlView>> views_;
   QMetaObject::Connection dpiWatch_;
+  bool arranging_ = false;
 };
 
 }  // namespace dimwell::linux_platform::views
