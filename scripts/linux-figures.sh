@@ -12,7 +12,7 @@
 # brightness tick runs all the while). Beside them the same figures of the least Qt 5 tray program
 # (scripts/figures/qt_tray_reference.cpp: an icon and a menu), built here and run alongside.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 build=${1:-build/release-linux}
 idle=${2:-60}
@@ -71,10 +71,13 @@ program_pids+=("$dimwell")
 "$reference" >/dev/null 2>&1 &
 yardstick=$!
 program_pids+=("$yardstick")
-wait_until "$START_SECONDS" grep -q '\] Dump:' "$work/dimwell.log" &&
-  wait_until "$START_SECONDS" tray_icon dimwell >/dev/null &&
-  wait_until "$START_SECONDS" tray_icon qt_tray_reference >/dev/null ||
-  { echo "the programs did not dock in the tray:" >&2; cat "$work/dimwell.log" >&2; exit 1; }
+if ! wait_until "$START_SECONDS" grep -q '\] Dump:' "$work/dimwell.log" ||
+  ! wait_until "$START_SECONDS" tray_icon dimwell >/dev/null ||
+  ! wait_until "$START_SECONDS" tray_icon qt_tray_reference >/dev/null; then
+  echo "the programs did not dock in the tray:" >&2
+  cat "$work/dimwell.log" >&2
+  exit 1
+fi
 sleep "$SETTLE_SECONDS"
 
 start_dimwell=$(rss_kib "$dimwell")
