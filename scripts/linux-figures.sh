@@ -1,51 +1,115 @@
 #!/usr/bin/env bash
-# Figures of the native Linux program on the demo machine: resident memory once start-up is done,
-# and the CPU time it takes per minute while it idles with the 100 ms brightness tick running.
+# Figures of the native Linux program as a user meets it, on the demo machine: an X server (Xvfb)
+# with a real X11 system tray (Debian's trayer) and a session bus of its own, so the icon docks
+# through the tray's XEmbed path as on a desktop without a status notifier host.
 #
 #   scripts/linux-figures.sh [BUILD_DIR [IDLE_SECONDS]]
 #
-# BUILD_DIR holds the built program (default build/release-linux, where scripts/run.sh builds it); IDLE_SECONDS the idle stretch measured
-# (default 60). The program runs without a screen (Qt's offscreen platform) on a private session
-# bus, so the figures leave out what a desktop's tray host and X server take on its behalf.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# BUILD_DIR holds the built program (default build/release-linux, where scripts/run.sh builds it);
+# IDLE_SECONDS the idle stretch measured (default 60; 600 for the ten minutes the README quotes).
+# Printed: resident memory once start-up is done, after the idle stretch, and after the settings
+# window was opened from the tray menu and closed again; the CPU time per idle minute (the 100 ms
+# brightness tick runs all the while). Beside them the same figures of the least Qt 5 tray program
+# (scripts/figures/qt_tray_reference.cpp: an icon and a menu), built here and run alongside.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 
 build=${1:-build/release-linux}
 idle=${2:-60}
 program=$build/src/platform/linux/qt/dimwell
 [ -x "$program" ] || { echo "build the program first: no $program" >&2; exit 1; }
+if [ -z "${DIMWELL_FIGURES_PRIVATE_BUS:-}" ]; then
+  DIMWELL_FIGURES_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 
-pid=""
-program_pid=""
+# shellcheck source=tests/e2e/lib.sh
+source tests/e2e/lib.sh
+# What start-up may take, and what the program and the X server take to settle after a step.
+readonly START_SECONDS=30
+readonly SETTLE_SECONDS=3
+# Tray menu items counted from the bottom: Settings, Restart, Exit.
+readonly MENU_SETTINGS_FROM_END=3
+readonly MENU_LEAST_WIDTH=60
+
 work=$(mktemp -d)
-# The program first: ending its session bus alone would leave it running.
-stop() {
-  local p
-  for p in $program_pid $pid; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
+trap 'e2e_cleanup; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+
+reference=$work/qt_tray_reference
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -fPIC -Wall -Wextra -Werror scripts/figures/qt_tray_reference.cpp \
+  -o "$reference" $(pkg-config --cflags --libs Qt5Widgets) || exit 1
+start_x_server "$work" || { echo "no X server" >&2; exit 1; }
+start_system_tray "$work" || { echo "no system tray" >&2; exit 1; }
+
+# tray_icon NAME: the window the program NAME docked into the tray panel.
+tray_icon() {
+  local panel
+  panel=$(tray_panel)
+  [ -n "$panel" ] || return 1
+  x_call xwininfo -children -tree -id "$panel" | awk -v name="\"$1\":" '$2 == name { print $1; exit }' |
+    grep .
 }
-trap stop EXIT
-export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# mib KIB: "12.3 MiB (12.9 MB)".
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB (%.1f MB)", k / 1024, k * 1.024 / 1000 }'; }
+menu_window() {
+  local window
+  for window in $(x_call xdotool search --onlyvisible --class '^dimwell$' 2>/dev/null); do
+    [ "$(x_call xdotool getwindowname "$window" 2>/dev/null)" != Dimwell ] &&
+      [ "$(window_geometry "$window" | cut -d ' ' -f 3)" -gt "$MENU_LEAST_WIDTH" ] &&
+      { echo "$window"; return 0; }
+  done
+  return 1
+}
+settings_closed() { ! settings_window dimwell >/dev/null; }
 
-dbus-run-session -- "$program" --demo >/dev/null 2>"$work/log" &
-pid=$!
-# The dump of the device table closes start-up.
-for _ in $(seq 1 100); do
-  grep -q "Dump:" "$work/log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q "Dump:" "$work/log" || { echo "start-up did not finish:" >&2; cat "$work/log" >&2; exit 1; }
-# dbus-run-session's child is the program.
-program_pid=$(pgrep -P "$pid" -x dimwell || pgrep -P "$pid" | head -n 1)
-sleep 2
+"$program" --demo >/dev/null 2>"$work/dimwell.log" &
+dimwell=$!
+program_pids+=("$dimwell")
+"$reference" >/dev/null 2>&1 &
+yardstick=$!
+program_pids+=("$yardstick")
+if ! wait_until "$START_SECONDS" grep -q '\] Dump:' "$work/dimwell.log" ||
+  ! wait_until "$START_SECONDS" tray_icon dimwell >/dev/null ||
+  ! wait_until "$START_SECONDS" tray_icon qt_tray_reference >/dev/null; then
+  echo "the programs did not dock in the tray:" >&2
+  cat "$work/dimwell.log" >&2
+  exit 1
+fi
+sleep "$SETTLE_SECONDS"
 
-rss_kib=$(awk '/^VmRSS:/ {print $2}' "/proc/$program_pid/status")
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
-before=$(cpu_ticks)
+start_dimwell=$(rss_kib "$dimwell")
+start_yardstick=$(rss_kib "$yardstick")
+cpu_dimwell=$(cpu_ticks "$dimwell")
+cpu_yardstick=$(cpu_ticks "$yardstick")
 sleep "$idle"
-after=$(cpu_ticks)
+ticks_per_second=$(getconf CLK_TCK)
+per_minute() { echo $((($1 - $2) * 1000 * 60 / ticks_per_second / idle)); }
+idle_cpu_dimwell=$(per_minute "$(cpu_ticks "$dimwell")" "$cpu_dimwell")
+idle_cpu_yardstick=$(per_minute "$(cpu_ticks "$yardstick")" "$cpu_yardstick")
+idle_dimwell=$(rss_kib "$dimwell")
+idle_yardstick=$(rss_kib "$yardstick")
 
-cpu_ms=$(((after - before) * 1000 / ticks_per_second))
-echo "resident memory after start-up: $((rss_kib / 1024)) MiB ($rss_kib KiB)"
-echo "CPU time while idle: $cpu_ms ms in $idle s, $((cpu_ms * 60 / idle)) ms per minute"
+# Settings from the tray menu, as a user opens it; closed with the window's close button.
+read -r x y w h < <(window_geometry "$(tray_icon dimwell)")
+x_call xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" sleep 0.2 click 3
+wait_until "$REACTION_SECONDS" menu_window >/dev/null || { echo "no tray menu" >&2; exit 1; }
+for ((i = 0; i < MENU_SETTINGS_FROM_END; i++)); do x_call xdotool key Up; done
+x_call xdotool key Return
+window=$(wait_until "$REACTION_SECONDS" settings_window dimwell >/dev/null &&
+  settings_window dimwell) || { echo "the settings window did not open" >&2; exit 1; }
+sleep "$SETTLE_SECONDS"
+open_dimwell=$(rss_kib "$dimwell")
+python3 scripts/figures/close_window.py "$window"
+wait_until "$REACTION_SECONDS" settings_closed || { echo "the settings window stayed" >&2; exit 1; }
+sleep "$SETTLE_SECONDS"
+closed_dimwell=$(rss_kib "$dimwell")
+
+echo "Resident memory and idle CPU on Xvfb with trayer; dimwell --demo / Qt 5 tray reference:"
+echo "  after start-up:         $(mib "$start_dimwell") / $(mib "$start_yardstick")"
+echo "  after $idle s idle:      $(mib "$idle_dimwell") / $(mib "$idle_yardstick")"
+echo "  CPU per idle minute:    $idle_cpu_dimwell ms / $idle_cpu_yardstick ms"
+echo "  settings window open:   $(mib "$open_dimwell")"
+echo "  ... and closed again:   $(mib "$closed_dimwell")"

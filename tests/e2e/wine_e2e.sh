@@ -213,10 +213,10 @@ test_settings_window() {
     wait_until "$REACTION_SECONDS" registry_value_absent sync
 }
 
-# While the simulated panel takes its time, the loop's read-back may still find the old value;
-# the loop sends the value again on the next tick. Anything else is unexpected.
-only_panel_catching_up() {
-  ! grep -v -E '^\[[^]]*\] Device #1 brightness check failed: check 0 get [0-9]+$' "$1"
+# The demo's devices confirm a change on its first read-back, as good hardware does: the service
+# log stays quiet during normal use, with no failed check.
+quiet_log() {
+  ! grep . "$1"
 }
 
 icon_changed() {
@@ -246,8 +246,8 @@ test_dimming_click() {
     less_white_shown "$before" "$after"
   sleep "$BRIGHTNESS_SETTLE_SECONDS"
   service_log "$log" "$lines_before" >"$out/dimming.log"
-  check "the service log shows nothing unexpected after the click" \
-    only_panel_catching_up "$out/dimming.log"
+  check "the service log shows nothing after the click (no failed check)" \
+    quiet_log "$out/dimming.log"
 }
 
 # --- main -------------------------------------------------------------------------------------

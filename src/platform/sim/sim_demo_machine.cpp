@@ -22,7 +22,6 @@ SimMachine DemoMachine() {
   SimPanel panel = WmiScreen(ModelScreen(kPanelModel, kPanelInstance));
   panel.brightness = 40;
   panel.levels = std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-  panel.latencyMs = 30;
   machine.panels.push_back(panel);
 
   // WMI identifies the external Dell, but cannot dim it.
@@ -42,19 +41,18 @@ SimMachine DemoMachine() {
                              .maximum = 0,
                              .getBrightnessError = kErrorGraphicsDdcciInvalidData}}}));
 
-  machine.desktop.push_back(
-      Desktop({.handle = 0x10002,
-               .displayNumber = 2,
-               .model = kDellModel,
-               .instance = kDellInstance,
-               .physical = {{.handle = 0x22,
-                             .minimum = 0,
-                             .current = 70,
-                             .maximum = 100,
-                             .capabilities =
-                                 "(prot(monitor)type(LCD)model(U2415)cmds(01 02 03 07 0C E3 "
-                                 "F3)vcp(02 04 05 08 10 12 14(05 08 0B) 16 18 1A)mccs_ver(2.1))",
-                             .latencyMs = 60}}}));
+  machine.desktop.push_back(Desktop(
+      {.handle = 0x10002,
+       .displayNumber = 2,
+       .model = kDellModel,
+       .instance = kDellInstance,
+       .physical = {{.handle = 0x22,
+                     .minimum = 0,
+                     .current = 70,
+                     .maximum = 100,
+                     .capabilities =
+                         "(prot(monitor)type(LCD)model(U2415)cmds(01 02 03 07 0C E3 "
+                         "F3)vcp(02 04 05 08 10 12 14(05 08 0B) 16 18 1A)mccs_ver(2.1))"}}}));
 
   machine.desktop.push_back(
       Desktop({.handle = 0x10003,
@@ -65,8 +63,7 @@ SimMachine DemoMachine() {
                              .minimum = 10,
                              .current = 55,
                              .maximum = 80,
-                             .capabilities = "(prot(monitor)type(LCD)model(GW2480)vcp(10 12))",
-                             .latencyMs = 40}}}));
+                             .capabilities = "(prot(monitor)type(LCD)model(GW2480)vcp(10 12))"}}}));
 
   return machine;
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QStringList>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -144,6 +146,32 @@ TEST(QtFontRegistryTest, UnknownResourceIsNoFont) {
   EXPECT_EQ(fonts.Add(2), 0u);
   EXPECT_EQ(fonts.Add(0), 0u);
   fonts.Remove(0);
+}
+
+// The indicator font list's three Windows faces stand for three different installed faces (the
+// test machine has Debian's DejaVu faces and no Windows ones), and the number drawn in each looks
+// different; a face outside the list is left to fontconfig as named.
+TEST(InstalledFaceTest, EachIndicatorFontEntryDrawsTheNumberInAFaceOfItsOwn) {
+  const std::vector<std::string> entries{"Tahoma", "Arial", "Trebuchet MS"};
+  const QStringList installed = QFontDatabase().families();
+  QStringList faces;
+  QtTextRasteriser text;
+  std::vector<platform::CoverageImage> numbers;
+  for (const std::string& entry : entries) {
+    const QString face = InstalledFace(entry);
+    EXPECT_TRUE(installed.contains(face, Qt::CaseInsensitive))
+        << entry << " -> " << face.toStdString();
+    EXPECT_FALSE(faces.contains(face)) << entry << " -> " << face.toStdString();
+    faces.append(face);
+    EXPECT_EQ(QFontInfo(ToQFont({entry, -16}, true)).family(), face) << entry;
+    numbers.push_back(text.RenderAntialiased({entry, -16}, "42", 24, 24));
+  }
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    for (size_t j = i + 1; j < numbers.size(); ++j)
+      EXPECT_NE(numbers[i].coverage, numbers[j].coverage) << entries[i] << " / " << entries[j];
+  }
+  EXPECT_EQ(InstalledFace("Font Awesome 5 Free Solid"), "Font Awesome 5 Free Solid");
+  EXPECT_EQ(InstalledFace(""), "");
 }
 
 }  // namespace

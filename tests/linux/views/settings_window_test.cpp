@@ -13,11 +13,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "linux/views/qt_printers.h"
 #include "platform/linux/views/settings_window.h"
 #include "platform/sim/sim_demo_machine.h"
+#include "settings/settings_store.h"
 #include "support/program_fixture.h"
 
 namespace dimwell::linux_platform::views {
@@ -37,18 +42,30 @@ class SettingsWindowTest : public ::testing::Test {
   SettingsWindowTest() : controller(program.Start()), window(controller) {}
 
   template <typename Widget>
-  Widget* Find(const ui::TControl& control) const {
+  Widget* Find(const ui::TControl& control) {
     auto* widget = window.Widget().findChild<Widget*>(QString::fromStdString(control.Name()));
     EXPECT_NE(widget, nullptr) << control.Name();
     return widget;
   }
   // The control's place in the window's pixels, as the form gives it, at the screen's DPI.
-  QRect Expected(const ui::TControl& control) const {
-    const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
-    return scale.Scale(AbsoluteBounds(control));
+  QRect Expected(const ui::TControl& control,
+                 double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch()) const {
+    return DpiScale(dpi).Scale(AbsoluteBounds(control));
   }
-  QRect Actual(const QWidget* widget) const {
+  QRect Actual(const QWidget* widget) {
     return {widget->mapTo(&window.Widget(), QPoint(0, 0)), widget->size()};
+  }
+  // The window fits its controls to the desktop's fonts: each is where the form puts it, or right
+  // of it or below it when a text before it needed more room, and at least as large.
+  void ExpectAtOrBeyondItsPlace(
+      const QWidget* widget, const ui::TControl& control,
+      double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch()) {
+    const QRect actual = Actual(widget);
+    const QRect expected = Expected(control, dpi);
+    EXPECT_GE(actual.left(), expected.left()) << control.Name();
+    EXPECT_GE(actual.top(), expected.top()) << control.Name();
+    EXPECT_GE(actual.width(), expected.width()) << control.Name();
+    EXPECT_GE(actual.height(), expected.height()) << control.Name();
   }
   int ErrorLines() {
     int errors = 0;
@@ -72,7 +89,7 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     EXPECT_FALSE(model->Caption().empty()) << model->Name();
     EXPECT_EQ(box->text().toStdString(), model->Caption());
     EXPECT_EQ(box->isChecked(), model->Checked());
-    EXPECT_EQ(Actual(box), Expected(*model)) << model->Name();
+    ExpectAtOrBeyondItsPlace(box, *model);
   }
   const std::vector<const ui::TComboBox*> combos{&controller.ComboBox1, &controller.ComboBox2,
                                                  &controller.ComboBox3};
@@ -81,7 +98,7 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), static_cast<int>(model->Items().size()));
     EXPECT_EQ(combo->currentText().toStdString(), model->Text());
-    EXPECT_EQ(Actual(combo), Expected(*model)) << model->Name();
+    ExpectAtOrBeyondItsPlace(combo, *model);
   }
   const std::vector<const ui::TLabel*> labels{&controller.Label1, &controller.Label2,
                                               &controller.Label3, &controller.Label4,
@@ -91,7 +108,7 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(model->Caption().empty()) << model->Name();
     EXPECT_EQ(label->text().toStdString(), model->Caption());
-    EXPECT_EQ(Actual(label).topLeft(), Expected(*model).topLeft()) << model->Name();
+    ExpectAtOrBeyondItsPlace(label, *model);
   }
   // The measuring label never shows.
   ASSERT_NE(Find<QLabel>(controller.Label5), nullptr);
@@ -100,20 +117,20 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
   const auto* group = Find<QGroupBox>(controller.GroupBox1);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->title().toStdString(), controller.GroupBox1.Caption());
-  EXPECT_EQ(Actual(group), Expected(controller.GroupBox1));
+  ExpectAtOrBeyondItsPlace(group, controller.GroupBox1);
 
   const auto* edit = Find<QLineEdit>(controller.Edit1);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text().toStdString(), controller.Edit1.Text());
-  EXPECT_EQ(Actual(edit), Expected(controller.Edit1));
+  ExpectAtOrBeyondItsPlace(edit, controller.Edit1);
   const auto* button = Find<QPushButton>(controller.Button1);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text().toStdString(), controller.Button1.Caption());
-  EXPECT_EQ(Actual(button), Expected(controller.Button1));
+  ExpectAtOrBeyondItsPlace(button, controller.Button1);
 
   const auto* tabs = Find<QTabWidget>(controller.PageControl1);
   ASSERT_NE(tabs, nullptr);
-  EXPECT_EQ(Actual(tabs), Expected(controller.PageControl1));
+  ExpectAtOrBeyondItsPlace(tabs, controller.PageControl1);
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0).toStdString(), controller.TabSheet1.Caption());
   EXPECT_EQ(tabs->tabText(1).toStdString(), controller.TabSheet2.Caption());
@@ -133,8 +150,28 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
 
   EXPECT_EQ(window.Widget().windowTitle().toStdString(), controller.Form.Caption());
   const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
-  EXPECT_EQ(window.Widget().size(),
-            QSize(scale.Scale(kFormClientWidth), scale.Scale(kFormClientHeight)));
+  EXPECT_GE(window.Widget().width(), scale.Scale(kFormClientWidth));
+  EXPECT_GE(window.Widget().height(), scale.Scale(kFormClientHeight));
+}
+
+TEST_F(SettingsWindowTest, MakesNoWidgetBeforeTheSettingsShowAndKeepsThemAfter) {
+  EXPECT_FALSE(window.Made());
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+  EXPECT_TRUE(QGuiApplication::allWindows().isEmpty());
+
+  controller.Settinger();
+  ASSERT_TRUE(window.Made());
+  EXPECT_TRUE(window.Widget().isVisible());
+  // Made late, the views show what the program set before.
+  const auto* log = Find<QPlainTextEdit>(controller.Log);
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(log->toPlainText().isEmpty());
+  EXPECT_EQ(Find<QCheckBox>(controller.CheckBox1)->text().toStdString(),
+            controller.CheckBox1.Caption());
+
+  window.Widget().close();
+  EXPECT_TRUE(window.Made());
+  EXPECT_FALSE(window.Widget().isVisible());
 }
 
 TEST_F(SettingsWindowTest, FollowsTheDpiOfItsScreen) {
@@ -142,16 +179,88 @@ TEST_F(SettingsWindowTest, FollowsTheDpiOfItsScreen) {
   const DpiScale scale(kDpi);
   emit window.Widget().windowHandle()->screen()->logicalDotsPerInchChanged(kDpi);
 
-  EXPECT_EQ(window.Widget().size(),
-            QSize(scale.Scale(kFormClientWidth), scale.Scale(kFormClientHeight)));
+  EXPECT_GE(window.Widget().width(), scale.Scale(kFormClientWidth));
+  EXPECT_GE(window.Widget().height(), scale.Scale(kFormClientHeight));
   const auto* box = Find<QCheckBox>(controller.CheckBox3);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Actual(box), scale.Scale(AbsoluteBounds(controller.CheckBox3)));
+  ExpectAtOrBeyondItsPlace(box, controller.CheckBox3, kDpi);
   EXPECT_EQ(box->font().pixelSize(), scale.Scale(-kFormFontHeight));
   const auto* tabs = Find<QTabWidget>(controller.PageControl1);
   ASSERT_NE(tabs, nullptr);
-  EXPECT_EQ(Actual(tabs), scale.Scale(AbsoluteBounds(controller.PageControl1)));
+  ExpectAtOrBeyondItsPlace(tabs, controller.PageControl1, kDpi);
 }
+
+// Every caption in full, in each language, in the fonts this machine has (Debian's DejaVu faces
+// stand in for the form's Windows faces, and are wider): no text is cut, no control runs into
+// another or over the frame of its group.
+class SettingsWindowTextsTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  SettingsWindowTextsTest() {
+    program.sim.registry.SetText(kSettingsKey, "lang", GetParam());
+    program.Start();
+    window.emplace(*program.controller);
+  }
+
+  test::ProgramFixture program{sim::DemoMachine()};
+  std::optional<SettingsWindow> window;
+};
+
+// A widget's text fits it: what its size hint asks, or for a word-wrapped label the height of its
+// lines at its width.
+void ExpectTextFits(const QWidget* widget) {
+  const std::string name = widget->objectName().toStdString();
+  if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap()) {
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+  } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << name;
+  } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+    EXPECT_LE(group->minimumSizeHint().width(), group->width()) << name;
+  } else if (const auto* tabs = qobject_cast<const QTabWidget*>(widget)) {
+    // The tab bar's size hint is every tab at its full caption.
+    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width()) << name;
+  } else if (qobject_cast<const QLineEdit*>(widget) == nullptr) {
+    EXPECT_LE(widget->sizeHint().width(), widget->width()) << name;
+    EXPECT_LE(widget->sizeHint().height(), widget->height()) << name;
+  }
+}
+
+TEST_P(SettingsWindowTextsTest, EveryCaptionFitsItsControlAndNoControlRunsIntoAnother) {
+  QWidget& frame = window->Widget();
+  const auto* group = frame.findChild<QGroupBox*>("GroupBox1");
+  ASSERT_NE(group, nullptr);
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect groupInside = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxContents, group);
+
+  for (const QWidget* parent : {&frame, static_cast<QWidget*>(const_cast<QGroupBox*>(group))}) {
+    std::vector<const QWidget*> shown;
+    for (const QObject* child : parent->children()) {
+      const auto* widget = qobject_cast<const QWidget*>(child);
+      if (widget == nullptr || widget->isHidden() || widget->isWindow()) continue;
+      shown.push_back(widget);
+      ExpectTextFits(widget);
+      const QRect inside = parent == &frame ? frame.rect() : groupInside;
+      EXPECT_TRUE(inside.contains(widget->geometry()))
+          << widget->objectName().toStdString() << " "
+          << ::testing::PrintToString(widget->geometry()) << " in "
+          << ::testing::PrintToString(inside);
+    }
+    EXPECT_GE(shown.size(), 2U);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->objectName().toStdString() << " and "
+            << shown[j]->objectName().toStdString();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, SettingsWindowTextsTest,
+                         ::testing::Values("Русский", "Українська", "English"));
 
 TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
   EXPECT_FALSE(window.Widget().isVisible());

@@ -4,7 +4,7 @@
 //   LinuxSystemInfo      the user's locale, uname, /proc, the program's version
 //   LinuxRegistry        the settings file and the autostart entry under $XDG_CONFIG_HOME
 //   LinuxLocaleRules     the user's glibc locale
-//   LinuxCrypto          SHA-1 through OpenSSL
+//   QtCrypto             SHA-1 through Qt
 //   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
 //   LinuxWmi             laptop panels of the kernel's backlight class, written through logind
 //   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
@@ -28,6 +28,7 @@
 #include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
+#include "platform/linux/qt/qt_crypto.h"
 #include "platform/linux/qt/qt_event_loop.h"
 #include "platform/linux/qt/qt_font_registry.h"
 #include "platform/linux/qt/qt_text.h"
@@ -56,7 +57,7 @@ class LinuxPlatform {
   linux_platform::LinuxSystemInfo system;
   linux_platform::LinuxRegistry registry;
   linux_platform::LinuxLocaleRules locale;
-  linux_platform::LinuxCrypto crypto;
+  QtCrypto crypto;
   QtFontRegistry fonts;
   linux_platform::LinuxShell shell;
   linux_platform::LinuxWmi wmi;

@@ -27,6 +27,10 @@ bool DemoRequested(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program draws nothing with OpenGL. Without this, Qt's X11 platform loads Mesa (libGL, its
+  // software rasteriser and LLVM, some 55 MB resident) with the first window it makes, a menu or
+  // the settings window. A value the user set stays.
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication application(argc, argv);
   // The program lives in the tray: closing the settings window only hides it.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -6,10 +6,29 @@
 // Needs a QGuiApplication.
 #pragma once
 
+#include <QString>
+#include <string>
+
 #include "platform/linux/system/linux_shell.h"
 #include "platform/shell.h"
 
 namespace dimwell::linux_qt {
+
+// The face that stands in for the indicator font `face` on this system. The indicator font list
+// offers Windows faces ("Tahoma", "Arial", "Trebuchet MS", the values the settings store), which a
+// Linux desktop seldom has; each takes the first installed face of its row below that no row
+// before it took, so that the three entries show three different faces wherever the system has
+// three. Any other face, or one whose row finds nothing, is left to fontconfig's own matching.
+//
+//   Tahoma         Tahoma, Verdana, DejaVu Sans
+//   Arial          Arial, Liberation Sans, Arimo, Nimbus Sans, FreeSans, DejaVu Sans Condensed,
+//                  DejaVu Serif
+//   Trebuchet MS   Trebuchet MS, Fira Sans, Noto Sans, Cantarell, Ubuntu, DejaVu Sans Light,
+//                  DejaVu Sans Mono
+//
+// (Debian's fonts-dejavu-core alone: DejaVu Sans, DejaVu Serif, DejaVu Sans Mono; with
+// fonts-liberation2: DejaVu Sans, Liberation Sans, ...). The installed faces are read once.
+QString InstalledFace(const std::string& face);
 
 class QtFontRegistry final : public linux_platform::FontRegistry {
  public:

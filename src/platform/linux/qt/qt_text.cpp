@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/linux/qt/qt_font_registry.h"
+
 namespace dimwell::linux_qt {
 namespace {
 
@@ -66,7 +68,8 @@ platform::CoverageImage Render(const platform::FontSpec& fontSpec, std::string_v
 }  // namespace
 
 QFont ToQFont(const platform::FontSpec& fontSpec, bool antialiased) {
-  QFont font(ToQString(fontSpec.face));
+  // The indicator's Windows faces stand for faces this system has.
+  QFont font(InstalledFace(fontSpec.face));
   font.setStyleStrategy(antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
   if (fontSpec.height < 0) {
     font.setPixelSize(-fontSpec.height);

@@ -1,5 +1,7 @@
 #include "platform/linux/views/button_view.h"
 
+#include <QFontMetrics>
+
 namespace dimwell::linux_platform::views {
 
 ButtonView::ButtonView(ui::TButton& model, QWidget* parent, DpiScale& scale)
@@ -11,6 +13,14 @@ ButtonView::ButtonView(ui::TButton& model, QWidget* parent, DpiScale& scale)
   Connect(button_, &QPushButton::clicked,
           [this] { FromUser("click", [this] { model_.UserClick(); }); });
   Follow();
+}
+
+QSize ButtonView::Needed(QSize design) const {
+  // The caption with a margin of half a line on each side; the style's size hint asks a text
+  // button to be far wider than the window's one-glyph button.
+  const QFontMetrics metrics = button_->fontMetrics();
+  return design.expandedTo(
+      QSize(metrics.horizontalAdvance(button_->text()) + metrics.height(), metrics.height()));
 }
 
 void ButtonView::Mirror() {

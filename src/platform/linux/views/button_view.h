@@ -14,6 +14,7 @@ class ButtonView final : public ControlView {
 
  private:
   void Mirror() override;
+  QSize Needed(QSize design) const override;
 
   ui::TButton& model_;
   QPushButton* button_;

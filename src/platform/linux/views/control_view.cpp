@@ -20,6 +20,7 @@ void ControlView::Follow() {
 void ControlView::OnModelChanged() {
   if (model_.Font() != appliedFont_) Layout();
   MirrorNow();
+  if (onContentChange_) onContentChange_();
 }
 
 void ControlView::MirrorNow() {
@@ -53,6 +54,14 @@ QFont ControlView::WidgetFont() const {
 }
 
 QRect ControlView::Placement() const {
+  return DesignPlacement();
+}
+
+QSize ControlView::Needed(QSize design) const {
+  return design.expandedTo(widget_->sizeHint());
+}
+
+QRect ControlView::DesignPlacement() const {
   const QRect place = scale_.Scale(AbsoluteBounds(model_));
   if (model_.Parent() == nullptr) return place;
   // Scaled in the window's pixels and then made relative, so that rounding puts the control where

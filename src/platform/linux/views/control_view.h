@@ -37,6 +37,22 @@ class ControlView {
   virtual void Layout();
   // From now on the parent's layout places the widget (the content of a tab page).
   void FillParent();
+  bool FillsParent() const { return fillsParent_; }
+
+  // For the window's fitting of the controls to their texts (fit_layout.h):
+  const ui::TControl& Model() const { return model_; }
+  // The model's place at the scale's DPI, relative to the parent widget.
+  QRect DesignPlacement() const;
+  // The size the widget's content needs at least, given the designed size (a width or height of 0
+  // where the control sizes to its content): by default the widget's size hint where it is larger.
+  virtual QSize Needed(QSize design) const;
+  // Puts the widget at `place`, in pixels of its parent widget.
+  void Place(const QRect& place) { widget_->setGeometry(place); }
+  // Called after the model changed what the widget shows (a caption, a font), so that the window
+  // fits its controls again.
+  void SetOnContentChange(std::function<void()> onContentChange) {
+    onContentChange_ = std::move(onContentChange);
+  }
 
  protected:
   // `widget` has its parent; it is named after the model control.
@@ -74,6 +90,7 @@ class ControlView {
   // The receiver of the widget's signals: they end with the view, while the widget lives on until
   // its window goes.
   QObject connections_;
+  std::function<void()> onContentChange_;
   platform::FontSpec appliedFont_;
   bool fillsParent_ = false;
   bool mirroring_ = false;

@@ -13,6 +13,11 @@ EditView::EditView(ui::TEdit& model, QWidget* parent, DpiScale& scale)
   Follow();
 }
 
+QSize EditView::Needed(QSize design) const {
+  // Its width is the design's: the size hint asks room for many more characters than a colour has.
+  return design.expandedTo(QSize(0, edit_->minimumSizeHint().height()));
+}
+
 void EditView::Mirror() {
   // Text the user typed comes back unchanged and leaves the cursor where it is.
   const QString text = QString::fromStdString(model_.Text());

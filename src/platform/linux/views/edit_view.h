@@ -14,6 +14,7 @@ class EditView final : public ControlView {
 
  private:
   void Mirror() override;
+  QSize Needed(QSize design) const override;
 
   ui::TEdit& model_;
   QLineEdit* edit_;

@@ -9,6 +9,11 @@ GroupBoxView::GroupBoxView(ui::TGroupBox& model, QWidget* parent, DpiScale& scal
   Follow();
 }
 
+QSize GroupBoxView::Needed(QSize design) const {
+  // Its title; the window fits its controls into it.
+  return design.expandedTo(box_->minimumSizeHint());
+}
+
 void GroupBoxView::Mirror() {
   box_->setTitle(QString::fromStdString(model_.Caption()));
 }

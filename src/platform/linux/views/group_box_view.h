@@ -13,6 +13,7 @@ class GroupBoxView final : public ControlView {
 
  private:
   void Mirror() override;
+  QSize Needed(QSize design) const override;
 
   ui::TGroupBox& model_;
   QGroupBox* box_;

@@ -18,6 +18,12 @@ void LabelView::Mirror() {
   if (!model_.WordWrap()) Layout();
 }
 
+QSize LabelView::Needed(QSize design) const {
+  // A word-wrapped label keeps its width and needs the height of its lines.
+  if (model_.WordWrap()) return design.expandedTo(QSize(0, label_->heightForWidth(design.width())));
+  return ControlView::Needed(design);
+}
+
 QRect LabelView::Placement() const {
   QRect place = ControlView::Placement();
   if (!model_.WordWrap()) place.setSize(label_->sizeHint());

@@ -16,6 +16,7 @@ class LabelView final : public ControlView {
  private:
   void Mirror() override;
   QRect Placement() const override;
+  QSize Needed(QSize design) const override;
 
   ui::TLabel& model_;
   QLabel* label_;

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/linux/views/combo_box_view.h"
 #include "platform/linux/views/doc_view.h"
 #include "platform/linux/views/edit_view.h"
+#include "platform/linux/views/fit_layout.h"
 #include "platform/linux/views/group_box_view.h"
 #include "platform/linux/views/label_view.h"
 #include "platform/linux/views/log_view.h"
@@ -24,6 +26,9 @@ namespace dimwell::linux_platform::views {
 namespace {
 
 // A fixed frame with the window menu, the minimise and the close button only, as on Windows.
+// The least gap, at 96 DPI, after a label that sizes to its text.
+constexpr int kLeastSpacing = 6;
+
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
@@ -48,20 +53,8 @@ class SettingsWindow::Frame final : public QWidget {
 };
 
 SettingsWindow::SettingsWindow(SettingsForm& form)
-    : form_(form),
-      scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch()),
-      frame_(std::make_unique<Frame>([this] { form_.Form.Close(); })) {
-  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
-  CreateViews();
-  // The native window exists from here on, so that its screen can be followed before it shows.
-  frame_->winId();
-  QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.get(),
-                   [this](QScreen* screen) {
-                     GuardCallback("Screen change", [this, screen] { FollowScreen(screen); });
-                   });
-  FollowScreen(frame_->windowHandle()->screen());
-  PlaceCentred();
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
+    : form_(form), scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch()) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
                    [this](QSessionManager& manager) {
                      bool mayEnd = true;
                      GuardCallback("End-of-session query",
@@ -74,8 +67,25 @@ SettingsWindow::SettingsWindow(SettingsForm& form)
 
 SettingsWindow::~SettingsWindow() = default;
 
-QWidget& SettingsWindow::Widget() const {
+QWidget& SettingsWindow::Widget() {
+  if (!Made()) Make();
   return *frame_;
+}
+
+void SettingsWindow::Make() {
+  frame_ = std::make_unique<Frame>([this] { form_.Form.Close(); });
+  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
+  CreateViews();
+  for (const auto& view : views_)
+    view->SetOnContentChange([this] { Arrange(); });
+  // The native window exists from here on, so that its screen can be followed before it shows.
+  frame_->winId();
+  QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.get(),
+                   [this](QScreen* screen) {
+                     GuardCallback("Screen change", [this, screen] { FollowScreen(screen); });
+                   });
+  FollowScreen(frame_->windowHandle()->screen());
+  PlaceCentred();
 }
 
 void SettingsWindow::CreateViews() {
@@ -127,13 +137,45 @@ void SettingsWindow::Rescale(double dpi) {
   frame_->setFont(scale_.Font({kFormFontName, kFormFontHeight}));
   for (const auto& view : views_)
     view->Layout();
+  Arrange();
+}
+
+void SettingsWindow::Arrange() {
+  // Placing a control changes no model, but a view's mirroring may run while the window fits.
+  if (arranging_) return;
+  arranging_ = true;
+  frame_->setFixedSize(
+      FitChildren(nullptr, QSize(scale_.Scale(kFormClientWidth), scale_.Scale(kFormClientHeight))));
+  arranging_ = false;
+}
+
+QSize SettingsWindow::FitChildren(const ui::TControl* container, QSize designSize) {
+  std::vector<ControlView*> children;
+  std::vector<FitItem> items;
+  for (const auto& view : views_) {
+    if (view->Model().Parent() != container || view->FillsParent() || view->Widget()->isHidden())
+      continue;
+    const QRect design = view->DesignPlacement();
+    QSize needed = view->Needed(design.size());
+    const bool holdsControls = std::any_of(views_.begin(), views_.end(), [&](const auto& other) {
+      return other->Model().Parent() == &view->Model();
+    });
+    if (holdsControls) needed = needed.expandedTo(FitChildren(&view->Model(), design.size()));
+    children.push_back(view.get());
+    items.push_back({design, needed});
+  }
+  const FitResult fitted = Fit(items, designSize, scale_.Scale(kLeastSpacing));
+  for (size_t i = 0; i < children.size(); ++i)
+    children[i]->Place(fitted.places[i]);
+  return fitted.size;
 }
 
 void SettingsWindow::FollowVisibility(bool visible) {
   if (!visible) {
-    frame_->hide();
+    if (Made()) frame_->hide();
     return;
   }
+  if (!Made()) Make();
   // Shown from the tray menu while minimised, the window comes back to its place.
   if (frame_->isMinimized()) {
     frame_->showNormal();

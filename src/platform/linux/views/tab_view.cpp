@@ -1,5 +1,6 @@
 #include "platform/linux/views/tab_view.h"
 
+#include <QTabBar>
 #include <utility>
 
 namespace dimwell::linux_platform::views {
@@ -29,6 +30,11 @@ void TabView::Layout() {
   ControlView::Layout();
   for (const Page& page : pages_)
     page.content->Layout();
+}
+
+QSize TabView::Needed(QSize design) const {
+  // Every tab's caption in full; the pages scroll.
+  return design.expandedTo(QSize(tabs_->tabBar()->sizeHint().width(), 0));
 }
 
 void TabView::Mirror() {

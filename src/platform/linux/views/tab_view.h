@@ -26,6 +26,7 @@ class TabView final : public ControlView {
   };
 
   void Mirror() override;
+  QSize Needed(QSize design) const override;
   void MirrorCaption(int index);
 
   ui::TPageControl& model_;
