@@ -16,8 +16,8 @@ inline constexpr int kFailureExitCode = 1;
 int RunEntry(const std::function<int()>& program);
 
 // Runs the program on `seams` (the platform's own, or with the demo machine's devices) and answers
-// its exit code. Every service-log entry is also written to stderr. SIGTERM, SIGINT, the session
-// manager's request to save before the session ends (commitDataRequest) and a quit of the
+// its exit code. Every service-log entry is also written to stderr. SIGTERM, SIGINT, SIGHUP, the
+// session manager's request to save before the session ends (commitDataRequest) and a quit of the
 // application from outside (QCoreApplication::quit, which ends the event loop; aboutToQuit is
 // never emitted, since the program runs its own QEventLoop rather than QCoreApplication::exec)
 // end the program as the end of a Windows session does: nothing acts any more, the icon, font and
