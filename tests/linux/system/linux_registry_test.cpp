@@ -99,7 +99,7 @@ TEST_F(LinuxRegistryTest, NonTextValueReadsWithItsType) {
             RegistryValue::Type::DWord);
 }
 
-TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndDroppedByTheNextWrite) {
+TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndKeptByTheNextWrite) {
   TempDir::Write(registry.SettingsFile(),
                  "sz sync=\n"
                  "sz color=\\q\n"
@@ -117,14 +117,16 @@ TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndDroppedByTheNextWrite) {
   EXPECT_NE(reports[0].find(" line 2 "), std::string::npos) << reports[0];
   EXPECT_NE(reports[1].find(" line 3 "), std::string::npos) << reports[1];
 
-  // Deleting a value that is not there still rewrites a damaged file.
+  // Deleting a value that is not there changes nothing; a change keeps the damaged lines as they
+  // stand, in their places.
+  const std::string before = SettingsText();
   ASSERT_TRUE(Open(kSettingsKey, RegistryAccess::Write)->DeleteValue(kTrackValue));
-  const std::string rewritten = SettingsText();
-  EXPECT_EQ(rewritten.find("junk"), std::string::npos) << rewritten;
-  EXPECT_EQ(rewritten.find("\\q"), std::string::npos) << rewritten;
+  EXPECT_EQ(SettingsText(), before);
+  ASSERT_TRUE(Open(kSettingsKey, RegistryAccess::Write)->WriteText(kStepValue, "20"));
+  EXPECT_EQ(SettingsText(), "sz sync=\nsz color=\\q\n\x01\x02\xFF junk\nsz step=20\n");
   auto reader = Open(kSettingsKey, RegistryAccess::Read);
   EXPECT_TRUE(reader->ValueExists(kSyncValue));
-  EXPECT_EQ(reader->Read(kStepValue)->text, "10");
+  EXPECT_EQ(reader->Read(kStepValue)->text, "20");
   EXPECT_EQ(reports.size(), 2u);
 }
 
