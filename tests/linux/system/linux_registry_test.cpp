@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <random>
 
 #include <filesystem>
 #include <string>
@@ -146,6 +152,51 @@ TEST_F(LinuxRegistryTest, AnotherInstancesWriteIsKept) {
       std::distance(std::filesystem::directory_iterator(registry.SettingsFile().parent_path()),
                     std::filesystem::directory_iterator()),
       1);
+}
+
+// Fault trial: a writer killed at any moment of a change leaves the old file or the new one, never
+// an empty or torn one; the temporary files such kills leave are removed at the next opening.
+TEST_F(LinuxRegistryTest, AKillDuringAChangeLeavesTheOldOrTheNewFile) {
+  // Large enough that a change takes a while, so that kills land inside one.
+  const std::string padding = "# " + std::string(256 * 1024, 'p') + "\n";
+  const std::string ten = padding + "sz step=10\n";
+  const std::string twenty = padding + "sz step=20\n";
+  TempDir::Write(registry.SettingsFile(), ten);
+  const std::filesystem::path folder = registry.SettingsFile().parent_path();
+  constexpr int kKills = 60;
+  std::mt19937 random(21);
+  std::uniform_int_distribution<useconds_t> delay(0, 4000);
+  const auto temporaries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator()) -
+           1;
+  };
+  int torn = 0;
+  // Each writer removes what the one killed before it left; counted after every kill.
+  std::ptrdiff_t leftByKills = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LinuxRegistry writer(dir.Root(), {});
+      for (int change = 0;; ++change) {
+        auto key = writer.OpenKey(kSettingsKey, RegistryAccess::Write, true);
+        if (key) static_cast<void>(key->WriteText(kStepValue, change % 2 == 0 ? "20" : "10"));
+      }
+    }
+    usleep(delay(random));
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string text = SettingsText();
+    if (text != ten && text != twenty) ++torn;
+    leftByKills += temporaries();
+  }
+  EXPECT_TRUE(Open(kSettingsKey, RegistryAccess::Read));
+  std::cout << "kill -9 trial: " << kKills << " kills, " << torn << " torn files, " << leftByKills
+            << " temporaries left by the kills, " << temporaries()
+            << " left after the next opening\n";
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(temporaries(), 0);
 }
 
 TEST_F(LinuxRegistryTest, AValueTooLongToReadBackIsNotWritten) {
