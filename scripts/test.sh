@@ -21,6 +21,8 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # notifier item of a tray host over D-Bus.
 timeout 10m tests/e2e/linux_e2e.sh "$build"
 timeout 10m tests/e2e/linux_sni_e2e.sh "$build"
+# Fault trials of the settings file and of one program per session (about half a minute).
+timeout 5m tests/e2e/linux_settings_trials.sh "$build"
 
 # The Debian package, made from an optimised build of the program alone, installed with apt,
 # started and removed again.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/linux/qt/linux_platform.h"
+#include "platform/linux/qt/single_instance.h"
 #include "platform/platform.h"
 
 namespace dimwell::linux_qt {
@@ -22,6 +23,9 @@ int RunEntry(const std::function<int()>& program);
 // never emitted, since the program runs its own QEventLoop rather than QCoreApplication::exec)
 // end the program as the end of a Windows session does: nothing acts any more, the icon, font and
 // hook are released, and the process exits.
-int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams);
+// `instance` holds the session's name: another start's request for the settings window shows it
+// (with a log line), and a restart releases the name before the successor starts.
+int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
+                    SingleInstance& instance);
 
 }  // namespace dimwell::linux_qt
