@@ -2,6 +2,10 @@
 // either taken as a value or reported as damaged, never both; the values taken are named once
 // each; and writing them out gives a file that reads back as exactly those values with no damage,
 // so that the rewrite after a damaged file keeps every good value.
+//
+// The same file handed over in pieces of any size reads the same; and a change of one value keeps
+// every other line byte for byte: the changed file reads back with that value changed, every other
+// value as it was, and the same damage apart from the changed value's own repeats.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +19,13 @@
 namespace dimwell::fuzz {
 namespace {
 
+using linux_platform::ApplySettingsPieces;
 using linux_platform::FormatSettingsFile;
 using linux_platform::ParseSettingsFile;
+using linux_platform::PlanSettingsChange;
 using linux_platform::SameValueName;
 using linux_platform::SettingsFileContent;
+using linux_platform::SettingsFileReader;
 
 bool SameEntries(const SettingsFileContent& a, const SettingsFileContent& b) {
   if (a.entries.size() != b.entries.size()) return false;
@@ -33,6 +40,62 @@ bool SameEntries(const SettingsFileContent& a, const SettingsFileContent& b) {
   return true;
 }
 
+bool SameEntry(const dimwell::linux_platform::SettingsEntry& l,
+               const dimwell::linux_platform::SettingsEntry& r) {
+  return l.name == r.name && l.value.type == r.value.type && l.value.text == r.value.text &&
+         l.value.number == r.value.number;
+}
+
+// Reads `text` in pieces whose sizes come from `seed`.
+SettingsFileContent ReadInPieces(std::string_view text, uint8_t seed) {
+  SettingsFileReader reader;
+  size_t step = seed % 7 + 1;
+  while (!text.empty()) {
+    const size_t take = std::min(step, text.size());
+    if (!reader.Feed(text.substr(0, take))) break;
+    text.remove_prefix(take);
+    step = step * 3 % 17 + 1;
+  }
+  return reader.Finish();
+}
+
+void CheckChange(const SettingsFileContent& content, std::string_view text, uint8_t selector) {
+  using dimwell::platform::RegistryValue;
+  // The value changed: one the file names (or a new one), set or removed.
+  std::string name = "new";
+  if (!content.entries.empty() && selector % 3 != 0)
+    name = content.entries[selector % content.entries.size()].name;
+  std::optional<RegistryValue> value;
+  if (selector % 2 == 0) value = RegistryValue{RegistryValue::Type::Text, "v\n=", 0};
+  const auto pieces = PlanSettingsChange(content, name, value);
+  FUZZ_CHECK(pieces.has_value());
+  const std::string changed = ApplySettingsPieces(*pieces, text);
+  if (pieces->empty()) {
+    FUZZ_CHECK(!value);
+    return;
+  }
+  const SettingsFileContent reread = ParseSettingsFile(changed);
+  if (content.unreadRest || reread.unreadRest) return;  // the limits cut both differently
+  size_t kept = 0;
+  for (const auto& entry : content.entries) {
+    if (SameValueName(entry.name, name)) continue;
+    const auto found = std::find_if(reread.entries.begin(), reread.entries.end(),
+                                    [&](const auto& e) { return SameEntry(e, entry); });
+    FUZZ_CHECK(found != reread.entries.end());
+    ++kept;
+  }
+  const auto mine = std::find_if(reread.entries.begin(), reread.entries.end(),
+                                 [&](const auto& e) { return SameValueName(e.name, name); });
+  FUZZ_CHECK((mine != reread.entries.end()) == value.has_value());
+  if (value) FUZZ_CHECK(mine->value.text == value->text && mine->name == name);
+  FUZZ_CHECK(reread.entries.size() == kept + (value ? 1 : 0));
+  const auto notRepeat = [&](const dimwell::linux_platform::SettingsDamage& d) {
+    return d.reason != "the value is named again";
+  };
+  FUZZ_CHECK(std::count_if(reread.damage.begin(), reread.damage.end(), notRepeat) ==
+             std::count_if(content.damage.begin(), content.damage.end(), notRepeat));
+}
+
 }  // namespace
 }  // namespace dimwell::fuzz
 
@@ -40,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell::fuzz;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const SettingsFileContent content = ParseSettingsFile(text);
+  const uint8_t seed = size > 0 ? data[0] : 0;
+  const SettingsFileContent inPieces = ReadInPieces(text, seed);
+  FUZZ_CHECK(SameEntries(content, inPieces) && content.damage.size() == inPieces.damage.size() &&
+             content.readEnd == inPieces.readEnd);
+  CheckChange(content, text, seed);
 
   const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   FUZZ_CHECK(content.entries.size() + content.damage.size() <= lines);

@@ -27,6 +27,8 @@ timeout 5m tests/e2e/linux_ddc_e2e.sh "$build"
 # and lxqt-panel's Status Notifier.
 timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" xfce
 timeout 3m tests/e2e/linux_hosts_e2e.sh "$build" lxqt
+# Fault trials of the settings file and of one program per session (about half a minute).
+timeout 5m tests/e2e/linux_settings_trials.sh "$build"
 
 # The Debian package, made from an optimised build of the program alone, installed with apt,
 # started and removed again.

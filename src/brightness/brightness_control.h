@@ -2,9 +2,16 @@
 // device (and under synchronisation every other active device) to a wanted value.
 //
 // Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
-// so the next call sends it again.
+// so the next call sends it again. A device that reports a value outside the range discovery
+// recorded is not at its target, whatever its recorded "brightness" says: the next call sends the
+// target again instead of only reading it back. Such a report is the device answering, so it
+// counts no error; it is logged once per reported value.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -30,6 +37,7 @@ class BrightnessControl {
   bool SetMonitorBrightnessExternal(const std::string& n, int brightness);
   // Verify mode (brightness >= 0): true when the device reports exactly `brightness`.
   // Read mode (-1): reads the current value. On success the record's "brightness" takes the value.
+  // A reported value outside the record's range confirms nothing and marks the device for a send.
   bool UpdateBrightness(const std::string& n, int brightness);
   // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
   bool SetBrightness(int brightness);
@@ -38,8 +46,26 @@ class BrightnessControl {
   // The record of a key the dispatcher hands over: always one of the device table's own keys.
   DeviceRecord Device(const std::string& n) { return DeviceRecord(ctx_.state.Devices()[n]); }
 
+  // The device's last report lay outside its range: its recorded "brightness" cannot be trusted
+  // to mean the device holds it.
+  // Brings every other active device to `value`, limited and snapped per device; stops at the
+  // first device that does not confirm.
+  bool FollowActiveDevice(int value);
+  bool MustSend(const std::string& n) const { return outOfRange_.contains(n); }
+  // How an attempt on `record` ends for its error count: a confirmed attempt clears it, a failed
+  // one adds 1, and one that failed only on a report outside the range leaves it as it is (the
+  // device answered every call).
+  void CountAttempt(DeviceRecord record, const std::string& n, bool confirmed) const;
+  // Notes a report of device `n` outside its range (logged when it differs from the last one
+  // noted) or, with nullopt, a report within it.
+  void NoteReport(const std::string& n, const DeviceRecord& record, std::optional<int64_t> outside);
+
   const Context& ctx_;
   OptionGetter syncOption_;
+  // Devices whose last report lay outside their range, with that report.
+  std::map<std::string, int64_t> outOfRange_;
+  // Devices whose last attempt failed on such a report alone.
+  std::set<std::string> reportOnly_;
 };
 
 // Level snapping: a value B that is no supported level of `record` moves down to the next lower

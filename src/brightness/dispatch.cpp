@@ -14,12 +14,6 @@ namespace {
 // again.
 constexpr int kNothingApplied = -1;
 
-// A confirmed attempt clears the count; the brightness loop disables a device whose failures pile
-// up.
-void CountAttempt(DeviceRecord record, bool confirmed) {
-  record.SetErrors(confirmed ? 0 : record.Errors() + 1);
-}
-
 // Limited by "max" first and by "min" second, so that "min" wins should the two ever cross.
 int LimitToRange(const DeviceRecord& record, int value) {
   return std::max(std::min(value, record.Max()), record.Min());
@@ -40,9 +34,10 @@ bool Send(BrightnessControl& control, const std::string& n, const DeviceRecord& 
                            : control.SetMonitorBrightnessExternal(n, value);
 }
 
-// Brings every other active device to `value`, limited and snapped per device; stops at the first
-// device that does not confirm.
-bool FollowActiveDevice(BrightnessControl& control, AppState& state, int value) {
+}  // namespace
+
+bool BrightnessControl::FollowActiveDevice(int value) {
+  AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
     const std::string n = key.ToString();
@@ -51,9 +46,10 @@ bool FollowActiveDevice(BrightnessControl& control, AppState& state, int value) 
     const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
     // A follower that already holds its target gets no command but is still read back: its own
     // buttons may have changed it.
-    const bool confirmed = (record.Brightness() == target || Send(control, n, record, target)) &&
-                           control.UpdateBrightness(n, target);
-    CountAttempt(record, confirmed);
+    const bool holds = record.Brightness() == target && !MustSend(n);
+    reportOnly_.erase(n);
+    const bool confirmed = (holds || Send(*this, n, record, target)) && UpdateBrightness(n, target);
+    CountAttempt(record, n, confirmed);
     if (!confirmed) {
       state.AppliedValue = kNothingApplied;
       return false;
@@ -63,7 +59,16 @@ bool FollowActiveDevice(BrightnessControl& control, AppState& state, int value) 
   return true;
 }
 
-}  // namespace
+void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& n,
+                                     bool confirmed) const {
+  // A confirmed attempt clears the count; the brightness loop disables a device whose failures
+  // pile up.
+  if (confirmed) {
+    record.SetErrors(0);
+  } else if (!reportOnly_.contains(n)) {
+    record.SetErrors(record.Errors() + 1);
+  }
+}
 
 bool BrightnessControl::SetBrightness(int brightness) {
   AppState& state = ctx_.state;
@@ -72,13 +77,15 @@ bool BrightnessControl::SetBrightness(int brightness) {
   if (!active) return false;
 
   bool confirmed = active->Active();
+  reportOnly_.erase(state.ActMon);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
-  if (confirmed && brightness >= 0 && active->Brightness() != brightness) {
+  if (confirmed && brightness >= 0 &&
+      (active->Brightness() != brightness || MustSend(state.ActMon))) {
     confirmed = Send(*this, state.ActMon, *active, brightness) &&
                 UpdateBrightness(state.ActMon, brightness);
   }
-  CountAttempt(*active, confirmed);
+  CountAttempt(*active, state.ActMon, confirmed);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
@@ -88,7 +95,7 @@ bool BrightnessControl::SetBrightness(int brightness) {
 
   const bool propagate =
       confirmed && brightness != state.AppliedValue && state.ActiveCount > 0 && syncOption_();
-  return propagate ? FollowActiveDevice(*this, state, brightness) : confirmed;
+  return propagate ? FollowActiveDevice(brightness) : confirmed;
 }
 
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {

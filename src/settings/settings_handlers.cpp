@@ -44,7 +44,7 @@ constexpr const char* kFontWriteFailure = "] ERROR! Writing the font value to th
 template <typename Write>
 void WriteSetting(const Context& ctx, std::string_view path, const char* failure, Write write) {
   auto key = ctx.platform.registry.OpenKey(path, platform::RegistryAccess::Write, true);
-  if (!key || !write(*key)) ctx.log.Write(failure);
+  if (!key || !write(*key)) LogRegistryFailure(ctx, failure);
 }
 
 // The value `name` holds `text` while `on` and is absent otherwise (deleting an absent value

@@ -25,7 +25,7 @@ std::unique_ptr<platform::RegistryKey> OpenExistingForReading(const Context& ctx
   constexpr platform::RegistryAccess kAccess = platform::RegistryAccess::Read;
   if (!ctx.platform.registry.KeyExists(path, kAccess)) return nullptr;
   auto key = ctx.platform.registry.OpenKey(path, kAccess, false);
-  if (!key) ctx.log.Write(failureEntry);
+  if (!key) LogRegistryFailure(ctx, failureEntry);
   return key;
 }
 
@@ -85,6 +85,11 @@ void ReadProgramKey(const Context& ctx, platform::RegistryKey& key, SettingsForm
 
 }  // namespace
 
+void LogRegistryFailure(const Context& ctx, std::string_view entry) {
+  if (const std::optional<std::string> said = ctx.platform.registry.FailureEntry(entry))
+    ctx.log.Write(*said);
+}
+
 bool SettingsMayAct(const AppState& state) {
   return !state.IsClosing() && state.Store != nullptr;
 }
@@ -125,7 +130,7 @@ void SaveActMon(const Context& ctx) {
   if (!SettingsMayAct(ctx.state)) return;
   auto key = ctx.platform.registry.OpenKey(kSettingsKey, platform::RegistryAccess::Write, true);
   if (!key || !key->WriteText(kActMonValue, ctx.state.ActMon)) {
-    ctx.log.Write("] ERROR! Writing the actmon value to the registry failed.");
+    LogRegistryFailure(ctx, "] ERROR! Writing the actmon value to the registry failed.");
   }
 }
 

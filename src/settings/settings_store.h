@@ -39,6 +39,9 @@ inline constexpr int kMaxStep = 100;
 
 // The settings routines and the settings window's handlers act only while RunState > 0 and Store
 // exists: nothing is read or written during shutdown.
+// Logs the failure of a registry access as `entry`, in the words of the platform's store.
+void LogRegistryFailure(const Context& ctx, std::string_view entry);
+
 bool SettingsMayAct(const AppState& state);
 
 // The autostart value's content: the running executable's full path in double quotes.

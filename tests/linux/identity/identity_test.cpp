@@ -83,6 +83,32 @@ TEST(DrmConnectors, ListsConnectorsWithStatusEdidAndDdcBus) {
   EXPECT_EQ(connectors[2].i2cBus, std::nullopt);
 }
 
+TEST(DrmConnectors, BusNumberTakesDecimalDigitsOnly) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"i2c-0", 0},
+      {"i2c-17", 17},
+      {"i2c-2147483647", 2147483647},
+      {"i2c--0", std::nullopt},
+      {"i2c--3", std::nullopt},
+      {"i2c-+3", std::nullopt},
+      {"i2c-", std::nullopt},
+      {"i2c-3a", std::nullopt},
+      {"i2c-2147483648", std::nullopt},
+      {"i2c- 3", std::nullopt},
+      {"ddc-3", std::nullopt},
+  };
+  for (const auto& [name, bus] : cases)
+    EXPECT_EQ(I2cBusNumber(name), bus) << name;
+  // The same through a connector's "ddc" link.
+  FakeSysfs sys;
+  const std::filesystem::path hdmi = sys.AddConnector("card1-HDMI-A-1", true, {});
+  std::filesystem::create_directories(sys.Root() / "bus/i2c--0");
+  std::filesystem::create_symlink(sys.Root() / "bus/i2c--0", hdmi / "ddc");
+  const std::vector<DrmConnector> connectors = ListDrmConnectors(sys.Root());
+  ASSERT_EQ(connectors.size(), 1u);
+  EXPECT_EQ(connectors[0].i2cBus, std::nullopt);
+}
+
 TEST(DrmConnectors, BacklightBelongsToTheConnectorHoldingIt) {
   FakeSysfs sys;
   const std::filesystem::path panel = sys.AddConnector("card1-eDP-1", true, MakeEdid("BOE", 1));

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <random>
 
 #include <filesystem>
 #include <string>
@@ -99,7 +105,7 @@ TEST_F(LinuxRegistryTest, NonTextValueReadsWithItsType) {
             RegistryValue::Type::DWord);
 }
 
-TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndDroppedByTheNextWrite) {
+TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndKeptByTheNextWrite) {
   TempDir::Write(registry.SettingsFile(),
                  "sz sync=\n"
                  "sz color=\\q\n"
@@ -117,14 +123,16 @@ TEST_F(LinuxRegistryTest, DamagedLinesAreReportedOnceAndDroppedByTheNextWrite) {
   EXPECT_NE(reports[0].find(" line 2 "), std::string::npos) << reports[0];
   EXPECT_NE(reports[1].find(" line 3 "), std::string::npos) << reports[1];
 
-  // Deleting a value that is not there still rewrites a damaged file.
+  // Deleting a value that is not there changes nothing; a change keeps the damaged lines as they
+  // stand, in their places.
+  const std::string before = SettingsText();
   ASSERT_TRUE(Open(kSettingsKey, RegistryAccess::Write)->DeleteValue(kTrackValue));
-  const std::string rewritten = SettingsText();
-  EXPECT_EQ(rewritten.find("junk"), std::string::npos) << rewritten;
-  EXPECT_EQ(rewritten.find("\\q"), std::string::npos) << rewritten;
+  EXPECT_EQ(SettingsText(), before);
+  ASSERT_TRUE(Open(kSettingsKey, RegistryAccess::Write)->WriteText(kStepValue, "20"));
+  EXPECT_EQ(SettingsText(), "sz sync=\nsz color=\\q\n\x01\x02\xFF junk\nsz step=20\n");
   auto reader = Open(kSettingsKey, RegistryAccess::Read);
   EXPECT_TRUE(reader->ValueExists(kSyncValue));
-  EXPECT_EQ(reader->Read(kStepValue)->text, "10");
+  EXPECT_EQ(reader->Read(kStepValue)->text, "20");
   EXPECT_EQ(reports.size(), 2u);
 }
 
@@ -144,6 +152,51 @@ TEST_F(LinuxRegistryTest, AnotherInstancesWriteIsKept) {
       std::distance(std::filesystem::directory_iterator(registry.SettingsFile().parent_path()),
                     std::filesystem::directory_iterator()),
       1);
+}
+
+// Fault trial: a writer killed at any moment of a change leaves the old file or the new one, never
+// an empty or torn one; the temporary files such kills leave are removed at the next opening.
+TEST_F(LinuxRegistryTest, AKillDuringAChangeLeavesTheOldOrTheNewFile) {
+  // Large enough that a change takes a while, so that kills land inside one.
+  const std::string padding = "# " + std::string(256 * 1024, 'p') + "\n";
+  const std::string ten = padding + "sz step=10\n";
+  const std::string twenty = padding + "sz step=20\n";
+  TempDir::Write(registry.SettingsFile(), ten);
+  const std::filesystem::path folder = registry.SettingsFile().parent_path();
+  constexpr int kKills = 60;
+  std::mt19937 random(21);
+  std::uniform_int_distribution<useconds_t> delay(0, 4000);
+  const auto temporaries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator()) -
+           1;
+  };
+  int torn = 0;
+  // Each writer removes what the one killed before it left; counted after every kill.
+  std::ptrdiff_t leftByKills = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LinuxRegistry writer(dir.Root(), {});
+      for (int change = 0;; ++change) {
+        auto key = writer.OpenKey(kSettingsKey, RegistryAccess::Write, true);
+        if (key) static_cast<void>(key->WriteText(kStepValue, change % 2 == 0 ? "20" : "10"));
+      }
+    }
+    usleep(delay(random));
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string text = SettingsText();
+    if (text != ten && text != twenty) ++torn;
+    leftByKills += temporaries();
+  }
+  EXPECT_TRUE(Open(kSettingsKey, RegistryAccess::Read));
+  std::cout << "kill -9 trial: " << kKills << " kills, " << torn << " torn files, " << leftByKills
+            << " temporaries left by the kills, " << temporaries()
+            << " left after the next opening\n";
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(temporaries(), 0);
 }
 
 TEST_F(LinuxRegistryTest, AValueTooLongToReadBackIsNotWritten) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 namespace dimwell::linux_platform {
@@ -39,30 +40,34 @@ std::vector<uint8_t> ReadBytes(const fs::path& file) {
   return bytes;
 }
 
-std::optional<int> BusNumber(std::string_view name) {
-  if (!name.starts_with(kI2cPrefix)) return std::nullopt;
-  name.remove_prefix(kI2cPrefix.size());
-  int bus = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), bus);
-  if (error != std::errc() || end != name.data() + name.size() || bus < 0) return std::nullopt;
-  return bus;
-}
-
 // The DDC channel: the "ddc" link to the I2C adapter where the driver makes one; DisplayPort
 // drivers instead hold the AUX channel's adapter as an i2c-N directory of the connector.
 std::optional<int> DdcBus(const fs::path& connector) {
   std::error_code error;
   const fs::path ddc = fs::read_symlink(connector / "ddc", error);
-  if (!error) return BusNumber(ddc.filename().string());
+  if (!error) return I2cBusNumber(ddc.filename().string());
   std::optional<int> bus;
   for (const fs::directory_entry& entry : fs::directory_iterator(connector, error)) {
-    const std::optional<int> number = BusNumber(entry.path().filename().string());
+    const std::optional<int> number = I2cBusNumber(entry.path().filename().string());
     if (number && (!bus || *number < *bus)) bus = number;
   }
   return bus;
 }
 
 }  // namespace
+
+std::optional<int> I2cBusNumber(std::string_view name) {
+  if (!name.starts_with(kI2cPrefix)) return std::nullopt;
+  name.remove_prefix(kI2cPrefix.size());
+  // Decimal digits only: from_chars into a signed type would take "-0" as bus 0.
+  if (name.empty() || name.front() < '0' || name.front() > '9') return std::nullopt;
+  unsigned bus = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), bus);
+  if (error != std::errc() || end != name.data() + name.size() ||
+      bus > static_cast<unsigned>(std::numeric_limits<int>::max()))
+    return std::nullopt;
+  return static_cast<int>(bus);
+}
 
 bool DrmConnector::BuiltIn() const {
   return std::any_of(std::begin(kBuiltInTypes), std::end(kBuiltInTypes),

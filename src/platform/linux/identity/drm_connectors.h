@@ -31,6 +31,10 @@ struct DrmConnector {
   bool BuiltIn() const;
 };
 
+// N of an I2C adapter's name "i2c-N" (decimal digits only, no sign, within int); nullopt for any
+// other name.
+std::optional<int> I2cBusNumber(std::string_view name);
+
 std::vector<DrmConnector> ListDrmConnectors(const std::filesystem::path& sysRoot);
 
 // The connector a device of another class (a backlight, say) belongs to: the one whose directory

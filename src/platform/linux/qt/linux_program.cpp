@@ -51,7 +51,8 @@ int RunEntry(const std::function<int()>& program) {
   }
 }
 
-int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
+int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
+                    SingleInstance& instance) {
   std::optional<TerminationSignal> termination;
   QMetaObject::Connection sessionEnd;
   // The window outlives the controller, whose controls its views follow.
@@ -62,6 +63,11 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
         [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });
     settingsWindow = std::make_unique<linux_platform::views::SettingsWindow>(controller);
     termination.emplace([&controller] { EndSession(controller); });
+    instance.SetOnShowSettings([&controller] {
+      controller.ServiceLogger().Write("] Another start of Dimwell asked for the settings window.");
+      controller.Settinger();
+    });
+    platform.shell.SetBeforeRestart([&instance] { instance.Release(); });
     platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });
     sessionEnd = QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
                                   [&controller](QSessionManager&) { EndSession(controller); });
@@ -69,6 +75,7 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams) {
   // The controller is gone: nothing may reach it any more, and later lines go to stderr again.
   QObject::disconnect(sessionEnd);
   platform.loop.SetOnOutsideQuit({});
+  instance.SetOnShowSettings({});
   termination.reset();
   platform.ResetLog();
   return exitCode;

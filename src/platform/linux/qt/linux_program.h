@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/linux/qt/linux_platform.h"
+#include "platform/linux/qt/single_instance.h"
 #include "platform/platform.h"
 
 namespace dimwell::linux_qt {
@@ -16,12 +17,15 @@ inline constexpr int kFailureExitCode = 1;
 int RunEntry(const std::function<int()>& program);
 
 // Runs the program on `seams` (the platform's own, or with the demo machine's devices) and answers
-// its exit code. Every service-log entry is also written to stderr. SIGTERM, SIGINT, the session
-// manager's request to save before the session ends (commitDataRequest) and a quit of the
+// its exit code. Every service-log entry is also written to stderr. SIGTERM, SIGINT, SIGHUP, the
+// session manager's request to save before the session ends (commitDataRequest) and a quit of the
 // application from outside (QCoreApplication::quit, which ends the event loop; aboutToQuit is
 // never emitted, since the program runs its own QEventLoop rather than QCoreApplication::exec)
 // end the program as the end of a Windows session does: nothing acts any more, the icon, font and
 // hook are released, and the process exits.
-int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams);
+// `instance` holds the session's name: another start's request for the settings window shows it
+// (with a log line), and a restart releases the name before the successor starts.
+int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
+                    SingleInstance& instance);
 
 }  // namespace dimwell::linux_qt

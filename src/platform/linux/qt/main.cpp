@@ -3,12 +3,15 @@
 // loop, the settings file, the settings window. The simulated devices answer on the real clock, so
 // the program meets them as it meets hardware.
 #include <QApplication>
+#include <QTime>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/linux/qt/linux_platform.h"
 #include "platform/linux/qt/linux_program.h"
+#include "platform/linux/qt/single_instance.h"
 #include "platform/sim/sim_demo_machine.h"
 #include "platform/sim/sim_monitor_config.h"
 #include "platform/sim/sim_wmi.h"
@@ -38,11 +41,22 @@ int main(int argc, char** argv) {
   // QApplication has taken its own options (-style, ...) out; a restart passes on the rest.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return dimwell::linux_qt::RunEntry([demo, &arguments] {
+    // One program per user session: a second start shows the first one's settings and ends.
+    dimwell::linux_qt::SingleInstance instance;
+    std::string said;
+    const auto claim = instance.TryClaim(said);
+    if (!said.empty()) {
+      const std::string time =
+          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+      std::fprintf(stderr, "[%s] %s\n", time.c_str(), said.c_str());
+    }
+    if (claim == dimwell::linux_qt::SingleInstance::Claim::OwnedElsewhere) return 0;
     dimwell::linux_qt::LinuxPlatform platform(arguments);
-    if (!demo) return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams());
+    if (!demo) return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), instance);
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
-    return dimwell::linux_qt::RunLinuxProgram(platform, platform.SeamsWithDevices(wmi, monitors));
+    return dimwell::linux_qt::RunLinuxProgram(platform, platform.SeamsWithDevices(wmi, monitors),
+                                              instance);
   });
 }

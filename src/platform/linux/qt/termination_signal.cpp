@@ -17,7 +17,7 @@ using linux_platform::views::GuardCallback;
 
 namespace {
 
-constexpr std::array kSignals = {SIGTERM, SIGINT};
+constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
 // The pipe holds one byte per signal that came; any number of them asks for one end.
 constexpr size_t kDrainChunk = 16;
 

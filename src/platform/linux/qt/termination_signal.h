@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT as an event of the Qt event loop: the signal handler only writes a byte to a
-// pipe, and a socket notifier on the pipe's other end runs the handler on the GUI thread, where the
-// program may do anything. The former signal dispositions come back when the object goes.
+// SIGTERM, SIGINT and SIGHUP (the terminal the program was started from closed) as an event of the
+// Qt event loop: the signal handler only writes a byte to a pipe, and a socket notifier on the
+// pipe's other end runs the handler on the GUI thread, where the program may do anything. The
+// former signal dispositions come back when the object goes.
 #pragma once
 
 #include <QSocketNotifier>

@@ -23,10 +23,11 @@ constexpr const char* kAutostartName = "dimwell.desktop";
 // An autostart entry is a few lines; a longer file is not ours.
 constexpr size_t kMaxAutostartBytes = 64 * 1024;
 
-std::vector<SettingsEntry>::iterator FindEntry(std::vector<SettingsEntry>& entries,
-                                               std::string_view name) {
-  return std::find_if(entries.begin(), entries.end(),
-                      [&](const SettingsEntry& e) { return SameValueName(e.name, name); });
+const SettingsEntry* FindEntry(const std::vector<SettingsEntry>& entries, std::string_view name) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const SettingsEntry& e) {
+    return SameValueName(e.name, name);
+  });
+  return found == entries.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -46,45 +47,20 @@ class LinuxRegistry::SettingsKey final : public platform::RegistryKey {
   }
 
   bool WriteText(std::string_view name, std::string_view text) override {
-    return Change([&](std::vector<SettingsEntry>& entries) {
-      RegistryValue value{RegistryValue::Type::Text, std::string(text), 0};
-      const auto found = FindEntry(entries, name);
-      if (found == entries.end()) {
-        entries.push_back({std::string(name), std::move(value)});
-      } else {
-        *found = {std::string(name), std::move(value)};
-      }
-      return true;
-    });
+    if (snapshot_) return false;  // opened for reading
+    return registry_.ChangeSettings(name,
+                                    RegistryValue{RegistryValue::Type::Text, std::string(text), 0});
   }
 
   bool DeleteValue(std::string_view name) override {
-    return Change([&](std::vector<SettingsEntry>& entries) {
-      const auto found = FindEntry(entries, name);
-      if (found == entries.end()) return false;
-      entries.erase(found);
-      return true;
-    });
+    if (snapshot_) return false;  // opened for reading
+    return registry_.ChangeSettings(name, std::nullopt);
   }
 
  private:
   const SettingsEntry* Find(std::string_view name) {
     if (!snapshot_) return nullptr;  // opened for writing
-    const auto found = FindEntry(snapshot_->entries, name);
-    return found == snapshot_->entries.end() ? nullptr : &*found;
-  }
-
-  // Applies `edit` (true when it changed something) to the file as it is now; a file with
-  // damaged lines is rewritten even when nothing changed, so that they are gone.
-  template <typename Edit>
-  bool Change(Edit edit) {
-    if (snapshot_) return false;  // opened for reading
-    std::optional<SettingsFileContent> content = registry_.LoadSettings();
-    if (!content) return false;
-    const bool changed = edit(content->entries);
-    if (!changed && content->damage.empty()) return true;
-    const std::optional<std::string> file = FormatSettingsFile(content->entries);
-    return file && ReplaceFile(registry_.SettingsFile(), *file);
+    return FindEntry(snapshot_->entries, name);
   }
 
   LinuxRegistry& registry_;
@@ -93,8 +69,8 @@ class LinuxRegistry::SettingsKey final : public platform::RegistryKey {
 
 class LinuxRegistry::AutostartKey final : public platform::RegistryKey {
  public:
-  AutostartKey(std::filesystem::path file, RegistryAccess access)
-      : file_(std::move(file)), access_(access) {}
+  AutostartKey(LinuxRegistry& registry, std::filesystem::path file, RegistryAccess access)
+      : registry_(registry), file_(std::move(file)), access_(access) {}
 
   bool ValueExists(std::string_view name) override { return Read(name).has_value(); }
 
@@ -111,7 +87,10 @@ class LinuxRegistry::AutostartKey final : public platform::RegistryKey {
   bool WriteText(std::string_view name, std::string_view text) override {
     if (access_ != RegistryAccess::Write || !IsAutorunValue(name)) return false;
     const std::optional<std::string> entry = AutostartEntry(text);
-    return entry && ReplaceFile(file_, *entry);
+    if (!entry) return registry_.Fail(Place(), "the command cannot be written as a desktop entry");
+    if (FileError error = ReplaceFile(file_, *entry)) return registry_.Fail(Place(), *error);
+    registry_.Succeed();
+    return true;
   }
 
   bool DeleteValue(std::string_view name) override {
@@ -119,12 +98,15 @@ class LinuxRegistry::AutostartKey final : public platform::RegistryKey {
     if (!IsAutorunValue(name)) return true;  // never kept, so absent
     std::error_code error;
     std::filesystem::remove(file_, error);  // false without error when it was not there
-    return !error;
+    if (error) return registry_.Fail(Place(), error.message());
+    return true;
   }
 
  private:
   static bool IsAutorunValue(std::string_view name) { return SameValueName(name, kAutorunValue); }
+  std::string Place() const { return "the autostart entry \"" + file_.string() + "\""; }
 
+  LinuxRegistry& registry_;
   std::filesystem::path file_;
   RegistryAccess access_;
 };
@@ -160,8 +142,10 @@ LinuxRegistry::KnownKey LinuxRegistry::Which(std::string_view path) const {
 bool LinuxRegistry::KeyExists(std::string_view path, RegistryAccess /*access*/) {
   switch (Which(path)) {
     case KnownKey::Settings: {
+      // Whatever stands there, even a link that leads nowhere or a directory: opening it then
+      // says why it cannot be read.
       std::error_code error;
-      return std::filesystem::exists(SettingsFile(), error);
+      return std::filesystem::exists(std::filesystem::symlink_status(SettingsFile(), error));
     }
     case KnownKey::Run:
       return true;
@@ -175,10 +159,15 @@ std::unique_ptr<platform::RegistryKey> LinuxRegistry::OpenKey(std::string_view p
                                                               RegistryAccess access, bool create) {
   switch (Which(path)) {
     case KnownKey::Settings: {
+      SweepOnce();
       if (!create && !KeyExists(path, access)) return nullptr;
       // Also refuses a file that cannot be written, as a registry key without write access.
-      if ((create || access == RegistryAccess::Write) && !EnsureWritableFile(SettingsFile()))
-        return nullptr;
+      if (create || access == RegistryAccess::Write) {
+        if (FileError error = EnsureWritableFile(SettingsFile())) {
+          Fail(SettingsPlace(), *error);
+          return nullptr;
+        }
+      }
       if (access == RegistryAccess::Write)
         return std::make_unique<SettingsKey>(*this, std::nullopt);
       std::optional<SettingsFileContent> content = LoadSettings();
@@ -186,27 +175,111 @@ std::unique_ptr<platform::RegistryKey> LinuxRegistry::OpenKey(std::string_view p
       return std::make_unique<SettingsKey>(*this, std::move(content));
     }
     case KnownKey::Run:
-      return std::make_unique<AutostartKey>(AutostartFile(), access);
+      return std::make_unique<AutostartKey>(*this, AutostartFile(), access);
     case KnownKey::None:
       return nullptr;
   }
   return nullptr;
 }
 
-std::optional<SettingsFileContent> LinuxRegistry::LoadSettings() {
-  const FileRead read = ReadFileLimited(SettingsFile(), kMaxSettingsFileBytes);
-  if (read.status == FileRead::Status::Failed) return std::nullopt;
+std::string LinuxRegistry::SettingsPlace() const {
+  return "the settings file \"" + SettingsFile().string() + "\"";
+}
+
+bool LinuxRegistry::Fail(std::string place, std::string cause) {
+  lastFailure_ = {std::move(place), std::move(cause)};
+  return false;
+}
+
+void LinuxRegistry::Succeed() {
+  lastFailure_.reset();
+  said_.clear();
+}
+
+std::optional<std::string> LinuxRegistry::FailureEntry(std::string_view entry) {
+  if (!lastFailure_) return std::string(entry);
+  const auto [place, cause] = std::move(*lastFailure_);
+  lastFailure_.reset();
+  // One line for one cause: the next operation that fails for it says nothing new.
+  if (!said_.insert(place + '\n' + cause).second) return std::nullopt;
+  std::string text(entry);
+  constexpr std::string_view kRegistry = "the registry";
+  if (const size_t at = text.find(kRegistry); at != std::string::npos)
+    text.replace(at, kRegistry.size(), place);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text + ": " + cause + ".";
+}
+
+void LinuxRegistry::SweepOnce() {
+  if (swept_) return;
+  swept_ = true;
+  const size_t removed = RemoveStaleTemporaries(SettingsFile());
+  if (removed > 0 && report_) {
+    report_("] Removed " + std::to_string(removed) +
+            " temporary settings files left by writes that were cut short.");
+  }
+}
+
+std::optional<SettingsFileContent> LinuxRegistry::ReadSettings(OpenedFile& opened) {
+  opened = OpenRegularFile(SettingsFile());
+  SettingsFileReader reader;
+  if (opened.status == OpenedFile::Status::Failed) {
+    Fail(SettingsPlace(), opened.error);
+    return std::nullopt;
+  }
   // Missing: another instance may have removed it between opening and now; it holds nothing.
-  SettingsFileContent content = ParseSettingsFile(read.bytes);
+  if (opened.status == OpenedFile::Status::Opened) {
+    if (FileError error = ReadChunks(opened.fd->Get(),
+                                     [&](std::string_view bytes) { return reader.Feed(bytes); })) {
+      Fail(SettingsPlace(), *error);
+      return std::nullopt;
+    }
+  }
+  SettingsFileContent content = reader.Finish();
   for (const SettingsDamage& damage : content.damage) {
     if (!reported_.insert(damage.reason + '\n' + damage.raw).second) continue;
     if (report_) {
       report_("] ERROR!  The settings file " + SettingsFile().string() + " has a damaged line " +
               std::to_string(damage.line) + " (" + damage.reason +
-              "); it is ignored and dropped at the next change.");
+              "); it is ignored and kept as it is.");
     }
   }
   return content;
+}
+
+std::optional<SettingsFileContent> LinuxRegistry::LoadSettings() {
+  OpenedFile opened;
+  std::optional<SettingsFileContent> content = ReadSettings(opened);
+  if (content) Succeed();
+  return content;
+}
+
+bool LinuxRegistry::ChangeSettings(std::string_view name,
+                                   const std::optional<platform::RegistryValue>& value) {
+  OpenedFile opened;
+  const std::optional<SettingsFileContent> content = ReadSettings(opened);
+  if (!content) return false;
+  const std::optional<std::vector<SettingsPiece>> pieces =
+      PlanSettingsChange(*content, name, value);
+  if (!pieces) {
+    return Fail(SettingsPlace(), "the value would make a line longer than " +
+                                     std::to_string(kMaxSettingsLineBytes) + " bytes");
+  }
+  if (pieces->empty()) {  // nothing changes
+    Succeed();
+    return true;
+  }
+  const FileError error = ReplaceFile(SettingsFile(), [&](int fd) -> FileError {
+    for (const SettingsPiece& piece : *pieces) {
+      FileError failed = piece.copy ? CopyRange(opened.fd->Get(), piece.offset, piece.length, fd)
+                                    : WriteAll(fd, piece.text);
+      if (failed) return failed;
+    }
+    return std::nullopt;
+  });
+  if (error) return Fail(SettingsPlace(), *error);
+  Succeed();
+  return true;
 }
 
 }  // namespace dimwell::linux_platform

@@ -66,6 +66,7 @@ bool LinuxShell::OpenFile(std::string_view path) {
   if (path == executablePath_) {
     std::vector<std::string> command{std::string(path)};
     command.insert(command.end(), arguments_.begin(), arguments_.end());
+    if (beforeRestart_) beforeRestart_();
     return SpawnDetached(command);
   }
   return SpawnDetached({opener_, std::string(path)});

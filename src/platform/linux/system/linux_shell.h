@@ -9,8 +9,10 @@
 // RemovePrivateFont go to the FontRegistry the program passes in.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
@@ -38,6 +40,9 @@ class LinuxShell final : public platform::Shell {
              std::string opener = std::string(kDefaultOpener));
 
   bool OpenFile(std::string_view path) override;
+  // Runs just before a restart starts the successor (the program gives up what the successor must
+  // own, such as its name on the session bus).
+  void SetBeforeRestart(std::function<void()> hook) { beforeRestart_ = std::move(hook); }
   platform::FontHandle AddPrivateFont(int resourceId) override { return fonts_.Add(resourceId); }
   void RemovePrivateFont(platform::FontHandle handle) override { fonts_.Remove(handle); }
 
@@ -46,6 +51,7 @@ class LinuxShell final : public platform::Shell {
   std::vector<std::string> arguments_;
   FontRegistry& fonts_;
   std::string opener_;
+  std::function<void()> beforeRestart_;
 };
 
 }  // namespace dimwell::linux_platform

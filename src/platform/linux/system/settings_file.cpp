@@ -28,7 +28,7 @@ constexpr std::array<TypeTag, 7> kTypeTags = {{
 
 constexpr std::string_view kHeader =
     "# Dimwell settings: one value a line, \"<type> <name>=<data>\". Written by the program;\n"
-    "# a line it cannot read is ignored and dropped at its next write.\n";
+    "# a line it cannot read is ignored and kept as it is.\n";
 
 constexpr char kEscape = '\\';
 constexpr char kNameEnd = '=';
@@ -205,6 +205,22 @@ std::string_view TagOf(Type type) {
   return known->tag;
 }
 
+// The line of `entry` with its line end; nullopt when it would be too long to read back.
+std::optional<std::string> FormatLine(const SettingsEntry& entry) {
+  std::string line(TagOf(entry.value.type));
+  line += ' ';
+  AppendEscaped(line, entry.name, true);
+  line += kNameEnd;
+  if (IsNumber(entry.value.type)) {
+    line += std::to_string(entry.value.number);
+  } else {
+    AppendEscaped(line, entry.value.text, false);
+  }
+  if (line.size() > kMaxSettingsLineBytes) return std::nullopt;
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 bool SameValueName(std::string_view l, std::string_view r) {
@@ -216,60 +232,153 @@ bool SameValueName(std::string_view l, std::string_view r) {
   });
 }
 
-SettingsFileContent ParseSettingsFile(std::string_view text) {
-  SettingsFileContent content;
-  size_t lineNumber = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    ++lineNumber;
-    const size_t newline = text.find('\n', pos);
-    const size_t end = newline == std::string_view::npos ? text.size() : newline;
-    if (end > kMaxSettingsFileBytes) {
-      content.damage.push_back({lineNumber, "the file is too long; the rest is ignored",
-                                std::string(text.substr(pos, kMaxSettingsLineBytes))});
+bool SettingsFileReader::Feed(std::string_view bytes) {
+  while (!bytes.empty() && !stopped_) {
+    if (scanned_ >= kMaxSettingsScanBytes) {
+      StopReading();
       break;
     }
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == kComment) continue;
+    const size_t room =
+        static_cast<size_t>(std::min<uint64_t>(bytes.size(), kMaxSettingsScanBytes - scanned_));
+    const size_t newline = bytes.substr(0, room).find('\n');
+    const size_t take = newline == std::string_view::npos ? room : newline;
+    // Only the start of an overlong line is held: enough to know it is one, and to report it.
+    if (line_.size() <= kMaxSettingsLineBytes) {
+      line_.append(bytes.substr(0, std::min(take, kMaxSettingsLineBytes + 1 - line_.size())));
+    }
+    lineLength_ += take;
+    scanned_ += take;
+    if (newline == std::string_view::npos) {
+      bytes.remove_prefix(take);
+      continue;
+    }
+    ++lineLength_;
+    ++scanned_;
+    bytes.remove_prefix(take + 1);
+    EndLine(true);
+  }
+  return !stopped_;
+}
 
+void SettingsFileReader::StopReading() {
+  // Whatever follows the last whole line is not read: reported once and kept as it stands.
+  content_.unreadRest = true;
+  content_.damage.push_back({lineNumber_ + 1,
+                             "the file is too long; the rest is not read and kept as it is",
+                             line_.substr(0, std::min(line_.size(), kMaxSettingsLineBytes))});
+  stopped_ = true;
+}
+
+void SettingsFileReader::EndLine(bool newline) {
+  const uint64_t offset = content_.readEnd;
+  const uint64_t length = lineLength_;
+  // A line costs what it holds and its place in the list of lines.
+  const size_t heldBytes =
+      static_cast<size_t>(std::min<uint64_t>(length, line_.size())) + sizeof(SettingsLine);
+  if (held_ + heldBytes > kMaxSettingsFileBytes) {
+    StopReading();
+    return;
+  }
+  held_ += heldBytes;
+  ++lineNumber_;
+  content_.readEnd += length;
+  SettingsLine placed{offset, length, newline, std::nullopt};
+
+  // Held whole (no more than the limit and a carriage return): read; else only its start is held.
+  const bool whole = length - (newline ? 1 : 0) == line_.size();
+  std::string_view line = line_;
+  if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!line.empty() && line.front() != kComment) {
     SettingsEntry entry;
     std::optional<std::string_view> bad;
-    if (line.size() > kMaxSettingsLineBytes) {
+    if (!whole || line.size() > kMaxSettingsLineBytes) {
       bad = "line too long";
     } else if (bad = ParseLine(line, entry); !bad) {
+      placed.name = entry.name;
       const bool repeated =
-          std::any_of(content.entries.begin(), content.entries.end(),
+          std::any_of(content_.entries.begin(), content_.entries.end(),
                       [&](const SettingsEntry& e) { return SameValueName(e.name, entry.name); });
       if (repeated) bad = "the value is named again";
     }
     if (bad) {
-      content.damage.push_back(
-          {lineNumber, std::string(*bad), std::string(line.substr(0, kMaxSettingsLineBytes))});
+      content_.damage.push_back(
+          {lineNumber_, std::string(*bad), std::string(line.substr(0, kMaxSettingsLineBytes))});
     } else {
-      content.entries.push_back(std::move(entry));
+      content_.entries.push_back(std::move(entry));
     }
   }
-  return content;
+  content_.lines.push_back(std::move(placed));
+  line_.clear();
+  lineLength_ = 0;
+}
+
+SettingsFileContent SettingsFileReader::Finish() {
+  if (!stopped_ && lineLength_ > 0) EndLine(false);
+  return std::move(content_);
+}
+
+SettingsFileContent ParseSettingsFile(std::string_view text) {
+  SettingsFileReader reader;
+  reader.Feed(text);
+  return reader.Finish();
 }
 
 std::optional<std::string> FormatSettingsFile(const std::vector<SettingsEntry>& entries) {
   std::string file(kHeader);
   for (const SettingsEntry& entry : entries) {
-    std::string line(TagOf(entry.value.type));
-    line += ' ';
-    AppendEscaped(line, entry.name, true);
-    line += kNameEnd;
-    if (IsNumber(entry.value.type)) {
-      line += std::to_string(entry.value.number);
-    } else {
-      AppendEscaped(line, entry.value.text, false);
-    }
-    if (line.size() > kMaxSettingsLineBytes) return std::nullopt;
-    file += line;
-    file += '\n';
+    const std::optional<std::string> line = FormatLine(entry);
+    if (!line) return std::nullopt;
+    file += *line;
   }
   if (file.size() > kMaxSettingsFileBytes) return std::nullopt;
+  return file;
+}
+
+std::optional<std::vector<SettingsPiece>> PlanSettingsChange(
+    const SettingsFileContent& content, std::string_view name,
+    const std::optional<platform::RegistryValue>& value) {
+  std::optional<std::string> newLine;
+  if (value) {
+    newLine = FormatLine({std::string(name), *value});
+    if (!newLine) return std::nullopt;
+  }
+  std::vector<SettingsPiece> pieces;
+  bool changed = false;
+  bool placed = false;
+  if (content.lines.empty() && !content.unreadRest)
+    pieces.push_back({.text = std::string(kHeader)});
+  for (const SettingsLine& line : content.lines) {
+    if (line.name && SameValueName(*line.name, name)) {
+      changed = true;
+      if (newLine && !placed) pieces.push_back({.text = *newLine});
+      placed = true;
+      continue;
+    }
+    pieces.push_back({.copy = true, .offset = line.offset, .length = line.length});
+    // A last line without its line end gets one, so that a line can follow it.
+    if (!line.newline) pieces.push_back({.text = "\n"});
+  }
+  if (newLine && !placed) {
+    pieces.push_back({.text = *newLine});
+    changed = true;
+  }
+  if (!changed) return std::vector<SettingsPiece>{};
+  if (content.unreadRest) {
+    pieces.push_back({.copy = true, .offset = content.readEnd, .length = SettingsPiece::kToTheEnd});
+  }
+  return pieces;
+}
+
+std::string ApplySettingsPieces(const std::vector<SettingsPiece>& pieces, std::string_view old) {
+  std::string file;
+  for (const SettingsPiece& piece : pieces) {
+    if (!piece.copy) {
+      file += piece.text;
+    } else if (piece.offset < old.size()) {
+      file += old.substr(static_cast<size_t>(piece.offset),
+                         static_cast<size_t>(std::min<uint64_t>(piece.length, old.size())));
+    }
+  }
   return file;
 }
 

@@ -17,10 +17,17 @@
 //
 // A damaged line (unknown type, bad escape, number out of range, raw junk, a repeated name, a line
 // longer than kMaxSettingsLineBytes) is reported and treated as absent; every other line is kept.
-// A file longer than kMaxSettingsFileBytes is read up to that size, the rest reported once.
+// A line of any length is only scanned for its end, never held beyond kMaxSettingsLineBytes, so the
+// lines after it are read. The reader holds at most kMaxSettingsFileBytes of lines and scans at
+// most kMaxSettingsScanBytes; whatever lies beyond is reported once and not read.
+//
+// Nothing is lost by a change: PlanSettingsChange keeps every line it does not change as it stands
+// in the file (comments, damaged and overlong lines, and the unread rest), and only replaces or
+// removes the lines of the one value it changes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +41,8 @@ namespace dimwell::linux_platform {
 // file of junk cannot make the program hold much of it.
 inline constexpr size_t kMaxSettingsLineBytes = 16 * 1024;
 inline constexpr size_t kMaxSettingsFileBytes = 1024 * 1024;
+// How far the reader looks for lines at all (through overlong lines it does not hold).
+inline constexpr uint64_t kMaxSettingsScanBytes = 64 * 1024 * 1024;
 
 struct SettingsEntry {
   std::string name;
@@ -46,12 +55,65 @@ struct SettingsDamage {
   std::string raw;     // the line as it stands (cut to kMaxSettingsLineBytes)
 };
 
+// One line as it stands in the file.
+struct SettingsLine {
+  uint64_t offset = 0;
+  uint64_t length = 0;   // with its "\n" when it has one (the last line may not)
+  bool newline = false;  // ends with "\n"
+  // The value the line names: a good line, or a line naming a value again.
+  std::optional<std::string> name;
+};
+
 struct SettingsFileContent {
   std::vector<SettingsEntry> entries;  // in file order
   std::vector<SettingsDamage> damage;
+  std::vector<SettingsLine> lines;  // every line looked at, in file order
+  uint64_t readEnd = 0;             // bytes looked at
+  bool unreadRest = false;          // the file goes on after readEnd (beyond the limits)
+};
+
+// Reads a settings file handed over in pieces of any size.
+class SettingsFileReader {
+ public:
+  // False once the reader wants no more bytes (beyond its limits).
+  bool Feed(std::string_view bytes);
+  SettingsFileContent Finish();
+
+ private:
+  void EndLine(bool newline);
+  void StopReading();
+
+  SettingsFileContent content_;
+  std::string line_;         // the current line, up to kMaxSettingsLineBytes + 1 bytes
+  uint64_t lineLength_ = 0;  // the current line's whole length so far
+  uint64_t scanned_ = 0;     // bytes fed
+  size_t held_ = 0;          // bytes of lines held
+  size_t lineNumber_ = 0;
+  bool stopped_ = false;
 };
 
 SettingsFileContent ParseSettingsFile(std::string_view text);
+
+// A piece of a rewritten file: `text`, or (with `copy`) the old file's bytes from `offset` on,
+// `length` of them (kToTheEnd: all that follow).
+struct SettingsPiece {
+  static constexpr uint64_t kToTheEnd = UINT64_MAX;
+  bool copy = false;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  std::string text{};
+};
+
+// The file `content` was read from with the value `name` set to `value` (nullopt: removed), as
+// pieces: every other line stays as it stands, the first line of `name` is replaced (a new value
+// goes after the lines read), its repeats are dropped. Empty: nothing to change. nullopt when the
+// new line would be too long to read back.
+std::optional<std::vector<SettingsPiece>> PlanSettingsChange(
+    const SettingsFileContent& content, std::string_view name,
+    const std::optional<platform::RegistryValue>& value);
+
+// Applies `pieces` to `old` (the whole old file).
+std::string ApplySettingsPieces(const std::vector<SettingsPiece>& pieces, std::string_view old);
 
 // The file holding `entries`; nullopt when one of them would make a line too long to read back.
 std::optional<std::string> FormatSettingsFile(const std::vector<SettingsEntry>& entries);
