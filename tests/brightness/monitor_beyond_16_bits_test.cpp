@@ -3,6 +3,7 @@
 // recorded brightness, and the wheel keeps working on the monitor's real range.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "support/running_program.h"
 
@@ -12,6 +13,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 
 constexpr uint32_t kTopBit = 0x80000000;
 
@@ -39,16 +41,20 @@ TEST(MonitorBeyond16BitsTest, AReadBackBeyondTheRangeIsNeverAdopted) {
 
   program.PointerTo(kOnIcon);
   program.sim.pointer.Wheel(-1);
-  program.Ticks(3);
+  program.Ticks(20);
 
+  // Sent again every tick; as the monitor answers every call, its reports cost it no error and
+  // it is never disabled; the report is logged once, not once per tick.
   EXPECT_THAT(program.DdcSent(), Each("45 to #1"));
+  EXPECT_EQ(program.DdcSent().size(), 20u);
   EXPECT_EQ(program.Field(1, "brightness"), 50);
-  EXPECT_EQ(program.Field(1, "errors"), 3);
+  EXPECT_EQ(program.Field(1, "errors"), 0);
+  EXPECT_TRUE(program.IsActive(1));
   EXPECT_EQ(program.state.CurValue, 45);
-  EXPECT_THAT(program.LogEntries(),
-              Contains("[" + program.sim.system.LocalTimeLongFormat() +
-                       "] ERROR!  Device #1 reported brightness 2147483648 outside its range 0 "
-                       "to 100"));
+  const std::vector<std::string> reports = program.LogLinesWith("outside its range");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_THAT(reports[0], EndsWith("] ERROR!  Device #1 reported brightness 2147483648 outside its "
+                                   "range 0 to 100"));
 }
 
 }  // namespace
