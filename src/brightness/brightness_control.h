@@ -4,8 +4,9 @@
 // Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
 // so the next call sends it again. A device that reports a value outside the range discovery
 // recorded is not at its target, whatever its recorded "brightness" says: the next call sends the
-// target again instead of only reading it back. Such a report is the device answering, so it
-// counts no error; it is logged once per reported value.
+// target again instead of only reading it back. Such a report on a read alone counts no error (the
+// device answered); after a send it confirms nothing and counts as any failed attempt. It is
+// logged once per reported value.
 #pragma once
 
 #include <cstdint>
@@ -46,16 +47,16 @@ class BrightnessControl {
   // The record of a key the dispatcher hands over: always one of the device table's own keys.
   DeviceRecord Device(const std::string& n) { return DeviceRecord(ctx_.state.Devices()[n]); }
 
-  // The device's last report lay outside its range: its recorded "brightness" cannot be trusted
-  // to mean the device holds it.
   // Brings every other active device to `value`, limited and snapped per device; stops at the
   // first device that does not confirm.
   bool FollowActiveDevice(int value);
+  // The device's last report lay outside its range: its recorded "brightness" cannot be trusted
+  // to mean the device holds it.
   bool MustSend(const std::string& n) const { return outOfRange_.contains(n); }
   // How an attempt on `record` ends for its error count: a confirmed attempt clears it, a failed
-  // one adds 1, and one that failed only on a report outside the range leaves it as it is (the
-  // device answered every call).
-  void CountAttempt(DeviceRecord record, const std::string& n, bool confirmed) const;
+  // one adds 1, except a read alone (nothing `sent`) that failed only on a report outside the
+  // range: the device answered, and the next attempt sends it its target.
+  void CountAttempt(DeviceRecord record, const std::string& n, bool confirmed, bool sent) const;
   // Notes a report of device `n` outside its range (logged when it differs from the last one
   // noted) or, with nullopt, a report within it.
   void NoteReport(const std::string& n, const DeviceRecord& record, std::optional<int64_t> outside);

@@ -49,7 +49,7 @@ bool BrightnessControl::FollowActiveDevice(int value) {
     const bool holds = record.Brightness() == target && !MustSend(n);
     reportOnly_.erase(n);
     const bool confirmed = (holds || Send(*this, n, record, target)) && UpdateBrightness(n, target);
-    CountAttempt(record, n, confirmed);
+    CountAttempt(record, n, confirmed, !holds);
     if (!confirmed) {
       state.AppliedValue = kNothingApplied;
       return false;
@@ -59,13 +59,13 @@ bool BrightnessControl::FollowActiveDevice(int value) {
   return true;
 }
 
-void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& n,
-                                     bool confirmed) const {
+void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& n, bool confirmed,
+                                     bool sent) const {
   // A confirmed attempt clears the count; the brightness loop disables a device whose failures
   // pile up.
   if (confirmed) {
     record.SetErrors(0);
-  } else if (!reportOnly_.contains(n)) {
+  } else if (sent || !reportOnly_.contains(n)) {
     record.SetErrors(record.Errors() + 1);
   }
 }
@@ -80,12 +80,13 @@ bool BrightnessControl::SetBrightness(int brightness) {
   reportOnly_.erase(state.ActMon);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
-  if (confirmed && brightness >= 0 &&
-      (active->Brightness() != brightness || MustSend(state.ActMon))) {
+  const bool send = confirmed && brightness >= 0 &&
+                    (active->Brightness() != brightness || MustSend(state.ActMon));
+  if (send) {
     confirmed = Send(*this, state.ActMon, *active, brightness) &&
                 UpdateBrightness(state.ActMon, brightness);
   }
-  CountAttempt(*active, state.ActMon, confirmed);
+  CountAttempt(*active, state.ActMon, confirmed, send);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.

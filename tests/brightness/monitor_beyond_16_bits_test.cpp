@@ -41,15 +41,14 @@ TEST(MonitorBeyond16BitsTest, AReadBackBeyondTheRangeIsNeverAdopted) {
 
   program.PointerTo(kOnIcon);
   program.sim.pointer.Wheel(-1);
-  program.Ticks(20);
+  program.Ticks(3);
 
-  // Sent again every tick; as the monitor answers every call, its reports cost it no error and
-  // it is never disabled; the report is logged once, not once per tick.
+  // Sent again every tick; each send that its read-back does not confirm counts, and the report
+  // is logged once, not once per tick.
   EXPECT_THAT(program.DdcSent(), Each("45 to #1"));
-  EXPECT_EQ(program.DdcSent().size(), 20u);
+  EXPECT_EQ(program.DdcSent().size(), 3u);
   EXPECT_EQ(program.Field(1, "brightness"), 50);
-  EXPECT_EQ(program.Field(1, "errors"), 0);
-  EXPECT_TRUE(program.IsActive(1));
+  EXPECT_EQ(program.Field(1, "errors"), 3);
   EXPECT_EQ(program.state.CurValue, 45);
   const std::vector<std::string> reports = program.LogLinesWith("outside its range");
   ASSERT_EQ(reports.size(), 1u);

@@ -1,7 +1,7 @@
 // A screen that reports a brightness outside the range discovery recorded for it, through the whole
 // program: the report means the screen is not at its target, so the next tick sends the target
-// again; a screen that answers every call is never disabled for what it reports, and the report is
-// logged once per value, not once per tick.
+// again; a read alone that finds such a report counts no error (only a send that its read-back
+// does not confirm does), and the report is logged once per value, not once per tick.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(ReportOutsideRangeTest, TheNextTickSendsTheTargetAndThePanelStaysActive) {
   EXPECT_EQ(program.state.ActMon, program.Key(kMonitor));
 }
 
-TEST(ReportOutsideRangeTest, APanelThatNeverMovesIsSentAgainButNeverDisabled) {
+TEST(ReportOutsideRangeTest, APanelThatNeverMovesCountsEachUnconfirmedSend) {
   PanelBelowItsLevels f;
   RunningProgram& program = f.program;
   // The panel takes every command and answers every read, but its value never changes.
@@ -62,23 +62,27 @@ TEST(ReportOutsideRangeTest, APanelThatNeverMovesIsSentAgainButNeverDisabled) {
   // Discovery has logged the start-up value already.
   const size_t discoveryLines = program.LogLinesWith("outside its range").size();
 
-  program.Ticks(40);
+  program.Ticks(5);
 
+  // The first tick only reads and finds the report outside the range: no error, but a send on
+  // the next tick; from then on every send that the read-back does not confirm counts.
   const std::vector<int32_t> sent = WmiSent(program);
-  EXPECT_GE(sent.size(), 15u);
+  EXPECT_EQ(sent.size(), 4u);
   EXPECT_THAT(sent, ::testing::Each(19));
-  EXPECT_TRUE(program.IsActive(kPanel));
-  EXPECT_EQ(program.Field(kPanel, "errors"), 0);
-  EXPECT_EQ(program.state.ActMon, program.Key(kMonitor));
-  EXPECT_TRUE(program.LogLinesWith("stopped responding").empty());
+  EXPECT_EQ(program.Field(kPanel, "errors"), 4);
   // Once per reported value: the line comes again only when the panel reports something else.
-  const std::vector<std::string> lines = program.LogLinesWith("outside its range");
+  std::vector<std::string> lines = program.LogLinesWith("outside its range");
   ASSERT_EQ(lines.size(), discoveryLines + 1);
   EXPECT_THAT(lines.back(), EndsWith(kReport));
-
   program.sim.machine.panels[0].brightness = 5;
   program.Ticks(2);
   EXPECT_EQ(program.LogLinesWith("outside its range").size(), discoveryLines + 2);
+
+  // A panel that never confirms a send is disabled like any other failing screen, once.
+  program.Ticks(20);
+  EXPECT_FALSE(program.IsActive(kPanel));
+  EXPECT_EQ(program.LogLinesWith("stopped responding").size(), 1u);
+  EXPECT_EQ(program.state.ActMon, program.Key(kMonitor));
 }
 
 TEST(ReportOutsideRangeTest, AScreenThatStopsAnsweringIsStillDisabled) {
