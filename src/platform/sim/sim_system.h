@@ -40,8 +40,11 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::string ErrorMessage(uint32_t code) override;
   // Windows-1252, as the ANSI code page of a Western European system.
   std::string AnsiToUtf8(std::string_view bytes) override;
+  platform::SystemFamily Family() override { return family; }
 
   std::string uiLanguageName = "English (United States)";
+  // A Windows machine, as the executable's path and the error texts are Windows ones.
+  platform::SystemFamily family = platform::SystemFamily::Windows;
   // Version resources by exact path; a path without an entry has none.
   std::map<std::string, FileVersionParts, std::less<>> fileVersions;
   platform::Architecture architecture = platform::Architecture::X64;
