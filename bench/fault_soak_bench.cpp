@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/sim_stress.h"
+#include "soak/stress_run.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/assoc.h"
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
 #include "support/fuzz_check.h"
 
 namespace dimwell::fuzz {
@@ -225,7 +225,7 @@ void Apply(FuzzedDataProvider& input, TAssoc& node, ModelNode& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell;
-  static const sim::SimLocale locale;
+  static const posix::GlibcLocale locale;
   FuzzedDataProvider input(data, size);
 
   const bool strict = input.ConsumeBool();

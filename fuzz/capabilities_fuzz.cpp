@@ -11,6 +11,7 @@
 
 #include "devices/device_table.h"
 #include "devices/discovery.h"
+#include "platform/posix/glibc_locale.h"
 #include "platform/sim/sim_builders.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
@@ -94,7 +95,7 @@ void CheckDiscovery(const std::string& capabilities) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell;
-  static const sim::SimLocale locale;
+  static const posix::GlibcLocale locale;
   FuzzedDataProvider input(data, size);
   const std::string capabilities = input.ConsumeRandomLengthString();
   fuzz::CheckModelName(capabilities, locale);

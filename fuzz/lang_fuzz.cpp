@@ -26,7 +26,7 @@ constexpr const char* kSystemEntry = "System (auto)";
 Language DetectedLanguage(SimContext& c, const SettingsForm& form) {
   const Language languages[] = {Language::Russian, Language::Ukrainian, Language::English};
   for (Language language : languages) {
-    const InterfaceTexts& texts = InterfaceTextsFor(language);
+    const InterfaceTexts& texts = InterfaceTextsFor(language, c.sim.system.Family());
     if (form.CheckBox1.Caption() != texts.autostartOption) continue;
     TAssoc& lang = (*c.state.Store)["lang"];
     FUZZ_CHECK(lang.Count() == 5);

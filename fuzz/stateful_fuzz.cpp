@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "platform/sim/sim_stress.h"
+#include "soak/stress_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "core/str_utils.h"
 #include "core/utils.h"
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
 #include "support/fuzz_check.h"
 
 namespace dimwell::fuzz {
@@ -168,7 +168,7 @@ void CheckUtf8(std::string_view text, const platform::LocaleRules& locale) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell;
-  static const sim::SimLocale locale;
+  static const posix::GlibcLocale locale;
   FuzzedDataProvider input(data, size);
   const int32_t a = input.ConsumeIntegral<int32_t>();
   const int32_t b = input.ConsumeIntegral<int32_t>();

@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
-# Holds src/ to the layer picture of README.md: a subsystem folder may include its own headers and
-# those of the layers below it, never one above; and no OS header is included outside the platform
-# backends (src/platform/<backend>). Exits non-zero, listing every offending line, otherwise.
+# Holds src/ to the layer picture of CMakeLists.txt: each dimwell_layer(<folder> <links>...) call
+# there makes a folder a layer and names the layers it links; a folder may include its own headers
+# and those of the layers it reaches through its links, never any other; and no OS header is
+# included outside the platform backends (src/platform/<backend>). Exits non-zero, listing every
+# offending line, otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Bottom to top; "platform" is the seam headers of src/platform/*.h, not a backend.
-layers=(platform core ui devices brightness tray settings i18n app)
+# The layers and their links, read from the dimwell_layer calls; "platform" is the seam headers of
+# src/platform/*.h, not a backend.
+declare -A links
+while read -r folder rest; do
+  links[$folder]=${rest//dimwell_/}
+done < <(sed -n 's/^[[:space:]]*dimwell_layer(\([^)]*\)).*/\1/p' CMakeLists.txt)
+if ((${#links[@]} == 0)); then
+  echo "check-layers: no dimwell_layer calls found in CMakeLists.txt" >&2
+  exit 1
+fi
 # Headers of the operating systems and of the system libraries the backends wrap.
 os_headers='windows|win[a-z0-9_]*|wbem[a-z]*|ole[a-z0-9]*|oaidl|objbase|combaseapi|shellapi|shlobj|shlwapi|commctrl|commdlg|dwmapi|bcrypt|[a-z]*monitor[a-z]*api|setupapi|dbt|unistd|pthread|dlfcn|fcntl|sys/[a-z_/]*|X11/[A-Za-z_/]*|openssl/[a-z_/]*'
 
-declare -A rank
-for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
+# reach[<folder>]: " <folder> <every layer its links reach> ", for matching by " name ".
+declare -A reach
+reach_of() {
+  local found=" $1 " queue=(${links[$1]}) next
+  while ((${#queue[@]})); do
+    next=${queue[0]}
+    queue=("${queue[@]:1}")
+    [[ $found == *" $next "* ]] && continue
+    found+="$next "
+    queue+=(${links[$next]})
+  done
+  echo "$found"
+}
+for folder in "${!links[@]}"; do
+  for link in ${links[$folder]}; do
+    if [[ -z ${links[$link]+set} ]]; then
+      echo "check-layers: dimwell_layer($folder ...) links dimwell_$link, which is no layer" >&2
+      exit 1
+    fi
+  done
+done
+for folder in "${!links[@]}"; do reach[$folder]=$(reach_of "$folder"); done
 
 failed=0
 fail() {
@@ -39,10 +69,10 @@ while IFS= read -r -d '' file; do
       [[ -z $layer ]] && continue
       if [[ $target == platform && $path == */* ]]; then
         fail "$file:$line: a backend header in portable code: $text"
-      elif [[ -z ${rank[$target]+set} ]]; then
+      elif [[ -z ${links[$target]+set} || -z ${links[$layer]+set} ]]; then
         fail "$file:$line: a folder outside the layer picture: $text"
-      elif ((rank[$target] > rank[$layer])); then
-        fail "$file:$line: $layer includes $target, a layer above it: $text"
+      elif [[ ${reach[$layer]} != *" $target "* ]]; then
+        fail "$file:$line: $layer includes $target, which its links do not reach: $text"
       fi
     elif [[ -n $layer && $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<($os_headers)\.h\> ]]; then
       fail "$file:$line: an OS header outside src/platform/<backend>: $text"
@@ -51,7 +81,7 @@ while IFS= read -r -d '' file; do
 done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 if ((failed)); then
-  echo "check-layers: includes break the layer picture of README.md" >&2
+  echo "check-layers: includes break the layer picture of CMakeLists.txt" >&2
   exit 1
 fi
 echo "check-layers: every include follows the layer picture"

@@ -4,15 +4,46 @@
 
 namespace dimwell {
 
-const std::string& EnglishDocumentation() {
-  static const std::string page = ComposePage({
+namespace {
+
+// The passages that speak of the system's services, for each system the program runs on.
+struct SystemPassages {
+  const char* displays;   // what laptop displays need
+  const char* noDisplay;  // why a laptop display is not seen
+  const char* slowStart;  // a further cause of a slow start, or nothing
+};
+
+constexpr SystemPassages kWindows{
+    .displays =
+        "To support displays on Windows, the Windows Management Instrumentation (WMI) service must "
+        "be active.",
+    .noDisplay =
+        "The problem is the disabled WMI service or Windows Management Instrumentation (Winmgmt). "
+        "Turn it on.",
+    .slowStart =
+        " Also, a slow start of the Dimwell will be observed if the WMI service is disabled.",
+};
+
+constexpr SystemPassages kLinux{
+    .displays =
+        "On Linux, laptop displays are read in /sys/class/backlight and dimmed through logind; "
+        "monitors need the i2c-dev module and access to /dev/i2c-N, which the udev rule of the "
+        "Dimwell package grants.",
+    .noDisplay =
+        "The problem is a display that the kernel does not list in /sys/class/backlight, or a "
+        "session that logind does not allow to set its brightness. Start Dimwell in your desktop "
+        "session.",
+    .slowStart = "",
+};
+
+std::string Page(const SystemPassages& system) {
+  return ComposePage({
       Bold("General information"),
       "DDC/CI protocol support must be enabled in the monitor settings.",
       "Monitors that are connected with a VGA (D-sub) cable may not be available.",
       "On some monitors, it may be necessary to enable User or Custom mode to activate brightness "
       "control instead of the preset [Standard, Game, sRGB, etc.].",
-      "To support displays on Windows, the Windows Management Instrumentation (WMI) service must "
-      "be active.",
+      system.displays,
       Bold("Control"),
       "The program is controlled by the mouse. Possible actions with the Dimwell icon in the "
       "notification area (tray):",
@@ -33,8 +64,7 @@ const std::string& EnglishDocumentation() {
       "The Dimwell numbers its own devices in the order in which they are found. The numbering is "
       "not related to that in Windows.",
       Bold("The program does not see my laptop display! Because of which?"),
-      "The problem is the disabled WMI service or Windows Management Instrumentation (Winmgmt). "
-      "Turn it on.",
+      system.noDisplay,
       Bold("I connected a second monitor and turned on DDC/CI, but the program does not see it! "
            "What to do?"),
       "Just restart Dimwell, the program scans for available monitors only once - at startup.",
@@ -55,10 +85,11 @@ const std::string& EnglishDocumentation() {
       "monitors to synchronize with it, then select the laptop display as the main device in the "
       "Dimwell menu and enable brightness tracking for displays in the program settings.",
       Bold("Why does Dimwell start very slowly?"),
-      "You have probably turned on the recognition of the monitor model. Polling a monitor using "
-      "the DDC/CI protocol is a slow operation, if you have 5 monitors connected, then the program "
-      "launch may take more than 10 seconds. Also, a slow start of the Dimwell will be observed if "
-      "the WMI service is disabled.",
+      std::string(
+          "You have probably turned on the recognition of the monitor model. Polling a monitor "
+          "using the DDC/CI protocol is a slow operation, if you have 5 monitors connected, then "
+          "the program launch may take more than 10 seconds.") +
+          system.slowStart,
       Bold("My monitor is called differently from what it is named in Windows and in Dimwell. How "
            "did it happen?"),
       "Dimwell and Windows only see the name of the monitor that it tells them (EDID information). "
@@ -73,6 +104,17 @@ const std::string& EnglishDocumentation() {
       "which the monitor is marked as inactive or removed from the menu (depending on the program "
       "settings).",
   });
+}
+
+}  // namespace
+
+const std::string& EnglishDocumentation() {
+  static const std::string page = Page(kWindows);
+  return page;
+}
+
+const std::string& EnglishLinuxDocumentation() {
+  static const std::string page = Page(kLinux);
   return page;
 }
 

@@ -4,15 +4,45 @@
 
 namespace dimwell {
 
-const std::string& RussianDocumentation() {
-  static const std::string page = ComposePage({
+namespace {
+
+// The passages that speak of the system's services, for each system the program runs on.
+struct SystemPassages {
+  const char* displays;   // what laptop displays need
+  const char* noDisplay;  // why a laptop display is not seen
+  const char* slowStart;  // a further cause of a slow start, or nothing
+};
+
+constexpr SystemPassages kWindows{
+    .displays =
+        "Для поддержки дисплеев в Windows должна быть активна служба \"Инструментарий управления "
+        "Windows\" (WMI).",
+    .noDisplay =
+        "Проблема в выключенной службе WMI или Windows Management Instrumentation (Winmgmt). "
+        "Включите её.",
+    .slowStart = " Так же медленный запуск Dimwell будет наблюдаться если выключена служба WMI.",
+};
+
+constexpr SystemPassages kLinux{
+    .displays =
+        "В Linux дисплеи ноутбуков читаются в /sys/class/backlight, а яркость им задаётся через "
+        "logind; мониторам нужен модуль i2c-dev и доступ к /dev/i2c-N, который даёт правило udev "
+        "из пакета Dimwell.",
+    .noDisplay =
+        "Проблема в том, что ядро не показывает дисплей в /sys/class/backlight, или logind не "
+        "разрешает вашему сеансу менять его яркость. Запускайте Dimwell в своём графическом "
+        "сеансе.",
+    .slowStart = "",
+};
+
+std::string Page(const SystemPassages& system) {
+  return ComposePage({
       Bold("Общая информация"),
       "В настройках мониторов должна быть включена поддержка протокола DDC/CI.",
       "Мониторы, которые подключены через VGA (D-sub) кабель, могут быть недоступны.",
       "На некоторых мониторах для управления яркостью может потребоваться включение User или "
       "Custom режима вместо стандартного [Интернет, Игра, sRGB и др].",
-      "Для поддержки дисплеев в Windows должна быть активна служба \"Инструментарий управления "
-      "Windows\" (WMI).",
+      system.displays,
       Bold("Управление"),
       "Управление осуществляется мышкой. Возможные действия с иконкой Dimwell в области "
       "уведомлений (трее):",
@@ -32,8 +62,7 @@ const std::string& RussianDocumentation() {
       "Dimwell выполняет собственную нумерацию устройств в порядке их обнаружения. Нумерация не "
       "связана с таковой в Windows.",
       Bold("Программа не видит дисплей моего ноутбука! Из-за чего?"),
-      "Проблема в выключенной службе WMI или Windows Management Instrumentation (Winmgmt). "
-      "Включите её.",
+      system.noDisplay,
       Bold("Я подключил второй монитор и включил DDC/CI, но программа его не видит! Что делать?"),
       "Просто перезапустите Dimwell, программа сканирует доступные мониторы только один раз - при "
       "запуске.",
@@ -53,10 +82,10 @@ const std::string& RussianDocumentation() {
       "синхронизировались с ним, то выберите дисплей ноутбука в качестве главного устройства в "
       "меню Dimwell и включите в настройках программы отслеживание яркости для дисплеев.",
       Bold("Почему Dimwell очень медленно запускается?"),
-      "Вероятно вы включили распознавание модели монитора. Опрос монитора по протоколу DDC/CI это "
-      "медленная операция, если у вас подключено 5 мониторов, то запуск программы может длится "
-      "более 10 секунд. Так же медленный запуск Dimwell будет наблюдаться если выключена служба "
-      "WMI.",
+      std::string("Вероятно вы включили распознавание модели монитора. Опрос монитора по протоколу "
+                  "DDC/CI это медленная операция, если у вас подключено 5 мониторов, то запуск "
+                  "программы может длится более 10 секунд.") +
+          system.slowStart,
       Bold("Мой монитор называется не так, как он именуется в Windows и в Dimwell. Как так вышло?"),
       "Dimwell и Windows видят только то имя монитора, которое он сам им сообщает (EDID "
       "информация). Dimwell так же может определить модель монитора через DDC/CI, если это "
@@ -68,6 +97,17 @@ const std::string& RussianDocumentation() {
       "отсоединили монитор, то программа 15 раз попытается выполнить команду, после чего монитор "
       "помечается как неактивный или удаляется из меню (в зависимости от настроек программы).",
   });
+}
+
+}  // namespace
+
+const std::string& RussianDocumentation() {
+  static const std::string page = Page(kWindows);
+  return page;
+}
+
+const std::string& RussianLinuxDocumentation() {
+  static const std::string page = Page(kLinux);
   return page;
 }
 

@@ -4,15 +4,45 @@
 
 namespace dimwell {
 
-const std::string& UkrainianDocumentation() {
-  static const std::string page = ComposePage({
+namespace {
+
+// The passages that speak of the system's services, for each system the program runs on.
+struct SystemPassages {
+  const char* displays;   // what laptop displays need
+  const char* noDisplay;  // why a laptop display is not seen
+  const char* slowStart;  // a further cause of a slow start, or nothing
+};
+
+constexpr SystemPassages kWindows{
+    .displays =
+        "Для підтримки дисплеїв в Windows повинна бути активна служба \"Інструментарій управління "
+        "Windows\" (WMI).",
+    .noDisplay =
+        "Проблема в виключеною службі WMI або Windows Management Instrumentation (Winmgmt). "
+        "Увімкніть її.",
+    .slowStart = " Так само повільний запуск Dimwell буде спостерігатися якщо вимкнена служба WMI.",
+};
+
+constexpr SystemPassages kLinux{
+    .displays =
+        "В Linux дисплеї ноутбуків читаються в /sys/class/backlight, а яскравість їм задається "
+        "через logind; моніторам потрібен модуль i2c-dev і доступ до /dev/i2c-N, який дає правило "
+        "udev з пакета Dimwell.",
+    .noDisplay =
+        "Проблема в тому, що ядро не показує дисплей в /sys/class/backlight, або logind не "
+        "дозволяє вашому сеансу змінювати його яскравість. Запускайте Dimwell у своєму графічному "
+        "сеансі.",
+    .slowStart = "",
+};
+
+std::string Page(const SystemPassages& system) {
+  return ComposePage({
       Bold("Загальна інформація"),
       "В налаштуваннях моніторів повинна бути включена підтримка протоколу DDC/CI.",
       "Монітори, які підключені через VGA (D-sub) кабель, можуть бути недоступні.",
       "На деяких моніторах для активації управління яскравістю може знадобитися включення User або "
       "Custom режиму замість встановленого [Стандарт, Гра, sRGB і ін.].",
-      "Для підтримки дисплеїв в Windows повинна бути активна служба \"Інструментарій управління "
-      "Windows\" (WMI).",
+      system.displays,
       Bold("Управління"),
       "Управління здійснюється мишкою. Можливі дії з іконкою Dimwell в області повідомлень (треї):",
       LineBlock({"Правий клік - меню програми;",
@@ -32,8 +62,7 @@ const std::string& UkrainianDocumentation() {
       "Dimwell виконує власну нумерацію пристроїв в порядку їх виявлення. Нумерація не пов'язана з "
       "такою в Windows.",
       Bold("Програма не бачить дисплей мого ноутбука! Через що?"),
-      "Проблема в виключеною службі WMI або Windows Management Instrumentation (Winmgmt). "
-      "Увімкніть її.",
+      system.noDisplay,
       Bold("Я підключив другий монітор і включив DDC/CI, але програма його не бачить! Що робити?"),
       "Просто запустіть знову Dimwell, програма сканує доступні монітори тільки один раз - при "
       "запуску.",
@@ -53,10 +82,10 @@ const std::string& UkrainianDocumentation() {
       "синхронізувалися з ним, то виберіть дисплей ноутбука в якості головного пристрою в меню "
       "Dimwell і включіть в налаштуваннях програми відстеження яскравості для дисплеїв.",
       Bold("Чому Dimwell дуже повільно запускається?"),
-      "Ймовірно ви включили розпізнавання моделі монітора. Опитування монітора по протоколу DDC/CI "
-      "це повільна операція, якщо у вас підключено 5 моніторів, то запуск програми може триває "
-      "більше 10 секунд. Так само повільний запуск Dimwell буде спостерігатися якщо вимкнена "
-      "служба WMI.",
+      std::string("Ймовірно ви включили розпізнавання моделі монітора. Опитування монітора по "
+                  "протоколу DDC/CI це повільна операція, якщо у вас підключено 5 моніторів, то "
+                  "запуск програми може триває більше 10 секунд.") +
+          system.slowStart,
       Bold("Мій монітор називається не так, як він іменується в Windows і в Dimwell. Як так "
            "вийшло?"),
       "Dimwell і Windows бачать тільки те ім'я монітора, яке він сам їм повідомляє (EDID "
@@ -69,6 +98,17 @@ const std::string& UkrainianDocumentation() {
       "ви від'єднали монітор, то програма 15 раз спробує виконати команду, після чого монітор "
       "позначається як неактивний або видаляється з меню (в залежності від налаштувань програми).",
   });
+}
+
+}  // namespace
+
+const std::string& UkrainianDocumentation() {
+  static const std::string page = Page(kWindows);
+  return page;
+}
+
+const std::string& UkrainianLinuxDocumentation() {
+  static const std::string page = Page(kLinux);
   return page;
 }
 

@@ -80,14 +80,32 @@ constexpr InterfaceTexts kEnglish{
     .documentation = EnglishDocumentation,
 };
 
+// The same texts on Linux: only the autostart option and the documentation differ.
+constexpr InterfaceTexts OnLinux(InterfaceTexts texts, std::string_view autostartOption,
+                                 const std::string& (*documentation)()) {
+  texts.autostartOption = autostartOption;
+  texts.documentation = documentation;
+  return texts;
+}
+
+constexpr InterfaceTexts kRussianOnLinux =
+    OnLinux(kRussian, "Запускать вместе с системой", RussianLinuxDocumentation);
+constexpr InterfaceTexts kUkrainianOnLinux =
+    OnLinux(kUkrainian, "Запускати разом з системою", UkrainianLinuxDocumentation);
+constexpr InterfaceTexts kEnglishOnLinux =
+    OnLinux(kEnglish, "Run at startup", EnglishLinuxDocumentation);
+
 // Indexed by Language.
-constexpr std::array<const InterfaceTexts*, 3> kTextsByLanguage{&kRussian, &kUkrainian, &kEnglish};
-static_assert(static_cast<std::size_t>(Language::English) + 1 == kTextsByLanguage.size());
+constexpr std::array<const InterfaceTexts*, 3> kWindowsTexts{&kRussian, &kUkrainian, &kEnglish};
+constexpr std::array<const InterfaceTexts*, 3> kLinuxTexts{&kRussianOnLinux, &kUkrainianOnLinux,
+                                                           &kEnglishOnLinux};
+static_assert(static_cast<std::size_t>(Language::English) + 1 == kWindowsTexts.size());
 
 }  // namespace
 
-const InterfaceTexts& InterfaceTextsFor(Language language) {
-  return *kTextsByLanguage[static_cast<std::size_t>(language)];
+const InterfaceTexts& InterfaceTextsFor(Language language, platform::SystemFamily family) {
+  const auto& texts = family == platform::SystemFamily::Linux ? kLinuxTexts : kWindowsTexts;
+  return *texts[static_cast<std::size_t>(language)];
 }
 
 }  // namespace dimwell

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_info.h"
+
 namespace dimwell {
 
 enum class Language { Russian, Ukrainian, English };
@@ -38,6 +40,8 @@ struct InterfaceTexts {
   const std::string& (*documentation)();
 };
 
-const InterfaceTexts& InterfaceTextsFor(Language language);
+// The texts of `language` as the program shows them on `family`: on Linux, the autostart option and
+// the documentation's passages on the system's services speak of Linux.
+const InterfaceTexts& InterfaceTextsFor(Language language, platform::SystemFamily family);
 
 }  // namespace dimwell

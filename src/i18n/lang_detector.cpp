@@ -96,7 +96,8 @@ void LangDetector(const Context& ctx, SettingsForm& form) {
   const std::string name = entry != kSystemLanguageEntry ? entry : UILanguageName(system);
 
   form.HtmlViewer1.SetDefFont(kFormFontName, kFormFontPoints);
-  const InterfaceTexts& texts = InterfaceTextsFor(ChooseLanguage(name, ctx.platform.locale));
+  const InterfaceTexts& texts =
+      InterfaceTextsFor(ChooseLanguage(name, ctx.platform.locale), system.Family());
   form.HtmlViewer1.LoadFromString(texts.documentation());
   SetControlTexts(form, texts);
   form.Label2.SetCaption(PromotionText(texts, FileVersionText(system, system.ExecutablePath())));

@@ -13,6 +13,10 @@ namespace dimwell::platform {
 
 enum class Architecture { X86, X64, Arm64, Other };
 
+// The operating system the program runs on: the interface texts that name its services and
+// settings follow it.
+enum class SystemFamily { Windows, Linux };
+
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
@@ -31,6 +35,7 @@ class SystemInfo {
   virtual std::string ErrorMessage(uint32_t code) = 0;
   // Bytes in the system's ANSI code page, decoded to UTF-8.
   virtual std::string AnsiToUtf8(std::string_view bytes) = 0;
+  virtual SystemFamily Family() = 0;
 };
 
 // The user's locale rules for case mapping and collation.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
 
 namespace dimwell {
 namespace {
@@ -16,7 +16,7 @@ constexpr unsigned kBoth = rfReplaceAll | rfIgnoreCase;
 
 class StrUtilsTest : public ::testing::Test {
  protected:
-  sim::SimLocale locale_;
+  posix::GlibcLocale locale_;
 };
 
 TEST_F(StrUtilsTest, ReplaceTextFollowsItsFlags) {
@@ -122,7 +122,7 @@ TEST_F(StrUtilsTest, SameTextIgnoringCaseComparesWholeTexts) {
 }
 
 TEST(LocaleFallbackTest, MissingLocaleFallsBackToCUtf8Rules) {
-  sim::SimLocale locale("xx_NOWHERE.UTF-8");
+  posix::GlibcLocale locale("xx_NOWHERE.UTF-8");
   EXPECT_EQ(locale.Name(), "C.UTF-8");
   EXPECT_FALSE(locale.Select("xx_NOWHERE.UTF-8"));
   EXPECT_EQ(UpperCase("ärger", locale), "ÄRGER");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "devices/discovery.h"
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
 
 namespace dimwell {
 namespace {
@@ -80,7 +80,7 @@ TEST(ReadModelNameTest, ReadsTheFormsRealMonitorsSend) {
       {"a group closed at depth 0 ends its name", "(mo)(del(ABC 24 1234))", ""},
       {"empty", "", ""},
   };
-  const sim::SimLocale locale;
+  const posix::GlibcLocale locale;
   for (const Case& c : cases) {
     EXPECT_EQ(ReadModelName(c.capabilities, locale), c.name) << c.label;
   }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
+#include "platform/posix/openssl_crypto.h"
 
 namespace dimwell {
 namespace {
@@ -22,7 +23,7 @@ TEST(GetPnpFromInstanceNameTest, DropsTheWmiIndexAfterTheLastUid) {
       // Every occurrence goes, whatever its case, and becomes the upper-case form.
       {"DISPLAY\\uid7_1\\UID7_1", "DISPLAY\\UID7\\UID7"},
   };
-  const sim::SimLocale locale;
+  const posix::GlibcLocale locale;
   for (const Case& c : cases) {
     EXPECT_EQ(GetPnpFromInstanceName(c.instanceName, locale), c.pnp) << c.instanceName;
   }
@@ -38,7 +39,7 @@ TEST(GetDeviceKeyTest, IsTheSha1DigestInLowerCaseHex) {
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
   };
-  sim::SimCrypto crypto;
+  posix::OpenSslCrypto crypto;
   for (const Case& c : cases) {
     EXPECT_EQ(GetDeviceKey(crypto, c.pnp), c.key) << c.pnp;
   }

@@ -7,6 +7,7 @@
 #include "devices/device_table.h"
 #include "devices/discovery.h"
 #include "platform/monitor_config.h"
+#include "platform/posix/glibc_locale.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 
@@ -462,7 +463,7 @@ TEST(ParseModelNameTest, TakesTheValueOfTheModelGroup) {
       {"no enclosing parentheses",
        "prot(monitor)type(LCD)model(ABC 24)cmds(01 02)vcp(10 12 14(05 08) 16)mccs_ver(2.1)", ""},
   };
-  const sim::SimLocale locale;
+  const posix::GlibcLocale locale;
   for (const Case& c : cases) {
     EXPECT_EQ(ParseModelName(c.capabilities, locale), c.name) << c.label;
   }

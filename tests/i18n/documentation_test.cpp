@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -252,6 +253,63 @@ const Page kPages[] = {
     {"Ukrainian", UkrainianDocumentation, kUkrainianPage},
 };
 
+// On Linux the page is the same manual but for the blocks (1-based) that speak of the system's
+// services: what laptop displays need, why one is not seen, and the causes of a slow start.
+struct LinuxPage {
+  const char* language;
+  const std::string& (*actual)();
+  const std::string& windowsPage;
+  std::map<size_t, std::string> passages;
+};
+
+const LinuxPage kLinuxPages[] = {
+    {"English",
+     EnglishLinuxDocumentation,
+     kEnglishPage,
+     {{5,
+       "On Linux, laptop displays are read in /sys/class/backlight and dimmed through logind; "
+       "monitors need the i2c-dev module and access to /dev/i2c-N, which the udev rule of the "
+       "Dimwell package grants."},
+      {16,
+       "The problem is a display that the kernel does not list in /sys/class/backlight, or a "
+       "session that logind does not allow to set its brightness. Start Dimwell in your desktop "
+       "session."},
+      {26,
+       "You have probably turned on the recognition of the monitor model. Polling a monitor using "
+       "the DDC/CI protocol is a slow operation, if you have 5 monitors connected, then the "
+       "program launch may take more than 10 seconds."}}},
+    {"Russian",
+     RussianLinuxDocumentation,
+     kRussianPage,
+     {{5,
+       "В Linux дисплеи ноутбуков читаются в /sys/class/backlight, а яркость им задаётся через "
+       "logind; мониторам нужен модуль i2c-dev и доступ к /dev/i2c-N, который даёт правило udev "
+       "из пакета Dimwell."},
+      {16,
+       "Проблема в том, что ядро не показывает дисплей в /sys/class/backlight, или logind не "
+       "разрешает вашему сеансу менять его яркость. Запускайте Dimwell в своём графическом "
+       "сеансе."},
+      {26,
+       "Вероятно вы включили распознавание модели монитора. Опрос монитора по протоколу DDC/CI "
+       "это медленная операция, если у вас подключено 5 мониторов, то запуск программы может "
+       "длится более 10 секунд."}}},
+    {"Ukrainian",
+     UkrainianLinuxDocumentation,
+     kUkrainianPage,
+     {{5,
+       "В Linux дисплеї ноутбуків читаються в /sys/class/backlight, а яскравість їм задається "
+       "через logind; моніторам потрібен модуль i2c-dev і доступ до /dev/i2c-N, який дає правило "
+       "udev з пакета Dimwell."},
+      {16,
+       "Проблема в тому, що ядро не показує дисплей в /sys/class/backlight, або logind не "
+       "дозволяє вашому сеансу змінювати його яскравість. Запускайте Dimwell у своєму "
+       "графічному сеансі."},
+      {26,
+       "Ймовірно ви включили розпізнавання моделі монітора. Опитування монітора по протоколу "
+       "DDC/CI це повільна операція, якщо у вас підключено 5 моніторів, то запуск програми може "
+       "триває більше 10 секунд."}}},
+};
+
 TEST(DocumentationTest, EachPageIsExactlyItsDocument) {
   for (const Page& page : kPages) {
     SCOPED_TRACE(page.language);
@@ -259,10 +317,36 @@ TEST(DocumentationTest, EachPageIsExactlyItsDocument) {
   }
 }
 
-TEST(DocumentationTest, EveryPageIsOneLineOfThirtyBlocksWithBoldAndLineBreaksOnly) {
-  for (const Page& page : kPages) {
+TEST(DocumentationTest, TheLinuxPageTellsOnlyThePassagesOnTheSystemsServicesOtherwise) {
+  for (const LinuxPage& page : kLinuxPages) {
     SCOPED_TRACE(page.language);
-    const std::string& html = page.actual();
+    const std::string_view windows = page.windowsPage;
+    const std::string_view body =
+        windows.substr(kPageStart.size(), windows.size() - kPageStart.size() - kPageEnd.size());
+    std::vector<std::string> blocks = SplitText(body, "<br><br>");
+    ASSERT_EQ(blocks.size(), kBlockCount);
+    for (const auto& [number, passage] : page.passages) {
+      EXPECT_NE(blocks[number - 1], passage) << "block " << number;
+      blocks[number - 1] = passage;
+    }
+    std::string expected(kPageStart);
+    for (size_t i = 0; i < blocks.size(); ++i)
+      expected += (i == 0 ? "" : "<br><br>") + blocks[i];
+    expected += kPageEnd;
+    EXPECT_EQ(page.actual(), expected);
+    for (const char* windowsOnly : {"WMI", "Winmgmt", "UAC", "Windows Management"})
+      EXPECT_EQ(page.actual().find(windowsOnly), std::string::npos) << windowsOnly;
+  }
+}
+
+TEST(DocumentationTest, EveryPageIsOneLineOfThirtyBlocksWithBoldAndLineBreaksOnly) {
+  std::vector<std::pair<std::string, const std::string&>> pages;
+  for (const Page& page : kPages)
+    pages.emplace_back(page.language, page.actual());
+  for (const LinuxPage& page : kLinuxPages)
+    pages.emplace_back(std::string(page.language) + " on Linux", page.actual());
+  for (const auto& [language, html] : pages) {
+    SCOPED_TRACE(language);
     EXPECT_EQ(html.find_first_of("\r\n"), std::string::npos);
     ASSERT_TRUE(html.starts_with(kPageStart));
     ASSERT_TRUE(html.ends_with(kPageEnd));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/documentation.h"
 #include "settings/settings_form.h"
 #include "support/sim_fixture.h"
 
@@ -151,6 +152,31 @@ TEST(LangDetectorTest, LanguageFollowsTheEntryOrTheSystemLanguageName) {
     Detection detection(c.entry, c.systemLanguage);
     detection.Run();
     detection.ExpectLanguage(c.expected);
+  }
+}
+
+TEST(LangDetectorTest, OnLinuxTheAutostartOptionAndThePageSpeakOfLinuxAndAllElseStays) {
+  struct Case {
+    int entry;
+    const LanguageTexts& windows;
+    std::string autostartOnLinux;
+    const std::string& (*linuxPage)();
+  };
+  const Case cases[] = {
+      {kRussianEntry, kRussian, "Запускать вместе с системой", RussianLinuxDocumentation},
+      {kUkrainianEntry, kUkrainian, "Запускати разом з системою", UkrainianLinuxDocumentation},
+      {kEnglishEntry, kEnglish, "Run at startup", EnglishLinuxDocumentation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windows.language);
+    LanguageTexts expected = c.windows;
+    expected.captions[3] = c.autostartOnLinux;  // CheckBox1
+    Detection detection(c.entry, "English (United States)");
+    detection.fx.sim.system.family = platform::SystemFamily::Linux;
+    detection.Run();
+    detection.ExpectLanguage(expected);
+    EXPECT_EQ(detection.form.HtmlViewer1.Document(), c.linuxPage());
+    EXPECT_EQ(detection.form.HtmlViewer1.Document().find("Winmgmt"), std::string::npos);
   }
 }
 

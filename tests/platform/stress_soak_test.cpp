@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sim/sim_stress.h"
+#include "soak/stress_run.h"
 
 namespace dimwell::test {
 namespace {

@@ -3,8 +3,8 @@
 //   SimEventLoop      virtual clock; timers and posted tasks run only when a test advances time
 //   SimRegistry       in-memory registry; a key can be made to refuse opening
 //   SimSystemInfo     configurable language, version, architecture, time format, error texts
-//   SimLocale         locale rules of a configurable glibc locale (C.UTF-8 by default)
-//   SimCrypto         SHA-1 through OpenSSL
+//   GlibcLocale       locale rules of a configurable glibc locale (C.UTF-8 by default), and
+//   OpenSslCrypto     SHA-1 through OpenSSL: both the POSIX backends' own (src/platform/posix)
 //   SimShell          records open requests and font registrations
 //   SimWmi            the WMI view of a SimMachine
 //   SimMonitorConfig  the DDC/CI and display-enumeration view of a SimMachine
@@ -16,6 +16,8 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix/glibc_locale.h"
+#include "platform/posix/openssl_crypto.h"
 #include "platform/sim/sim_color_dialog.h"
 #include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_machine.h"
@@ -36,8 +38,8 @@ class SimPlatform {
   SimEventLoop loop;
   SimRegistry registry;
   SimSystemInfo system;
-  SimLocale locale;
-  SimCrypto crypto;
+  posix::GlibcLocale locale;
+  posix::OpenSslCrypto crypto;
   SimShell shell;
   SimMachine machine;
   SimWmi wmi;

@@ -1,10 +1,9 @@
-// Simulated system information, locale rules and crypto provider.
+// Simulated system information.
 //
-// SimSystemInfo is plain data a test sets up front; SimLocale applies the rules of a real glibc
-// locale; SimCrypto hashes through OpenSSL.
+// SimSystemInfo is plain data a test sets up front. The locale rules and the crypto provider are
+// the POSIX backends' own (src/platform/posix), the same code the Linux program runs.
 #pragma once
 
-#include <locale.h>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crypto.h"
 #include "platform/system_info.h"
 
 namespace dimwell::sim {
@@ -42,8 +40,11 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::string ErrorMessage(uint32_t code) override;
   // Windows-1252, as the ANSI code page of a Western European system.
   std::string AnsiToUtf8(std::string_view bytes) override;
+  platform::SystemFamily Family() override { return family; }
 
   std::string uiLanguageName = "English (United States)";
+  // A Windows machine, as the executable's path and the error texts are Windows ones.
+  platform::SystemFamily family = platform::SystemFamily::Windows;
   // Version resources by exact path; a path without an entry has none.
   std::map<std::string, FileVersionParts, std::less<>> fileVersions;
   platform::Architecture architecture = platform::Architecture::X64;
@@ -54,35 +55,6 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::function<uint64_t()> clockMs;
   // Message texts as the system gives them, with their trailing ".\r\n".
   std::map<uint32_t, std::string> errorMessages;
-};
-
-class SimLocale final : public platform::LocaleRules {
- public:
-  static constexpr const char* kFallbackLocale = "C.UTF-8";
-
-  explicit SimLocale(const std::string& name = kFallbackLocale);
-  ~SimLocale() override;
-  SimLocale(const SimLocale&) = delete;
-  SimLocale& operator=(const SimLocale&) = delete;
-
-  // Switches to the glibc locale `name`; when it is not installed, to C.UTF-8, so that results do
-  // not depend on the machine. False when the fallback was taken.
-  bool Select(const std::string& name);
-  const std::string& Name() const { return name_; }
-
-  char32_t ToUpper(char32_t c) const override;
-  // wcscoll order; texts that collate equal but differ are ordered by their characters, so only
-  // identical texts compare equal (wcscoll would also stop at an embedded NUL).
-  int Compare(std::string_view l, std::string_view r) const override;
-
- private:
-  locale_t locale_ = nullptr;
-  std::string name_;
-};
-
-class SimCrypto final : public platform::Crypto {
- public:
-  std::array<uint8_t, 20> Sha1(std::string_view data) override;
 };
 
 }  // namespace dimwell::sim

@@ -15,6 +15,7 @@ class Win32SystemInfo final : public platform::SystemInfo {
   std::string LocalTimeLongFormat() override;
   std::string ErrorMessage(uint32_t code) override;
   std::string AnsiToUtf8(std::string_view bytes) override;
+  platform::SystemFamily Family() override { return platform::SystemFamily::Windows; }
 };
 
 }  // namespace dimwell::win32

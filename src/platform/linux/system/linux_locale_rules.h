@@ -1,10 +1,10 @@
-// Locale rules and crypto provider of the Linux backend. The simulated platform already applies a
-// real glibc locale and hashes through OpenSSL; the Linux program uses the same code, with the
+// Locale rules and crypto provider of the Linux backend: the POSIX backends' glibc locale, with the
 // user's locale taken from the environment (the name "" makes glibc read LC_ALL, LC_CTYPE,
-// LC_COLLATE and LANG itself).
+// LC_COLLATE and LANG itself), and SHA-1 through OpenSSL.
 #pragma once
 
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
+#include "platform/posix/openssl_crypto.h"
 #include "platform/system_info.h"
 
 namespace dimwell::linux_platform {
@@ -22,9 +22,9 @@ class LinuxLocaleRules final : public platform::LocaleRules {
 
  private:
   static constexpr const char* kFromEnvironment = "";
-  sim::SimLocale rules_;
+  posix::GlibcLocale rules_;
 };
 
-using LinuxCrypto = sim::SimCrypto;
+using LinuxCrypto = posix::OpenSslCrypto;
 
 }  // namespace dimwell::linux_platform

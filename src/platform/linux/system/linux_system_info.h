@@ -56,6 +56,7 @@ class LinuxSystemInfo final : public platform::SystemInfo {
   std::string LocalTimeLongFormat() override;
   std::string ErrorMessage(uint32_t code) override;
   std::string AnsiToUtf8(std::string_view bytes) override;
+  platform::SystemFamily Family() override { return platform::SystemFamily::Linux; }
 
  private:
   Clock clock_;

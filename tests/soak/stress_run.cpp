@@ -1,4 +1,4 @@
-#include "platform/sim/sim_stress.h"
+#include "soak/stress_run.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_random_machine.h"
+#include "soak/random_machine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/sim/sim_system.h"
+#include "platform/posix/glibc_locale.h"
 
 namespace dimwell {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 using namespace std::string_literals;
 
 // Sorting the tree's keys relies on it: texts that differ never compare equal.
-TEST(SimLocaleTest, OnlyIdenticalTextsCompareEqual) {
-  const sim::SimLocale locale;
+TEST(GlibcLocaleTest, OnlyIdenticalTextsCompareEqual) {
+  const posix::GlibcLocale locale;
   struct Case {
     std::string less, greater;
   };

@@ -22,7 +22,7 @@
 #include "app/controller.h"
 #include "platform/sim/sim_choices.h"
 #include "platform/sim/sim_platform.h"
-#include "platform/sim/sim_random_machine.h"
+#include "soak/random_machine.h"
 
 namespace dimwell::sim {
 
