@@ -182,19 +182,5 @@ TEST(LinuxLocaleRules, UsersLocaleOrCUtf8) {
   }
 }
 
-TEST(LinuxCrypto, Sha1OfTheStandardVectors) {
-  LinuxCrypto crypto;
-  const auto hex = [](const std::array<uint8_t, 20>& digest) {
-    std::string text;
-    for (const uint8_t b : digest) {
-      text += "0123456789abcdef"[b >> 4];
-      text += "0123456789abcdef"[b & 0xF];
-    }
-    return text;
-  };
-  EXPECT_EQ(hex(crypto.Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(hex(crypto.Sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-}
-
 }  // namespace
 }  // namespace dimwell::linux_platform

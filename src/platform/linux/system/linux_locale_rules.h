@@ -1,10 +1,9 @@
-// Locale rules and crypto provider of the Linux backend: the POSIX backends' glibc locale, with the
-// user's locale taken from the environment (the name "" makes glibc read LC_ALL, LC_CTYPE,
-// LC_COLLATE and LANG itself), and SHA-1 through OpenSSL.
+// Locale rules of the Linux backend: the POSIX backends' glibc locale, with the user's locale
+// taken from the environment (the name "" makes glibc read LC_ALL, LC_CTYPE, LC_COLLATE and LANG
+// itself). SHA-1 comes from Qt (platform/linux/qt/qt_crypto.h).
 #pragma once
 
 #include "platform/posix/glibc_locale.h"
-#include "platform/posix/openssl_crypto.h"
 #include "platform/system_info.h"
 
 namespace dimwell::linux_platform {
@@ -24,7 +23,5 @@ class LinuxLocaleRules final : public platform::LocaleRules {
   static constexpr const char* kFromEnvironment = "";
   posix::GlibcLocale rules_;
 };
-
-using LinuxCrypto = posix::OpenSslCrypto;
 
 }  // namespace dimwell::linux_platform
