@@ -10,7 +10,7 @@
 #include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
-#include "platform/sim/sim_system.h"
+#include "platform/posix/openssl_crypto.h"
 
 namespace dimwell::linux_qt {
 namespace {
@@ -77,7 +77,7 @@ TEST(ColorValueTest, InvalidValuesStartAtBlack) {
 // (FIPS 180 test vectors) and gives every key OpenSSL's gives, bytes beyond ASCII included.
 TEST(QtCryptoTest, DigestsAreSha1AsOpenSslComputesIt) {
   QtCrypto qt;
-  sim::SimCrypto openSsl;
+  posix::OpenSslCrypto openSsl;
   const auto hex = [](const std::array<uint8_t, 20>& digest) {
     std::string text;
     for (const uint8_t byte : digest) {
