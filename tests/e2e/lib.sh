@@ -354,3 +354,22 @@ images_differ() {
 text_rows() {
   convert "$1" -shave 3x3 -colorspace Gray pgm:- | python3 "$E2E_DIR/text_rows.py"
 }
+
+# choose KEY COUNT: in an open menu, COUNT presses of KEY (Down from the top, Up from the bottom),
+# then Return.
+choose() {
+  local i
+  for ((i = 0; i < $2; i++)); do x_call xdotool key "$1"; done
+  x_call xdotool key Return
+}
+
+# no_error_in_log: the Linux program's service log, written to $out/dimwell.log, has no ERROR line.
+no_error_in_log() {
+  ! grep -F 'ERROR!' "$out/dimwell.log"
+}
+
+# log_entry PATTERN: the Linux program's log ($out/dimwell.log) holds "[" + time + PATTERN, an
+# extended regular expression for the rest of the line.
+log_entry() {
+  grep -E "^\[[^]]*$1\$" "$out/dimwell.log" >/dev/null
+}

@@ -50,12 +50,6 @@ no_icon() {
   ! tray_icon >/dev/null
 }
 
-# log_entry PATTERN: the program's log (stderr) holds "[" + time + PATTERN, an extended regular
-# expression for the rest of the line.
-log_entry() {
-  grep -E "^\[[^]]*$1\$" "$out/dimwell.log" >/dev/null
-}
-
 # icon_centre: "x y" of the icon's middle on the screen.
 icon_centre() {
   local x y w h
@@ -101,17 +95,6 @@ menu_window() {
 open_menu() {
   over_icon click 3
   wait_until "$REACTION_SECONDS" menu_window >/dev/null && menu_window
-}
-
-# choose KEY COUNT: COUNT presses of KEY (Down from the top, Up from the bottom), then Return.
-choose() {
-  local i
-  for ((i = 0; i < $2; i++)); do x_call xdotool key "$1"; done
-  x_call xdotool key Return
-}
-
-no_error_in_log() {
-  ! grep -F 'ERROR!' "$out/dimwell.log"
 }
 
 icon_docked() {

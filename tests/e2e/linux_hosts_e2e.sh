@@ -115,10 +115,6 @@ start_panel() {
   program_pids+=("$panel_pid")
 }
 
-log_entry() {
-  grep -E "^\[[^]]*$1\$" "$out/dimwell.log" >/dev/null
-}
-
 # The top strip of the screen, where the panel is.
 panel_shot() {
   x_call import -window root -crop "1280x${PANEL_HEIGHT}+0+0" +repage "$1"
@@ -219,16 +215,6 @@ open_menu() {
   wait_until "$REACTION_SECONDS" no_menu || return 1
   over_icon click 3 || return 1
   wait_until "$REACTION_SECONDS" menu_window >/dev/null && menu_window
-}
-
-choose() {
-  local i
-  for ((i = 0; i < $2; i++)); do x_call xdotool key "$1"; done
-  x_call xdotool key Return
-}
-
-no_error_in_log() {
-  ! grep -F 'ERROR!' "$out/dimwell.log"
 }
 
 no_qt_warning_at_start() {
