@@ -16,4 +16,11 @@ std::string LineBlock(std::initializer_list<std::string_view> lines);
 // The whole document; blocks are separated by an empty line. A paragraph is a block of plain text.
 std::string ComposePage(std::initializer_list<std::string> blocks);
 
+// The passages that speak of the system's services, for each system the program runs on.
+struct SystemPassages {
+  const char* displays;   // what laptop displays need
+  const char* noDisplay;  // why a laptop display is not seen
+  const char* slowStart;  // a further cause of a slow start, or nothing
+};
+
 }  // namespace dimwell

@@ -6,13 +6,6 @@ namespace dimwell {
 
 namespace {
 
-// The passages that speak of the system's services, for each system the program runs on.
-struct SystemPassages {
-  const char* displays;   // what laptop displays need
-  const char* noDisplay;  // why a laptop display is not seen
-  const char* slowStart;  // a further cause of a slow start, or nothing
-};
-
 constexpr SystemPassages kWindows{
     .displays =
         "Для підтримки дисплеїв в Windows повинна бути активна служба \"Інструментарій управління "
