@@ -1,0 +1,52 @@
+// The screen seam: one object per screen the program can dim, whatever its kind and whatever
+// reaches it (WMI or the kernel's backlight for a built-in panel, DDC/CI for an external monitor).
+//
+// A detector (screen_detector.h) makes one per screen it finds. The screen's facts the user and
+// the dump see (number, names, kind, range, supported levels, last brightness) live in its record
+// of the device table, keyed by the screen's stable identity; the Screen object is the way to the
+// device itself. The logic above this seam writes and reads screens only through it.
+//
+// Contract:
+//  - Values are in the screen's own unit, within the range its record holds.
+//  - Write and Read report success; on failure the screen has already written its own line to the
+//    service log, in its own words (the log's texts differ per kind and per platform), except
+//    where a failure is silent by design (a service that is down, a screen no longer listed).
+//  - Read hands the reading to `judge` while the device is still at hand and answers what `judge`
+//    answers; `judge` may look again once for the line it logs (a panel that is still fading
+//    reports a newer value on a second look; a kind without a second look repeats the first).
+//  - Calls may block for the device's transaction time; they are made on one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace dimwell {
+
+enum class ScreenKind {
+  BuiltInPanel,     // a laptop's or tablet's own panel
+  ExternalMonitor,  // a monitor reached over DDC/CI
+};
+
+// One read of a screen's brightness, valid only inside Screen::Read's judge.
+class BrightnessReading {
+ public:
+  virtual ~BrightnessReading() = default;
+  // The value the screen reported.
+  virtual int64_t Value() = 0;
+  // The screen's newest value, for a line about a mismatch: a second look where the kind has one.
+  virtual int64_t LookAgain() = 0;
+};
+
+class Screen {
+ public:
+  using Judge = std::function<bool(BrightnessReading& reading)>;
+
+  virtual ~Screen() = default;
+  virtual ScreenKind Kind() const = 0;
+  // Sends `value`; true when the device accepted it.
+  virtual bool Write(int32_t value) = 0;
+  // Reads the brightness and answers `judge`'s verdict on it; false when nothing could be read.
+  virtual bool Read(const Judge& judge) = 0;
+};
+
+}  // namespace dimwell
