@@ -18,7 +18,8 @@ namespace dimwell {
 // handles the previous one fail now and then, so a few failures are normal.
 inline constexpr int kMaxDeviceErrors = 15;
 // Tracking reads the active panel on the first successful tick and then on every ninth, about
-// once in 0.9 s: quick enough to follow the laptop's keys, rare enough to keep WMI quiet.
+// once in 0.9 s: quick enough to follow the laptop's keys, rare enough to keep the panel's
+// driver quiet.
 inline constexpr int kTrackCounterWrap = 10;
 // Names of the tick's parts in the log line of an error that escapes them.
 inline constexpr const char* kTickWhere = "Brightness tick";

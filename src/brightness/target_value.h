@@ -13,8 +13,8 @@ class TargetValue {
  public:
   TargetValue(const Context& ctx, ValueIndicator& indicator) : ctx_(ctx), indicator_(indicator) {}
 
-  // A user's proposal: limited to the active device's range and snapped to its levels; ignored
-  // while the program is not running yet.
+  // A user's proposal: limited to the active device's range and snapped to its levels. Before
+  // start-up has ended it only shows that there is no value yet.
   void ProposeTarget(int value) { Change(value, true); }
   // A value read from the active device, taken as it is.
   void AdoptReading(int value) { Change(value, false); }

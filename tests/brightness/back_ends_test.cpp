@@ -255,5 +255,57 @@ TEST(UpdateBrightnessTest, UnreadableMonitorLogsTheSystemText) {
                                            kInvalidHandleText));
 }
 
+TEST(ScreenReadTest, APanelLooksAgainAtItsObjectAndAMonitorRepeatsItsOneReading) {
+  OneOfEach f;
+  // A value sent becomes visible 15 ms later and every read takes 10 ms: the first look still
+  // sees the old value, the second the new one.
+  f.panel().latencyMs = 15;
+  f.panel().callMs.readMs = 10;
+  f.PhysicalAt(0).latencyMs = 15;
+  f.PhysicalAt(0).callMs.readMs = 10;
+  ASSERT_TRUE(f.ScreenOf(f.display).Write(70));
+
+  struct Looks {
+    int64_t first = 0;
+    int64_t again = 0;
+  };
+  const auto read = [](Screen& screen, bool verdict, Looks& looks) {
+    return screen.Read([&](BrightnessReading& reading) {
+      looks.first = reading.Value();
+      looks.again = reading.LookAgain();
+      return verdict;
+    });
+  };
+  Looks panel;
+  EXPECT_TRUE(read(f.ScreenOf(f.display), true, panel));
+  EXPECT_EQ(panel.first, 40);
+  EXPECT_EQ(panel.again, 70);
+  EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
+  ASSERT_TRUE(f.ScreenOf(f.monitor).Write(60));
+  Looks monitor;
+  // The judge's verdict is the read's answer.
+  EXPECT_FALSE(read(f.ScreenOf(f.monitor), false, monitor));
+  EXPECT_EQ(monitor.first, 30);
+  EXPECT_EQ(monitor.again, 30);
+  EXPECT_EQ(f.sim.monitors.BrightnessReads(kMonitorHandle), 1u);
+  EXPECT_TRUE(f.log.Entries().empty());
+}
+
+TEST(UpdateBrightnessTest, ADeviceWithoutAScreenIsNeitherWrittenNorRead) {
+  OneOfEach f;
+  f.screens.erase(f.monitor);
+  f.state.ActMon = f.monitor;
+
+  EXPECT_FALSE(f.control.SetBrightness(60));
+  EXPECT_FALSE(f.control.UpdateBrightness(f.monitor, kReadBrightness));
+
+  EXPECT_TRUE(f.sim.monitors.SetCalls().empty());
+  EXPECT_EQ(f.sim.monitors.BrightnessReads(kMonitorHandle), 0u);
+  EXPECT_EQ(f.Field(f.monitor, "brightness"), 30);
+  // The failed send counts as any failed attempt.
+  EXPECT_EQ(f.Field(f.monitor, "errors"), 1);
+  EXPECT_TRUE(f.log.Entries().empty());
+}
+
 }  // namespace
 }  // namespace dimwell::test
