@@ -102,17 +102,17 @@ void BrightnessControl::NoteReport(const std::string& key, const DeviceRecord& r
 bool BrightnessControl::FollowActiveDevice(int value) {
   AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
-  for (const Variant& key : devices.Keys()) {
-    const std::string name = key.ToString();
-    const DeviceRecord record(devices[key]);
-    if (name == state.ActMon || !record.Active()) continue;
+  for (const Variant& entry : devices.Keys()) {
+    const std::string key = entry.ToString();
+    const DeviceRecord record(devices[entry]);
+    if (key == state.ActMon || !record.Active()) continue;
     const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
     // A follower that already holds its target gets no command but is still read back: its own
     // buttons may have changed it.
-    const bool holds = record.Brightness() == target && !MustSend(name);
-    reportOnly_.erase(name);
-    const bool confirmed = (holds || Send(name, target)) && UpdateBrightness(name, target);
-    CountAttempt(record, name, confirmed, !holds);
+    const bool holds = record.Brightness() == target && !MustSend(key);
+    reportOnly_.erase(key);
+    const bool confirmed = (holds || Send(key, target)) && UpdateBrightness(key, target);
+    CountAttempt(record, key, confirmed, !holds);
     if (!confirmed) {
       state.AppliedValue = kNothingApplied;
       return false;
