@@ -17,10 +17,10 @@
 #include "core/utils.h"
 #include "devices/device_table.h"
 #include "settings/settings_form.h"
-#include "settings/settings_store.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "tray/text_tray_icon.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::fuzz {
 namespace {
@@ -164,19 +164,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return programKey && !programKeyRefused ? fuzz::TextOf(stored[i]) : std::nullopt;
   };
   // The flags, by presence alone.
-  FUZZ_CHECK(form.CheckBox2.Checked() == bool(present(0)));
-  FUZZ_CHECK(form.CheckBox3.Checked() == bool(present(1)));
-  FUZZ_CHECK(form.CheckBox4.Checked() == bool(present(2)));
-  FUZZ_CHECK(form.CheckBox5.Checked() == bool(present(3)));
+  FUZZ_CHECK(form.syncBox.Checked() == bool(present(0)));
+  FUZZ_CHECK(form.trackBox.Checked() == bool(present(1)));
+  FUZZ_CHECK(form.modelNamesBox.Checked() == bool(present(2)));
+  FUZZ_CHECK(form.hideInactiveBox.Checked() == bool(present(3)));
   // Autostart: the exact command only.
-  FUZZ_CHECK(form.CheckBox1.Checked() ==
+  FUZZ_CHECK(form.autostartBox.Checked() ==
              (runKey && !runKeyRefused && fuzz::TextOf(autorun) == command));
 
   // The colour as typed, and the icon drawn in it.
   const std::optional<std::string> color = text(4);
-  FUZZ_CHECK(form.Edit1.Text() == color.value_or(kDefaultColorText));
+  FUZZ_CHECK(form.colorEdit.Text() == color.value_or(Settings{}.colorText));
   if (programKey && !programKeyRefused) {
-    FUZZ_CHECK(icon.Font().Color() == HexToColor(form.Edit1.Text()));
+    FUZZ_CHECK(icon.Font().Color() == HexToColor(form.colorEdit.Text()));
   } else {
     FUZZ_CHECK(icon.Font().Color() == designColor);
   }
@@ -186,12 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<int> step = stepText ? fuzz::ReferenceStep(*stepText) : std::nullopt;
   FUZZ_CHECK(c.state.Step >= 1 && c.state.Step <= kMaxStep);
   FUZZ_CHECK(c.state.Step == step.value_or(fuzz::kDefaultStep));
-  fuzz::CheckSelection(form.ComboBox1);
-  FUZZ_CHECK(form.ComboBox1.ItemIndex() ==
-             (step ? fuzz::MatchingEntry(form.ComboBox1, *stepText + "%", locale)
+  fuzz::CheckSelection(form.stepList);
+  FUZZ_CHECK(form.stepList.ItemIndex() ==
+             (step ? fuzz::MatchingEntry(form.stepList, *stepText + "%", locale)
                    : fuzz::kDefaultStepEntry));
-  if (form.ComboBox1.ItemIndex() >= 0) {
-    FUZZ_CHECK(form.ComboBox1.Text() == std::to_string(c.state.Step) + "%");
+  if (form.stepList.ItemIndex() >= 0) {
+    FUZZ_CHECK(form.stepList.Text() == std::to_string(c.state.Step) + "%");
   }
 
   // The lists: the matching entry, none when nothing matches, the design entry when nothing is
@@ -202,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(list.ItemIndex() ==
                (stored ? fuzz::MatchingEntry(list, *stored, locale) : designEntry));
   };
-  checkList(form.ComboBox2, text(6), 0);
-  checkList(form.ComboBox3, text(7), fuzz::kDefaultFontEntry);
+  checkList(form.languageList, text(6), 0);
+  checkList(form.fontList, text(7), fuzz::kDefaultFontEntry);
 
   // The active device: only a discovered, active one, named exactly.
   const std::optional<std::string> actMon = text(8);

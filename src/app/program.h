@@ -9,9 +9,9 @@
 
 namespace dimwell {
 
-// `attachViews` lets a backend give the window and the tray their native views before start-up.
-// Returns the process exit code.
-int RunProgram(const platform::Platform& platform,
+// `settingsStore` keeps the settings between runs. `attachViews` lets a backend give the window and
+// the tray their native views before start-up. Returns the process exit code.
+int RunProgram(const platform::Platform& platform, SettingsStore& settingsStore,
                const std::function<void(TController&)>& attachViews = {});
 
 }  // namespace dimwell

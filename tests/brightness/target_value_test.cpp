@@ -85,7 +85,7 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
     SCOPED_TRACE(c.name);
     Activate(c.device);
     ValueChange(c.target, false);
-    program.state.Step = c.step;
+    program.ChooseStep(c.step);
     program.sim.tray.ClearCalls();
 
     ValueChange(c.proposal, true);

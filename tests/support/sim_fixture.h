@@ -22,8 +22,8 @@ struct SimFixture {
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, sim.Seams()};
-  ui::TCheckBox modelOption{"CheckBox4"};
-  ui::TCheckBox syncOption{"CheckBox2"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::TCheckBox syncOption{"syncBox"};
 };
 
 }  // namespace dimwell::test

@@ -75,8 +75,8 @@ struct BacklightLaptop {
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, seams};
-  ui::TCheckBox modelOption{"CheckBox4"};
-  ui::TCheckBox syncOption{"CheckBox2"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::TCheckBox syncOption{"syncBox"};
 };
 
 TEST(LogicOnBacklight, PanelIsFoundAsTheActiveInternalDisplay) {
@@ -143,7 +143,7 @@ TEST(LogicOnBacklight, BothLinuxSeamsAgreeOnThePanel) {
   state.Store = std::make_unique<TAssoc>();
   ServiceLog log{sim.system};
   const Context ctx{state, log, seams};
-  ui::TCheckBox modelOption{"CheckBox4"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
   Discovery discovery(ctx, modelOption.CheckedGetter());
   discovery.GetDevices();
   discovery.GetExternalMonitors();

@@ -57,7 +57,7 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
   QMetaObject::Connection sessionEnd;
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
-  const int exitCode = RunProgram(seams, [&](TController& controller) {
+  const int exitCode = RunProgram(seams, platform.settingsStore, [&](TController& controller) {
     controller.ServiceLogger().AddListener(MirrorToStderr);
     platform.SetLog(
         [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });
