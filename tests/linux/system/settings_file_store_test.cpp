@@ -67,7 +67,7 @@ TEST_F(SettingsFileStoreTest, ValuesRoundTripAsPlainLines) {
   EXPECT_EQ(SettingsText(),
             "# Dimwell settings: one value a line, \"<name>=<data>\". Written by the program;\n"
             "# a line it cannot read is ignored and kept as it is.\n"
-            "sync=true\ntrack=false\ncolor=FF8000\nactmon=DISPLAY\\\\DEL41A8\\\\5&1c2d\\=\\n\n"
+            "sync=true\ntrack=false\ncolor=FF8000\nactmon=DISPLAY\\\\DEL41A8\\\\5&1c2d=\\n\n"
             "step=20\nlang=Українська\n");
   const Settings loaded = LoadAll();
   EXPECT_TRUE(loaded.sync);

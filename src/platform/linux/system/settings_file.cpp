@@ -83,7 +83,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool inName) {
   for (size_t pos = 0; pos < text.size();) {
     const char c = text[pos];
     const auto u = static_cast<unsigned char>(c);
-    if (c == kEscape || (inName && c == kNameEnd)) {
+    if (inName && c == ' ') {
+      // A name never holds a raw blank: a blank before the "=" marks a line of the earlier form.
+      out += "\\x20";
+    } else if (c == kEscape || (inName && c == kNameEnd)) {
       out += kEscape;
       out += c;
     } else if (c == '\n') {
