@@ -73,9 +73,20 @@ std::string* TextValue(Settings& settings, SettingName name) {
 }  // namespace
 
 std::string StoredText(const Settings& settings, SettingName name) {
-  if (name == SettingName::Step) return std::to_string(settings.step);
-  const std::string* text = TextValue(const_cast<Settings&>(settings), name);
-  return text != nullptr ? *text : std::string();
+  switch (name) {
+    case SettingName::ColorText:
+      return settings.colorText;
+    case SettingName::Font:
+      return settings.font;
+    case SettingName::Step:
+      return std::to_string(settings.step);
+    case SettingName::Language:
+      return settings.language;
+    case SettingName::ActiveScreen:
+      return settings.activeScreen;
+    default:
+      return {};
+  }
 }
 
 bool TakeStoredText(Settings& settings, SettingName name, std::string text) {
