@@ -27,17 +27,13 @@ bool WritePresence(platform::RegistryKey& key, std::string_view name, bool on,
 
 }  // namespace
 
-void RegistrySettingsStore::ReportFailure(std::string_view entry, const Report& report) {
-  if (const std::optional<std::string> said = registry_.FailureEntry(entry)) report(*said);
-}
-
 std::unique_ptr<platform::RegistryKey> RegistrySettingsStore::OpenExisting(std::string_view path,
                                                                            const char* failureEntry,
                                                                            const Report& report) {
   constexpr platform::RegistryAccess kAccess = platform::RegistryAccess::Read;
   if (!registry_.KeyExists(path, kAccess)) return nullptr;
   auto key = registry_.OpenKey(path, kAccess, false);
-  if (!key) ReportFailure(failureEntry, report);
+  if (!key) report(failureEntry);
   return key;
 }
 
@@ -83,9 +79,8 @@ bool RegistrySettingsStore::Save(SettingName name, const Settings& settings, con
     }
   }
   if (!written) {
-    ReportFailure(
-        "] ERROR! Writing the " + std::string(StoredName(name)) + " value to the registry failed.",
-        report);
+    report("] ERROR! Writing the " + std::string(StoredName(name)) +
+           " value to the registry failed.");
   }
   return written;
 }

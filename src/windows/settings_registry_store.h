@@ -31,7 +31,7 @@ inline constexpr std::string_view kAutorunValue = "Dimwell";
 // off and stays until the user toggles the box.
 //
 // A key that does not exist holds nothing (no error); one that exists but cannot be opened is
-// logged, as is every failed write, in the words of the registry seam (Registry::FailureEntry).
+// logged, as is every failed write.
 class RegistrySettingsStore final : public SettingsStore {
  public:
   RegistrySettingsStore(platform::Registry& registry, platform::SystemInfo& system)
@@ -47,7 +47,6 @@ class RegistrySettingsStore final : public SettingsStore {
                                                       const char* failureEntry,
                                                       const Report& report);
   void LoadAutostart(Settings& settings, const Report& report);
-  void ReportFailure(std::string_view entry, const Report& report);
 
   platform::Registry& registry_;
   platform::SystemInfo& system_;
