@@ -49,7 +49,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   EXPECT_THAT(program.LogEntries()[0], ::testing::HasSubstr("] Dump:"));
 }
 
-TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) {
+TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndStayAsTheyWere) {
   SettingsProgram program;
   for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     program.Store(flag, "");
@@ -78,7 +78,11 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
   EXPECT_EQ(program.state.ActMon, dell);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
 
-  // The handlers the reading ran wrote the same values back.
+  // The window shows what was read without taking it for the user's change: nothing is written
+  // back, and the stored values stay as they were.
+  for (const sim::SimRegistry::Access& access : program.sim.registry.Accesses()) {
+    EXPECT_FALSE(access.access == platform::RegistryAccess::Write && access.path == kRunKey);
+  }
   for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     EXPECT_EQ(program.Stored(flag), "") << flag;
   EXPECT_EQ(program.Stored("color"), "00ff7f");
