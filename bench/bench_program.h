@@ -1,11 +1,12 @@
 // The whole program on the simulated platform, created as the program entry creates it, with the
-// on/off options of a benchmark set beforehand both in the registry and in the settings window.
+// on/off options of a benchmark stored beforehand in the registry, which start-up reads.
 #pragma once
 
 #include <memory>
 
 #include "app/controller.h"
 #include "platform/sim/sim_platform.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::bench {
 
@@ -32,6 +33,7 @@ class BenchProgram {
   sim::SimPlatform sim;
   AppState state;
   TApplication application{sim.loop};
+  RegistrySettingsStore settingsStore{sim.registry, sim.system};
   std::unique_ptr<TController> controller;
 };
 

@@ -67,7 +67,7 @@ void CheckDiscovery(const std::string& capabilities) {
                     .physical = {{.handle = kPhysicalMonitor, .capabilities = capabilities}}})};
 
   SimContext c(machine);
-  ui::TCheckBox modelOption{"CheckBox4"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
   modelOption.SetChecked(true);
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetExternalMonitors();

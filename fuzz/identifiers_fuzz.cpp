@@ -53,7 +53,7 @@ struct Identity {
 
 Identity Identify(const std::string& deviceId) {
   SimContext c(MachineWithInterfaceName(deviceId));
-  const ui::TCheckBox modelOption{"CheckBox4"};
+  const ui::TCheckBox modelOption{"modelNamesBox"};
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   return {discovery.GetMonitorName(kMonitor, 0), discovery.GetMonitorRezName(kMonitor, 0)};
 }
@@ -150,7 +150,7 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
   }
 
   SimContext c(machine);
-  const ui::TCheckBox modelOption{"CheckBox4"};
+  const ui::TCheckBox modelOption{"modelNamesBox"};
   Discovery(c.ctx, c.seams, modelOption.CheckedGetter()).GetDevices();
 
   std::multiset<std::string> keys;

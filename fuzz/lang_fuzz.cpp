@@ -27,7 +27,7 @@ Language DetectedLanguage(SimContext& c, const SettingsForm& form) {
   const Language languages[] = {Language::Russian, Language::Ukrainian, Language::English};
   for (Language language : languages) {
     const InterfaceTexts& texts = InterfaceTextsFor(language, c.sim.system.Family());
-    if (form.CheckBox1.Caption() != texts.autostartOption) continue;
+    if (form.autostartBox.Caption() != texts.autostartOption) continue;
     TAssoc& lang = (*c.state.Store)["lang"];
     FUZZ_CHECK(lang.Count() == 5);
     FUZZ_CHECK(lang["settings"].Val().ToString() == texts.menu.settings);
@@ -35,9 +35,9 @@ Language DetectedLanguage(SimContext& c, const SettingsForm& form) {
     FUZZ_CHECK(lang["exit"].Val().ToString() == texts.menu.exit);
     FUZZ_CHECK(lang["monitor"].Val().ToString() == texts.menu.monitor);
     FUZZ_CHECK(lang["display"].Val().ToString() == texts.menu.display);
-    FUZZ_CHECK(form.HtmlViewer1.Document() == texts.documentation());
-    FUZZ_CHECK(form.Label4.Caption() == texts.languageCaption);
-    FUZZ_CHECK(form.Label2.Caption().starts_with(texts.invitation));
+    FUZZ_CHECK(form.docViewer.Document() == texts.documentation());
+    FUZZ_CHECK(form.languageLabel.Caption() == texts.languageCaption);
+    FUZZ_CHECK(form.promotionLabel.Caption().starts_with(texts.invitation));
     return language;
   }
   Fail("the check box caption is in none of the languages", __FILE__, __LINE__);
@@ -49,10 +49,10 @@ Language Detect(const std::string& systemName, const std::string& storedEntry) {
   c.sim.system.uiLanguageName = systemName;
   SettingsForm form;
   int index = -1;  // no selection, as a stored choice that matches no entry leaves it
-  for (size_t i = 0; i < form.ComboBox2.Items().size(); ++i) {
-    if (form.ComboBox2.Items()[i] == storedEntry) index = static_cast<int>(i);
+  for (size_t i = 0; i < form.languageList.Items().size(); ++i) {
+    if (form.languageList.Items()[i] == storedEntry) index = static_cast<int>(i);
   }
-  form.ComboBox2.SetItemIndex(index);
+  form.languageList.SetItemIndex(index);
   LangDetector(c.ctx, form);
   return DetectedLanguage(c, form);
 }

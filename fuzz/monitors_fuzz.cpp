@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const bool model = input.ConsumeBool();
   fuzz::SimContext c(fuzz::RandomMachine(input));
-  ui::TCheckBox modelOption{"CheckBox4"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
   modelOption.SetChecked(model);
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetDevices();

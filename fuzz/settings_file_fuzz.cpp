@@ -32,18 +32,14 @@ bool SameEntries(const SettingsFileContent& a, const SettingsFileContent& b) {
   for (size_t i = 0; i < a.entries.size(); ++i) {
     const auto& l = a.entries[i];
     const auto& r = b.entries[i];
-    if (l.name != r.name || l.value.type != r.value.type || l.value.text != r.value.text ||
-        l.value.number != r.value.number) {
-      return false;
-    }
+    if (l.name != r.name || l.text != r.text || l.old != r.old) return false;
   }
   return true;
 }
 
 bool SameEntry(const dimwell::linux_platform::SettingsEntry& l,
                const dimwell::linux_platform::SettingsEntry& r) {
-  return l.name == r.name && l.value.type == r.value.type && l.value.text == r.value.text &&
-         l.value.number == r.value.number;
+  return l.name == r.name && l.text == r.text && l.old == r.old;
 }
 
 // Reads `text` in pieces whose sizes come from `seed`.
@@ -60,13 +56,12 @@ SettingsFileContent ReadInPieces(std::string_view text, uint8_t seed) {
 }
 
 void CheckChange(const SettingsFileContent& content, std::string_view text, uint8_t selector) {
-  using dimwell::platform::RegistryValue;
   // The value changed: one the file names (or a new one), set or removed.
   std::string name = "new";
   if (!content.entries.empty() && selector % 3 != 0)
     name = content.entries[selector % content.entries.size()].name;
-  std::optional<RegistryValue> value;
-  if (selector % 2 == 0) value = RegistryValue{RegistryValue::Type::Text, "v\n=", 0};
+  std::optional<std::string> value;
+  if (selector % 2 == 0) value = "v\n=";
   const auto pieces = PlanSettingsChange(content, name, value);
   FUZZ_CHECK(pieces.has_value());
   const std::string changed = ApplySettingsPieces(*pieces, text);
@@ -87,7 +82,9 @@ void CheckChange(const SettingsFileContent& content, std::string_view text, uint
   const auto mine = std::find_if(reread.entries.begin(), reread.entries.end(),
                                  [&](const auto& e) { return SameValueName(e.name, name); });
   FUZZ_CHECK((mine != reread.entries.end()) == value.has_value());
-  if (value) FUZZ_CHECK(mine->value.text == value->text && mine->name == name);
+  if (value)
+    FUZZ_CHECK(mine->text == *value && mine->name == name &&
+               mine->old == linux_platform::OldType::None);
   FUZZ_CHECK(reread.entries.size() == kept + (value ? 1 : 0));
   const auto notRepeat = [&](const dimwell::linux_platform::SettingsDamage& d) {
     return d.reason != "the value is named again";

@@ -1,10 +1,10 @@
 // The settings read at start-up. The input lays out the registry (the program's values and the
 // autostart value, each of any type and content, keys that exist, are missing or refuse to open)
-// and a device table; PrereadOptions and readOptions then run as at start-up. Every setting lands
-// within its limits and as the stored value says: the flags by presence, the step only when it is a
-// whole number from 1 to the limit, the active device only when it was discovered and is active,
-// list selections only on an entry that matches, and nothing but the two documented failures
-// logged.
+// and a device table; PrereadOptions and readOptions then run as at start-up, and the settings
+// window shows what they read. Every setting lands within its limits and as the stored value says:
+// the flags by presence, the step only when it is a whole number from 1 to the limit, the active
+// device only when it was discovered and is active, list selections only on an entry that matches,
+// and nothing but the two documented failures logged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cctype>
@@ -16,11 +16,15 @@
 #include "core/str_utils.h"
 #include "core/utils.h"
 #include "devices/device_table.h"
+#include "settings/settings.h"
 #include "settings/settings_form.h"
+#include "settings/settings_handlers.h"
 #include "settings/settings_store.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "tray/text_tray_icon.h"
+#include "ui/color_dialog.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::fuzz {
 namespace {
@@ -29,7 +33,6 @@ using platform::RegistryValue;
 
 constexpr const char* kPnpPaths[] = {"DISPLAY\\SDC4142\\4&2f1a3b5c&0&UID265988",
                                      "DISPLAY\\DEL41A8\\5&1c2d3e4f&0&UID4352", ""};
-constexpr int kDefaultStep = 5;
 constexpr int kDefaultStepEntry = 1;  // "5%"
 constexpr int kDefaultFontEntry = 0;  // "Tahoma"
 
@@ -98,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dimwell;
   using platform::RegistryValue;
   FuzzedDataProvider input(data, size);
+
   fuzz::SimContext c;
   c.sim.system.architecture =
       input.ConsumeBool() ? platform::Architecture::X64 : platform::Architecture::X86;
@@ -153,45 +157,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (runKeyRefused) c.sim.registry.RefuseOpen(kRunKey);
   }
 
+  RegistrySettingsStore store(c.sim.registry, c.sim.system);
+  Settings settings;
   SettingsForm form;
   TTextTrayIcon icon(c.sim.tray, c.sim.loop, c.sim.text);
-  const TColor designColor = icon.Font().Color();
-  PrereadOptions(c.ctx, form);
-  readOptions(c.ctx, form, icon);
+  ui::TColorDialog colorDialog(c.sim.colorDialog);
+  SettingsHandlers window(c.ctx, form, settings, store, icon, colorDialog, [] {});
+  PrereadOptions(c.ctx, store, settings);
+  readOptions(c.ctx, store, settings);
+  window.ShowSettings();
 
   const auto present = [&](size_t i) { return programKey && !programKeyRefused && stored[i]; };
   const auto text = [&](size_t i) {
     return programKey && !programKeyRefused ? fuzz::TextOf(stored[i]) : std::nullopt;
   };
   // The flags, by presence alone.
-  FUZZ_CHECK(form.CheckBox2.Checked() == bool(present(0)));
-  FUZZ_CHECK(form.CheckBox3.Checked() == bool(present(1)));
-  FUZZ_CHECK(form.CheckBox4.Checked() == bool(present(2)));
-  FUZZ_CHECK(form.CheckBox5.Checked() == bool(present(3)));
+  FUZZ_CHECK(form.syncBox.Checked() == bool(present(0)));
+  FUZZ_CHECK(form.trackBox.Checked() == bool(present(1)));
+  FUZZ_CHECK(form.modelNamesBox.Checked() == bool(present(2)));
+  FUZZ_CHECK(form.hideInactiveBox.Checked() == bool(present(3)));
   // Autostart: the exact command only.
-  FUZZ_CHECK(form.CheckBox1.Checked() ==
+  FUZZ_CHECK(form.autostartBox.Checked() ==
              (runKey && !runKeyRefused && fuzz::TextOf(autorun) == command));
 
-  // The colour as typed, and the icon drawn in it.
+  // The colour as typed.
   const std::optional<std::string> color = text(4);
-  FUZZ_CHECK(form.Edit1.Text() == color.value_or(kDefaultColorText));
-  if (programKey && !programKeyRefused) {
-    FUZZ_CHECK(icon.Font().Color() == HexToColor(form.Edit1.Text()));
-  } else {
-    FUZZ_CHECK(icon.Font().Color() == designColor);
-  }
+  FUZZ_CHECK(settings.colorText == color.value_or(Settings{}.colorText));
+  FUZZ_CHECK(form.colorEdit.Text() == settings.colorText);
 
   // The step: within its limits, and the stored one only when it is valid.
   const std::optional<std::string> stepText = text(5);
   const std::optional<int> step = stepText ? fuzz::ReferenceStep(*stepText) : std::nullopt;
-  FUZZ_CHECK(c.state.Step >= 1 && c.state.Step <= kMaxStep);
-  FUZZ_CHECK(c.state.Step == step.value_or(fuzz::kDefaultStep));
-  fuzz::CheckSelection(form.ComboBox1);
-  FUZZ_CHECK(form.ComboBox1.ItemIndex() ==
-             (step ? fuzz::MatchingEntry(form.ComboBox1, *stepText + "%", locale)
+  FUZZ_CHECK(settings.step >= 1 && settings.step <= kMaxStep);
+  FUZZ_CHECK(settings.step == step.value_or(Settings{}.step));
+  fuzz::CheckSelection(form.stepList);
+  FUZZ_CHECK(form.stepList.ItemIndex() ==
+             (step ? fuzz::MatchingEntry(form.stepList, std::to_string(*step) + "%", locale)
                    : fuzz::kDefaultStepEntry));
-  if (form.ComboBox1.ItemIndex() >= 0) {
-    FUZZ_CHECK(form.ComboBox1.Text() == std::to_string(c.state.Step) + "%");
+  if (form.stepList.ItemIndex() >= 0) {
+    FUZZ_CHECK(form.stepList.Text() == std::to_string(settings.step) + "%");
   }
 
   // The lists: the matching entry, none when nothing matches, the design entry when nothing is
@@ -202,8 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(list.ItemIndex() ==
                (stored ? fuzz::MatchingEntry(list, *stored, locale) : designEntry));
   };
-  checkList(form.ComboBox2, text(6), 0);
-  checkList(form.ComboBox3, text(7), fuzz::kDefaultFontEntry);
+  checkList(form.languageList, text(6), 0);
+  checkList(form.fontList, text(7), fuzz::kDefaultFontEntry);
 
   // The active device: only a discovered, active one, named exactly.
   const std::optional<std::string> actMon = text(8);

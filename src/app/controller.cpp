@@ -3,13 +3,14 @@
 #include <string>
 
 #include "core/error_policy.h"
+#include "core/utils.h"
 #include "settings/settings_store.h"
 #include "tray/indicator_refresh.h"
 
 namespace dimwell {
 
 TController::TController(const platform::Platform& platform, ScreenDetector& detector,
-                         AppState& state, TApplication& application)
+                         AppState& state, TApplication& application, SettingsStore& settingsStore)
     : Timer1(platform.loop, kBrightnessTickMs),
       TextTrayIcon1(platform.tray, platform.loop, platform.text),
       ColorDialog1(platform.colorDialog),
@@ -20,27 +21,32 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
       log_(platform.system),
       lastResort_(log_),
       ctx_{state, log_, platform},
+      settingsStore_(settingsStore),
       gate_(state.TimerBusy, log_),
-      brightness_(ctx_, screens_, CheckBox2.CheckedGetter()),
+      brightness_(ctx_, screens_, [this] { return settings_.sync; }),
       target_(ctx_, TextTrayIcon1),
-      menu_(ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_, CheckBox5.CheckedGetter(),
-            {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }},
-            [this] { SaveActMon(ctx_); }),
+      menu_(
+          ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_,
+          [this] { return settings_.hideInactive; },
+          {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }},
+          [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
       loop_(
-          ctx_, brightness_, target_, gate_, Timer1, CheckBox3.CheckedGetter(),
-          [this] { BuildMenu(); }, [this] { SaveActMon(ctx_); }),
+          ctx_, brightness_, target_, gate_, Timer1, [this] { return settings_.track; },
+          [this] { BuildMenu(); }, [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
       mouse_(
           ctx_, platform.tray, platform.mouseHook, target_,
           [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); },
-          [this] { TextTrayIcon1.PointerLeft(); }, CheckBox6.CheckedGetter()),
-      settings_(ctx_, *this, TextTrayIcon1, ColorDialog1, [this] { Rend(); }) {
+          [this] { TextTrayIcon1.PointerLeft(); }, [this] { return settings_.invertWheel; },
+          [this] { return settings_.step; }),
+      settingsWindow_(ctx_, *this, settings_, settingsStore, TextTrayIcon1, ColorDialog1,
+                      [this] { Rend(); }) {
   Form.SetCaption(kApplicationTitle);
   TextTrayIcon1.Font().SetName(kTrayDesignFont);
   TextTrayIcon1.Font().SetHeight(kTrayDesignFontHeight);
   TextTrayIcon1.Font().SetColor(kColorWhite);
   TextTrayIcon1.SetColor(kColorNone);
   TextTrayIcon1.SetBorderColor(kColorNone);
-  log_.AddListener([this](const std::string& entry) { Log.Append(entry); });
+  log_.AddListener([this](const std::string& entry) { serviceLog.Append(entry); });
   BindHandlers();
 }
 
@@ -72,17 +78,17 @@ void TController::BindSettingsHandlers() {
     return Guarded(log_, "Settings handler " + std::string(name),
                    [this, handler] { (this->*handler)(); });
   };
-  CheckBox1.SetOnClick(guarded("CheckBox1Click", &TController::CheckBox1Click));
-  CheckBox2.SetOnClick(guarded("CheckBox2Click", &TController::CheckBox2Click));
-  CheckBox3.SetOnClick(guarded("CheckBox3Click", &TController::CheckBox3Click));
-  CheckBox4.SetOnClick(guarded("CheckBox4Click", &TController::CheckBox4Click));
-  CheckBox5.SetOnClick(guarded("CheckBox5Click", &TController::CheckBox5Click));
-  CheckBox6.SetOnClick(guarded("CheckBox6Click", &TController::CheckBox6Click));
-  Edit1.SetOnChange(guarded("Edit1Change", &TController::Edit1Change));
-  Button1.SetOnClick(guarded("Button1Click", &TController::Button1Click));
-  ComboBox1.SetOnChange(guarded("ComboBox1Change", &TController::ComboBox1Change));
-  ComboBox2.SetOnChange(guarded("ComboBox2Change", &TController::ComboBox2Change));
-  ComboBox3.SetOnChange(guarded("ComboBox3Change", &TController::ComboBox3Change));
+  autostartBox.SetOnClick(guarded("OnAutostartToggled", &TController::OnAutostartToggled));
+  syncBox.SetOnClick(guarded("OnSyncToggled", &TController::OnSyncToggled));
+  trackBox.SetOnClick(guarded("OnTrackToggled", &TController::OnTrackToggled));
+  modelNamesBox.SetOnClick(guarded("OnModelNamesToggled", &TController::OnModelNamesToggled));
+  hideInactiveBox.SetOnClick(guarded("OnHideInactiveToggled", &TController::OnHideInactiveToggled));
+  invertWheelBox.SetOnClick(guarded("OnInvertWheelToggled", &TController::OnInvertWheelToggled));
+  colorEdit.SetOnChange(guarded("OnColorEdited", &TController::OnColorEdited));
+  colorButton.SetOnClick(guarded("OnColorButtonClicked", &TController::OnColorButtonClicked));
+  stepList.SetOnChange(guarded("OnStepChosen", &TController::OnStepChosen));
+  languageList.SetOnChange(guarded("OnLanguageChosen", &TController::OnLanguageChosen));
+  fontList.SetOnChange(guarded("OnFontChosen", &TController::OnFontChosen));
 }
 
 void TController::RunStartupStep(std::string_view name, const std::function<void()>& step) {
@@ -91,7 +97,7 @@ void TController::RunStartupStep(std::string_view name, const std::function<void
 
 void TController::DetectScreens() {
   // The model option is read as discovery reaches the monitors: PrereadOptions has set it.
-  screens_ = detector_.Detect(ctx_, CheckBox4.Checked(),
+  screens_ = detector_.Detect(ctx_, settings_.modelNames,
                               [this](std::string_view name, const std::function<void()>& step) {
                                 RunStartupStep(name, step);
                               });
@@ -102,7 +108,7 @@ void TController::InitGlobals() {
   if (state_.FontHandle == 0) log_.Write("] ERROR!  Could not load the icon font");
   state_.TimerBusy = false;
   state_.Store = std::make_unique<TAssoc>();
-  state_.Step = 5;
+  settings_ = Settings{};
   state_.TrackCounter = 1;
   state_.SavedValue = 0;
   state_.CurValue = -1;
@@ -157,15 +163,22 @@ void TController::ReleaseResources() {
 }
 
 void TController::PrereadOptions() {
-  dimwell::PrereadOptions(ctx_, *this);
+  if (!SettingsMayAct(state_)) return;
+  dimwell::PrereadOptions(ctx_, settingsStore_, settings_);
+  settingsWindow_.ShowSettings();
 }
 
 void TController::readOptions() {
-  dimwell::readOptions(ctx_, *this, TextTrayIcon1);
+  if (!SettingsMayAct(state_)) return;
+  dimwell::readOptions(ctx_, settingsStore_, settings_);
+  settingsWindow_.ShowSettings();
+  const TColor color = HexToColor(settings_.colorText);
+  ColorDialog1.SetColor(color);
+  TextTrayIcon1.Font().SetColor(color);
 }
 
 void TController::Rend() {
-  dimwell::Rend(TextTrayIcon1, ComboBox3.Text(), platform_.tray, platform_.text, state_);
+  dimwell::Rend(TextTrayIcon1, settings_.font, platform_.tray, platform_.text, state_);
 }
 
 void TController::Exiter() {
@@ -185,7 +198,7 @@ void TController::Restart() {
 
 void TController::RestartProgram() {
   if (state_.IsClosing()) return;
-  SaveActMon(ctx_);
+  SaveActMon(ctx_, settingsStore_, settings_);
   state_.RunState = kRunClosing;
   // The new instance discovers the devices and reads the settings on its own; whether it started
   // does not change that this one ends.

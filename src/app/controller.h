@@ -15,8 +15,10 @@
 #include "core/tick_gate.h"
 #include "devices/screen_detector.h"
 #include "i18n/lang_detector.h"
+#include "settings/settings.h"
 #include "settings/settings_form.h"
 #include "settings/settings_handlers.h"
+#include "settings/settings_store.h"
 #include "tray/mouse_control.h"
 #include "tray/text_tray_icon.h"
 #include "tray/tray_menu.h"
@@ -37,9 +39,10 @@ inline constexpr int kIconFontResource = 1;
 
 class TController : public SettingsForm {
  public:
-  // `detector` finds the screens at start-up; it outlives the controller.
+  // `detector` finds the screens at start-up and `settingsStore` keeps the settings between runs;
+  // both outlive the controller.
   TController(const platform::Platform& platform, ScreenDetector& detector, AppState& state,
-              TApplication& application);
+              TApplication& application, SettingsStore& settingsStore);
   TController(const TController&) = delete;
   TController& operator=(const TController&) = delete;
 
@@ -83,17 +86,20 @@ class TController : public SettingsForm {
   void PrereadOptions();
   void readOptions();
   // Settings window handlers.
-  void CheckBox1Click() { settings_.CheckBox1Click(); }
-  void CheckBox2Click() { settings_.CheckBox2Click(); }
-  void CheckBox3Click() { settings_.CheckBox3Click(); }
-  void CheckBox4Click() { settings_.CheckBox4Click(); }
-  void CheckBox5Click() { settings_.CheckBox5Click(); }
-  void CheckBox6Click() { settings_.CheckBox6Click(); }
-  void Edit1Change() { settings_.Edit1Change(); }
-  void Button1Click() { settings_.Button1Click(); }
-  void ComboBox1Change() { settings_.ComboBox1Change(); }
-  void ComboBox2Change() { settings_.ComboBox2Change(); }
-  void ComboBox3Change() { settings_.ComboBox3Change(); }
+  void OnAutostartToggled() { settingsWindow_.OnAutostartToggled(); }
+  void OnSyncToggled() { settingsWindow_.OnSyncToggled(); }
+  void OnTrackToggled() { settingsWindow_.OnTrackToggled(); }
+  void OnModelNamesToggled() { settingsWindow_.OnModelNamesToggled(); }
+  void OnHideInactiveToggled() { settingsWindow_.OnHideInactiveToggled(); }
+  void OnInvertWheelToggled() { settingsWindow_.OnInvertWheelToggled(); }
+  void OnColorEdited() { settingsWindow_.OnColorEdited(); }
+  void OnColorButtonClicked() { settingsWindow_.OnColorButtonClicked(); }
+  void OnStepChosen() { settingsWindow_.OnStepChosen(); }
+  void OnLanguageChosen() { settingsWindow_.OnLanguageChosen(); }
+  void OnFontChosen() { settingsWindow_.OnFontChosen(); }
+
+  // The settings as the logic reads them; the window shows them.
+  const Settings& CurrentSettings() const { return settings_; }
 
   ServiceLog& ServiceLogger() { return log_; }
   TickGate& Gate() { return gate_; }
@@ -123,6 +129,8 @@ class TController : public SettingsForm {
   // The platform's guards around native callbacks report to this program's log while it lives.
   LastResortLog lastResort_;
   Context ctx_;
+  SettingsStore& settingsStore_;
+  Settings settings_;
   TickGate gate_;
   ScreensByKey screens_;
   BrightnessControl brightness_;
@@ -130,7 +138,7 @@ class TController : public SettingsForm {
   TrayMenu menu_;
   BrightnessLoop loop_;
   MouseControl mouse_;
-  SettingsHandlers settings_;
+  SettingsHandlers settingsWindow_;
 };
 
 }  // namespace dimwell

@@ -3,7 +3,7 @@
 namespace dimwell {
 
 int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
-               const std::function<void(TController&)>& attachViews) {
+               SettingsStore& settingsStore, const std::function<void(TController&)>& attachViews) {
   TApplication application(platform.loop);
   application.SetTitle(kApplicationTitle);
   application.SetDefaultFontName(kDefaultFontName);
@@ -11,7 +11,7 @@ int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
   AppState state;
   state.RunState = kRunStarting;
   {
-    TController controller(platform, detector, state, application);
+    TController controller(platform, detector, state, application, settingsStore);
     if (attachViews) attachViews(controller);
     controller.Startup();
     application.Run();

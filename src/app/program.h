@@ -9,9 +9,11 @@
 
 namespace dimwell {
 
-// `detector` is the backend's way to the screens. `attachViews` lets a backend give the window and
-// the tray their native views before start-up. Returns the process exit code.
+// `detector` is the backend's way to the screens, `settingsStore` keeps the settings between runs.
+// `attachViews` lets a backend give the window and the tray their native views before start-up.
+// Returns the process exit code.
 int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
+               SettingsStore& settingsStore,
                const std::function<void(TController&)>& attachViews = {});
 
 }  // namespace dimwell

@@ -24,7 +24,6 @@ struct AppState {
   std::string ActMon;             // device key of the active device; empty: none
   int CurValue = -1;              // brightness target of the active device, in its own unit
   int AppliedValue = -1;          // last value propagated to the other devices
-  int Step = 5;                   // change per wheel notch
   int TrackCounter = 1;           // tracking cadence counter of the brightness loop
   int SavedValue = 0;             // value saved by the anti-blinding click
   int ActiveCount = 0;            // active devices other than the active one

@@ -51,20 +51,21 @@ Language ChooseLanguage(std::string_view name, const platform::LocaleRules& loca
 
 void SetControlTexts(SettingsForm& form, const InterfaceTexts& texts) {
   const std::pair<ui::TControl*, std::string_view> captions[] = {
-      {&form.TabSheet1, texts.documentationTab},
-      {&form.TabSheet2, texts.serviceInformationTab},
-      {&form.GroupBox1, texts.settingsFrame},
-      {&form.CheckBox1, texts.autostartOption},
-      {&form.CheckBox2, texts.synchronizeOption},
-      {&form.CheckBox3, texts.trackOption},
-      {&form.CheckBox4, texts.modelOption},
-      {&form.CheckBox5, texts.hideOption},
-      {&form.CheckBox6, texts.invertOption},
-      {&form.Label1, texts.colorCaption},
-      {&form.Label6, texts.fontCaption},
-      {&form.Button1, kColorButtonGlyph},  // a picture in the icon font, the same in every language
-      {&form.Label3, texts.stepCaption},
-      {&form.Label4, texts.languageCaption},
+      {&form.docTab, texts.documentationTab},
+      {&form.serviceTab, texts.serviceInformationTab},
+      {&form.settingsGroup, texts.settingsFrame},
+      {&form.autostartBox, texts.autostartOption},
+      {&form.syncBox, texts.synchronizeOption},
+      {&form.trackBox, texts.trackOption},
+      {&form.modelNamesBox, texts.modelOption},
+      {&form.hideInactiveBox, texts.hideOption},
+      {&form.invertWheelBox, texts.invertOption},
+      {&form.colorLabel, texts.colorCaption},
+      {&form.fontLabel, texts.fontCaption},
+      {&form.colorButton,
+       kColorButtonGlyph},  // a picture in the icon font, the same in every language
+      {&form.stepLabel, texts.stepCaption},
+      {&form.languageLabel, texts.languageCaption},
   };
   for (const auto& [control, caption] : captions)
     control->SetCaption(std::string(caption));
@@ -92,15 +93,16 @@ void SetMenuWords(TAssoc& store, const MenuWords& words) {
 
 void LangDetector(const Context& ctx, SettingsForm& form) {
   platform::SystemInfo& system = ctx.platform.system;
-  const std::string entry = form.ComboBox2.Text();
+  const std::string entry = form.languageList.Text();
   const std::string name = entry != kSystemLanguageEntry ? entry : UILanguageName(system);
 
-  form.HtmlViewer1.SetDefFont(kFormFontName, kFormFontPoints);
+  form.docViewer.SetDefFont(kFormFontName, kFormFontPoints);
   const InterfaceTexts& texts =
       InterfaceTextsFor(ChooseLanguage(name, ctx.platform.locale), system.Family());
-  form.HtmlViewer1.LoadFromString(texts.documentation());
+  form.docViewer.LoadFromString(texts.documentation());
   SetControlTexts(form, texts);
-  form.Label2.SetCaption(PromotionText(texts, FileVersionText(system, system.ExecutablePath())));
+  form.promotionLabel.SetCaption(
+      PromotionText(texts, FileVersionText(system, system.ExecutablePath())));
   SetMenuWords(*ctx.state.Store, texts.menu);
 }
 

@@ -7,7 +7,7 @@
 
 namespace dimwell {
 
-// The language is the entry chosen in ComboBox2, or the system's interface language for
+// The language is the entry chosen in languageList, or the system's interface language for
 // "System (auto)"; a name that mentions neither Russian nor Ukrainian gives English. Runs at
 // start-up after the settings have been read and before the tray menu is built; Store must exist.
 void LangDetector(const Context& ctx, SettingsForm& form);

@@ -1,5 +1,6 @@
 // The set of platform seams the program logic runs on. A backend (sim, win32, ...) owns the
-// implementations and hands the program this bundle of references.
+// implementations and hands the program this bundle of references. The settings persist through a
+// SettingsStore handed to the program beside it (the registry seam serves the Windows one).
 #pragma once
 
 #include "platform/color_dialog.h"
@@ -8,7 +9,6 @@
 #include "platform/monitor_config.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
-#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
 #include "platform/text_rasteriser.h"
@@ -18,7 +18,6 @@ namespace dimwell::platform {
 
 struct Platform {
   EventLoop& loop;
-  Registry& registry;
   SystemInfo& system;
   const LocaleRules& locale;
   Crypto& crypto;

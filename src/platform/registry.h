@@ -45,13 +45,6 @@ class Registry {
   virtual bool KeyExists(std::string_view path, RegistryAccess access) = 0;
   virtual std::unique_ptr<RegistryKey> OpenKey(std::string_view path, RegistryAccess access,
                                                bool create) = 0;
-
-  // The log entry to write for the operation that just failed, given the program's own `entry`
-  // ("] ERROR! Writing the sync value to the registry failed."). A backend that keeps its settings
-  // elsewhere and knows the cause may name both; nullopt when it has said the same already.
-  virtual std::optional<std::string> FailureEntry(std::string_view entry) {
-    return std::string(entry);
-  }
 };
 
 }  // namespace dimwell::platform

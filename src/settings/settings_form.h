@@ -2,7 +2,12 @@
 // value. Texts that depend on the language are set at start-up.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings.h"
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -16,50 +21,69 @@ inline constexpr int kFormFontHeight = -12;  // 9 points at 96 DPI
 inline constexpr const char* kIconFontName = "Font Awesome 5 Free Solid";
 // The colour button's picture: a private-use character of the icon font (a palette).
 inline constexpr const char* kColorButtonGlyph = "\xEF\x87\xBB";  // U+F1FB
-inline constexpr const char* kDefaultColorText = "FFFFFF";
 
+// The entries of a list as the window offers them.
+template <size_t N>
+std::vector<std::string> ListItems(const std::array<const char*, N>& names) {
+  return {names.begin(), names.end()};
+}
+
+// The entry of `names` spelt exactly `text`; -1: none.
+template <size_t N>
+int ListIndex(const std::array<const char*, N>& names, std::string_view text) {
+  for (size_t i = 0; i < N; ++i) {
+    if (text == names[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The controls show the defaults of Settings{} until start-up shows the stored settings
+// (ShowSettings in settings_handlers.h).
 struct SettingsForm {
   ui::TForm Form;
 
-  ui::TGroupBox GroupBox1{"GroupBox1", {15, 10, 280, 350}};
-  ui::TCheckBox CheckBox1{"CheckBox1", {15, 27, 256, 17}, &GroupBox1};   // autostart
-  ui::TCheckBox CheckBox2{"CheckBox2", {15, 47, 256, 17}, &GroupBox1};   // synchronise
-  ui::TCheckBox CheckBox3{"CheckBox3", {15, 67, 256, 17}, &GroupBox1};   // track displays
-  ui::TCheckBox CheckBox4{"CheckBox4", {15, 87, 256, 17}, &GroupBox1};   // identify models
-  ui::TCheckBox CheckBox5{"CheckBox5", {15, 107, 256, 17}, &GroupBox1};  // hide inactive
-  ui::TCheckBox CheckBox6{"CheckBox6", {15, 127, 256, 17}, &GroupBox1};  // reverse the wheel
-  ui::TLabel Label1{"Label1", {15, 159, 0, 0}, &GroupBox1};
-  ui::TEdit Edit1{"Edit1", {15, 178, 78, 23}, &GroupBox1, kDefaultColorText};
-  ui::TButton Button1{"Button1", {100, 177, 30, 25}, &GroupBox1};
-  ui::TLabel Label6{"Label6", {148, 159, 0, 0}, &GroupBox1};
-  ui::TComboBox ComboBox3{
-      "ComboBox3", {148, 178, 115, 23}, &GroupBox1, {"Tahoma", "Arial", "Trebuchet MS"}, 0};
-  ui::TLabel Label3{"Label3", {15, 214, 0, 0}, &GroupBox1};
-  ui::TComboBox ComboBox1{"ComboBox1",
-                          {15, 232, 115, 23},
-                          &GroupBox1,
-                          {"1%", "5%", "10%", "15%", "20%", "25%", "50%"},
-                          1};
-  ui::TLabel Label4{"Label4", {148, 215, 0, 0}, &GroupBox1};
-  ui::TComboBox ComboBox2{"ComboBox2",
-                          {148, 232, 115, 23},
-                          &GroupBox1,
-                          {"System (auto)", "Русский", "Українська", "English"},
-                          0};
-  ui::TLabel Label2{"Label2", {15, 272, 248, 65}, &GroupBox1, true};
+  ui::TGroupBox settingsGroup{"settingsGroup", {15, 10, 280, 350}};
+  ui::TCheckBox autostartBox{"autostartBox", {15, 27, 256, 17}, &settingsGroup};
+  ui::TCheckBox syncBox{"syncBox", {15, 47, 256, 17}, &settingsGroup};
+  ui::TCheckBox trackBox{"trackBox", {15, 67, 256, 17}, &settingsGroup};
+  ui::TCheckBox modelNamesBox{"modelNamesBox", {15, 87, 256, 17}, &settingsGroup};
+  ui::TCheckBox hideInactiveBox{"hideInactiveBox", {15, 107, 256, 17}, &settingsGroup};
+  ui::TCheckBox invertWheelBox{"invertWheelBox", {15, 127, 256, 17}, &settingsGroup};
+  ui::TLabel colorLabel{"colorLabel", {15, 159, 0, 0}, &settingsGroup};
+  ui::TEdit colorEdit{"colorEdit", {15, 178, 78, 23}, &settingsGroup, Settings{}.colorText};
+  ui::TButton colorButton{"colorButton", {100, 177, 30, 25}, &settingsGroup};
+  ui::TLabel fontLabel{"fontLabel", {148, 159, 0, 0}, &settingsGroup};
+  ui::TComboBox fontList{"fontList",
+                         {148, 178, 115, 23},
+                         &settingsGroup,
+                         ListItems(kFontNames),
+                         ListIndex(kFontNames, Settings{}.font)};
+  ui::TLabel stepLabel{"stepLabel", {15, 214, 0, 0}, &settingsGroup};
+  ui::TComboBox stepList{"stepList",
+                         {15, 232, 115, 23},
+                         &settingsGroup,
+                         ListItems(kStepNames),
+                         ListIndex(kStepNames, std::to_string(Settings{}.step) + "%")};
+  ui::TLabel languageLabel{"languageLabel", {148, 215, 0, 0}, &settingsGroup};
+  ui::TComboBox languageList{"languageList",
+                             {148, 232, 115, 23},
+                             &settingsGroup,
+                             ListItems(kLanguageNames),
+                             ListIndex(kLanguageNames, Settings{}.language)};
+  ui::TLabel promotionLabel{"promotionLabel", {15, 272, 248, 65}, &settingsGroup, true};
   // Measuring surface of the tray number's font sizing; never shows text.
-  ui::TLabel Label5{"Label5", {272, 8, 4, 14}, &GroupBox1};
+  ui::TLabel measureLabel{"measureLabel", {272, 8, 4, 14}, &settingsGroup};
 
-  ui::TPageControl PageControl1{"PageControl1", {311, 15, 385, 345}};
-  ui::TTabSheet TabSheet1{"TabSheet1", {}, &PageControl1};  // documentation
-  ui::TTabSheet TabSheet2{"TabSheet2", {}, &PageControl1};  // service information
-  ui::THtmlViewer HtmlViewer1{"HtmlViewer1", {}, &TabSheet1};
-  ui::TMemo Log{"Log", {}, &TabSheet2};
+  ui::TPageControl infoTabs{"infoTabs", {311, 15, 385, 345}};
+  ui::TTabSheet docTab{"docTab", {}, &infoTabs};
+  ui::TTabSheet serviceTab{"serviceTab", {}, &infoTabs};
+  ui::THtmlViewer docViewer{"docViewer", {}, &docTab};
+  ui::TMemo serviceLog{"serviceLog", {}, &serviceTab};
 
   SettingsForm() {
-    Button1.SetFont({kIconFontName, kFormFontHeight});
-    Button1.SetCaption(kColorButtonGlyph);
-    Label5.SetFont({"Tahoma", kFormFontHeight});
+    colorButton.SetFont({kIconFontName, kFormFontHeight});
+    colorButton.SetCaption(kColorButtonGlyph);
+    measureLabel.SetFont({"Tahoma", kFormFontHeight});
   }
 };
 

@@ -1,5 +1,6 @@
 #include "settings/settings_handlers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -8,59 +9,9 @@
 #include "core/str_utils.h"
 #include "core/utils.h"
 #include "devices/device_record.h"
-#include "settings/settings_store.h"
 
 namespace dimwell {
 namespace {
-
-// A check box whose setting is a flag by presence in the program's key.
-struct FlagOption {
-  ui::TCheckBox SettingsForm::*box;
-  std::string_view value;
-  const char* writeFailure;
-};
-
-constexpr FlagOption kSyncOption{&SettingsForm::CheckBox2, kSyncValue,
-                                 "] ERROR! Writing the sync value to the registry failed."};
-constexpr FlagOption kTrackOption{&SettingsForm::CheckBox3, kTrackValue,
-                                  "] ERROR! Writing the track value to the registry failed."};
-constexpr FlagOption kModelOption{&SettingsForm::CheckBox4, kModelValue,
-                                  "] ERROR! Writing the model value to the registry failed."};
-constexpr FlagOption kHideOption{&SettingsForm::CheckBox5, kHideValue,
-                                 "] ERROR! Writing the hide value to the registry failed."};
-constexpr FlagOption kInvertOption{&SettingsForm::CheckBox6, kInvertValue,
-                                   "] ERROR! Writing the invert value to the registry failed."};
-
-constexpr const char* kAutorunWriteFailure =
-    "] ERROR! Writing the autorun value to the registry failed.";
-constexpr const char* kColorWriteFailure =
-    "] ERROR! Writing the color value to the registry failed.";
-constexpr const char* kStepWriteFailure = "] ERROR! Writing the step value to the registry failed.";
-constexpr const char* kLangWriteFailure = "] ERROR! Writing the lang value to the registry failed.";
-constexpr const char* kFontWriteFailure = "] ERROR! Writing the font value to the registry failed.";
-
-// Opens `path` for writing, creating it when missing, and lets `write` change it. Logs `failure`
-// when the key cannot be opened or `write` reports a failed write.
-template <typename Write>
-void WriteSetting(const Context& ctx, std::string_view path, const char* failure, Write write) {
-  auto key = ctx.platform.registry.OpenKey(path, platform::RegistryAccess::Write, true);
-  if (!key || !write(*key)) LogRegistryFailure(ctx, failure);
-}
-
-// The value `name` holds `text` while `on` and is absent otherwise (deleting an absent value
-// succeeds).
-bool WritePresence(platform::RegistryKey& key, std::string_view name, bool on,
-                   std::string_view text) {
-  return on ? key.WriteText(name, text) : key.DeleteValue(name);
-}
-
-void WriteFlag(const Context& ctx, const SettingsForm& form, const FlagOption& option) {
-  if (!SettingsMayAct(ctx.state)) return;
-  const bool on = (form.*option.box).Checked();
-  WriteSetting(ctx, kSettingsKey, option.writeFailure, [&](platform::RegistryKey& key) {
-    return WritePresence(key, option.value, on, "");
-  });
-}
 
 // The tray number's text read as an integer is 100. With an active device the text is always a
 // number; any other text gets the two-digit height like every number below 100.
@@ -72,86 +23,114 @@ bool ReadsAsOneHundred(const std::string& text) {
   return error == std::errc() && stop == end && value == kThreeDigitValue;
 }
 
+void Select(ui::TComboBox& list, std::string_view text) {
+  const auto& items = list.Items();
+  const auto match = std::find(items.begin(), items.end(), text);
+  list.SetItemIndex(match == items.end() ? -1 : static_cast<int>(match - items.begin()));
+}
+
 }  // namespace
 
 bool SettingsHandlers::ShowsNumber() const {
   return UsableActiveDevice(ctx_.state).has_value();
 }
 
-void SettingsHandlers::CheckBox1Click() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  const bool on = form_.CheckBox1.Checked();
-  WriteSetting(ctx_, kRunKey, kAutorunWriteFailure, [&](platform::RegistryKey& key) {
-    return WritePresence(key, kAutorunValue, on, AutorunCommand(ctx_.platform.system));
-  });
+void SettingsHandlers::ShowSettings() {
+  showing_ = true;
+  form_.autostartBox.SetChecked(settings_.autostart);
+  form_.syncBox.SetChecked(settings_.sync);
+  form_.trackBox.SetChecked(settings_.track);
+  form_.modelNamesBox.SetChecked(settings_.modelNames);
+  form_.hideInactiveBox.SetChecked(settings_.hideInactive);
+  form_.invertWheelBox.SetChecked(settings_.invertWheel);
+  form_.colorEdit.SetText(settings_.colorText);
+  Select(form_.fontList, settings_.font);
+  Select(form_.stepList, std::to_string(settings_.step) + "%");
+  Select(form_.languageList, settings_.language);
+  showing_ = false;
 }
 
-void SettingsHandlers::CheckBox2Click() {
-  WriteFlag(ctx_, form_, kSyncOption);
+void SettingsHandlers::Save(SettingName name) {
+  store_.Save(name, settings_, [this](const std::string& entry) { ctx_.log.Write(entry); });
 }
 
-void SettingsHandlers::CheckBox3Click() {
-  WriteFlag(ctx_, form_, kTrackOption);
+void SettingsHandlers::ToggleFlag(const ui::TCheckBox& box, SettingName name) {
+  if (!Acts()) return;
+  *Flag(settings_, name) = box.Checked();
+  Save(name);
 }
 
-void SettingsHandlers::CheckBox4Click() {
-  WriteFlag(ctx_, form_, kModelOption);
+void SettingsHandlers::OnAutostartToggled() {
+  if (!Acts()) return;
+  settings_.autostart = form_.autostartBox.Checked();
+  Save(SettingName::Autostart);
 }
 
-void SettingsHandlers::CheckBox5Click() {
-  WriteFlag(ctx_, form_, kHideOption);
+void SettingsHandlers::OnSyncToggled() {
+  ToggleFlag(form_.syncBox, SettingName::Sync);
 }
 
-void SettingsHandlers::CheckBox6Click() {
-  WriteFlag(ctx_, form_, kInvertOption);
+void SettingsHandlers::OnTrackToggled() {
+  ToggleFlag(form_.trackBox, SettingName::Track);
 }
 
-void SettingsHandlers::Edit1Change() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  const std::string text = form_.Edit1.Text();
+void SettingsHandlers::OnModelNamesToggled() {
+  ToggleFlag(form_.modelNamesBox, SettingName::ModelNames);
+}
+
+void SettingsHandlers::OnHideInactiveToggled() {
+  ToggleFlag(form_.hideInactiveBox, SettingName::HideInactive);
+}
+
+void SettingsHandlers::OnInvertWheelToggled() {
+  ToggleFlag(form_.invertWheelBox, SettingName::InvertWheel);
+}
+
+void SettingsHandlers::OnColorEdited() {
+  if (!Acts()) return;
+  settings_.colorText = form_.colorEdit.Text();
   // A text that does not parse gives -1, which the tray draws in white.
-  const TColor color = HexToColor(text);
+  const TColor color = HexToColor(settings_.colorText);
   colorDialog_.SetColor(color);
   if (ShowsNumber()) icon_.Font().SetColor(color);
-  WriteSetting(ctx_, kSettingsKey, kColorWriteFailure,
-               [&](platform::RegistryKey& key) { return key.WriteText(kColorValue, text); });
+  Save(SettingName::ColorText);
 }
 
-void SettingsHandlers::Button1Click() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  colorDialog_.SetColor(HexToColor(form_.Edit1.Text()));
+void SettingsHandlers::OnColorButtonClicked() {
+  if (!Acts()) return;
+  colorDialog_.SetColor(HexToColor(settings_.colorText));
   // After Cancel the dialog keeps the starting colour, so the text is only normalised (and an
-  // unreadable one becomes FFFFFF); a real change runs Edit1Change, which applies and stores it.
+  // unreadable one becomes FFFFFF); a real change runs OnColorEdited, which applies and stores it.
   colorDialog_.Execute();
-  form_.Edit1.SetText(ColorToHex(colorDialog_.Color()));
+  form_.colorEdit.SetText(ColorToHex(colorDialog_.Color()));
 }
 
-void SettingsHandlers::ComboBox1Change() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  // The step changes only together with its stored value, so a refused key leaves both as they
+void SettingsHandlers::OnStepChosen() {
+  if (!Acts()) return;
+  const std::optional<int> step = ParseStep(ReplaceText(
+      form_.stepList.Text(), "%", "", rfReplaceAll | rfIgnoreCase, ctx_.platform.locale));
+  // Every entry is a step; only a list without a selection has none to take.
+  if (!step) return;
+  // The step changes only together with its stored value, so a refused save leaves both as they
   // were.
-  WriteSetting(ctx_, kSettingsKey, kStepWriteFailure, [this](platform::RegistryKey& key) {
-    const std::optional<int> step = ParseStep(ReplaceText(
-        form_.ComboBox1.Text(), "%", "", rfReplaceAll | rfIgnoreCase, ctx_.platform.locale));
-    // Every entry is a step; only a list without a selection has none to take.
-    if (!step) return true;
-    ctx_.state.Step = *step;
-    return key.WriteText(kStepValue, std::to_string(*step));
-  });
+  Settings changed = settings_;
+  changed.step = *step;
+  if (store_.Save(SettingName::Step, changed,
+                  [this](const std::string& entry) { ctx_.log.Write(entry); })) {
+    settings_.step = *step;
+  }
 }
 
-void SettingsHandlers::ComboBox2Change() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  WriteSetting(ctx_, kSettingsKey, kLangWriteFailure, [this](platform::RegistryKey& key) {
-    return key.WriteText(kLangValue, form_.ComboBox2.Text());
-  });
+void SettingsHandlers::OnLanguageChosen() {
+  if (!Acts()) return;
+  settings_.language = form_.languageList.Text();
+  Save(SettingName::Language);
 }
 
-void SettingsHandlers::ComboBox3Change() {
-  if (!SettingsMayAct(ctx_.state)) return;
-  WriteSetting(ctx_, kSettingsKey, kFontWriteFailure, [this](platform::RegistryKey& key) {
-    return key.WriteText(kFontValue, form_.ComboBox3.Text());
-  });
+void SettingsHandlers::OnFontChosen() {
+  if (!Acts()) return;
+  settings_.font = form_.fontList.Text();
+  Save(SettingName::Font);
   // The face applies at once whether or not it could be stored.
   if (!ShowsNumber()) return;
   rend_();

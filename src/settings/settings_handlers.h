@@ -1,14 +1,17 @@
-// The settings window's handlers: each control writes its value to the registry as soon as it
-// changes, and the colour and font also take effect on the tray number at once.
+// The settings window bound to the Settings value: the controls show it, and each control's change
+// updates it and saves that one value at once (the colour and font also take effect on the tray
+// number at once).
 //
-// Every handler acts only while RunState > 0 and Store exists, opens its key with creation and,
-// when that (or the write) fails, logs its own entry and changes nothing in the registry.
+// Every handler acts only while RunState > 0 and Store exists. A value the store cannot save is
+// reported by the store; the window and the Settings keep the change (the step excepted).
 #pragma once
 
 #include <functional>
 
 #include "core/context.h"
+#include "settings/settings.h"
 #include "settings/settings_form.h"
+#include "settings/settings_store.h"
 #include "tray/text_tray_icon.h"
 #include "ui/color_dialog.h"
 
@@ -17,36 +20,53 @@ namespace dimwell {
 class SettingsHandlers {
  public:
   // `rend` refreshes the indicator font for the selected face (the controller's Rend).
-  SettingsHandlers(const Context& ctx, SettingsForm& form, TTextTrayIcon& icon,
-                   ui::TColorDialog& colorDialog, std::function<void()> rend)
-      : ctx_(ctx), form_(form), icon_(icon), colorDialog_(colorDialog), rend_(std::move(rend)) {}
+  SettingsHandlers(const Context& ctx, SettingsForm& form, Settings& settings, SettingsStore& store,
+                   TTextTrayIcon& icon, ui::TColorDialog& colorDialog, std::function<void()> rend)
+      : ctx_(ctx),
+        form_(form),
+        settings_(settings),
+        store_(store),
+        icon_(icon),
+        colorDialog_(colorDialog),
+        rend_(std::move(rend)) {}
 
-  // Autostart: the quoted executable path under the Run key, or no value.
-  void CheckBox1Click();
-  // The flags "sync", "track", "model" and "hide": present while checked.
-  void CheckBox2Click();
-  void CheckBox3Click();
-  void CheckBox4Click();
-  void CheckBox5Click();
-  void CheckBox6Click();
+  // Sets every control to the Settings without taking it for a change of the user's. A font,
+  // language or step the lists do not offer leaves its list without a selection.
+  void ShowSettings();
+
+  // Autostart: the program starts with the session while checked.
+  void OnAutostartToggled();
+  // The flags: stored while checked.
+  void OnSyncToggled();
+  void OnTrackToggled();
+  void OnModelNamesToggled();
+  void OnHideInactiveToggled();
+  void OnInvertWheelToggled();
   // Every change of the colour text, each keystroke included: stored as typed, valid or not.
-  void Edit1Change();
+  void OnColorEdited();
   // The colour picker; OK or Cancel, the text is rewritten as six upper-case digits.
-  void Button1Click();
+  void OnColorButtonClicked();
   // Step, language (applies at the next start) and indicator face.
-  void ComboBox1Change();
-  void ComboBox2Change();
-  void ComboBox3Change();
+  void OnStepChosen();
+  void OnLanguageChosen();
+  void OnFontChosen();
 
  private:
   // The tray shows a number only while the active device is set and active.
   bool ShowsNumber() const;
+  // Whether a control's change is the user's to act on.
+  bool Acts() const { return !showing_ && SettingsMayAct(ctx_.state); }
+  void ToggleFlag(const ui::TCheckBox& box, SettingName name);
+  void Save(SettingName name);
 
   const Context& ctx_;
   SettingsForm& form_;
+  Settings& settings_;
+  SettingsStore& store_;
   TTextTrayIcon& icon_;
   ui::TColorDialog& colorDialog_;
   std::function<void()> rend_;
+  bool showing_ = false;
 };
 
 }  // namespace dimwell

@@ -55,10 +55,11 @@ platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& eve
     nextMoveEnters_();
   } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
     const int notches = invertWheel_ && invertWheel_() ? -event.notches : event.notches;
+    const int step = step_();
     if (notches < 0) {
-      target_.ProposeTarget(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step));
+      target_.ProposeTarget(RoundUpToMultiple(int64_t{state.CurValue} - step, step));
     } else if (notches > 0) {
-      target_.ProposeTarget(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step));
+      target_.ProposeTarget(RoundDownToMultiple(int64_t{state.CurValue} + step, step));
     }
     // The wheel over the icon belongs to the program, a turn that steps nothing as well.
     return platform::HookAnswer::Swallow;

@@ -34,17 +34,19 @@ class MouseControl {
   // TextTrayIcon1MouseEnter. It runs when the hook finds the pointer off the icon, so that coming
   // back installs the hook again, and at every entry while a hook is installed, so that every
   // movement over the icon is checked against the hook's signs of life.
-  // `invertWheel` tells whether the user wants the wheel the other way round.
+  // `invertWheel` tells whether the user wants the wheel the other way round, `step` the change
+  // per notch the user has chosen.
   MouseControl(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
                TargetValue& target, OpenMenu openMenu, std::function<void()> nextMoveEnters,
-               OptionGetter invertWheel = {})
+               OptionGetter invertWheel, std::function<int()> step)
       : ctx_(ctx),
         area_(area),
         hook_(hook),
         target_(target),
         openMenu_(std::move(openMenu)),
         nextMoveEnters_(std::move(nextMoveEnters)),
-        invertWheel_(std::move(invertWheel)) {}
+        invertWheel_(std::move(invertWheel)),
+        step_(std::move(step)) {}
 
   // The pointer moved over the icon: installs the hook, or replaces one the system has dropped.
   void TextTrayIcon1MouseEnter();
@@ -74,6 +76,7 @@ class MouseControl {
   OpenMenu openMenu_;
   std::function<void()> nextMoveEnters_;
   OptionGetter invertWheel_;
+  std::function<int()> step_;
   // When the installed hook was installed or last delivered an event.
   uint64_t hookHeardAt_ = 0;
 };

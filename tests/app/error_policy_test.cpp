@@ -33,7 +33,7 @@ struct PolicyProgram : RunningProgram {
     Start();
     SetMenuWords();
     Controller().BuildMenu();
-    Controller().CheckBox2.SetChecked(true);
+    Controller().syncBox.SetChecked(true);
   }
 
   // The next tray menu picks the entry whose caption starts with `prefix`.
@@ -127,7 +127,7 @@ TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
       {"rasteriser, redraw after a left click", Nothing, Rasteriser, LeftClick, kMouseUp},
       {"rasteriser, redraw of a tracked value in a tick",
        [](PolicyProgram& p) {
-         p.Controller().CheckBox3.SetChecked(true);
+         p.Controller().trackBox.SetChecked(true);
          p.sim.machine.panels[0].brightness = 70;  // the laptop's own keys
        },
        Rasteriser, OneTick, kTickWhere},
@@ -136,8 +136,8 @@ TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
       {"tray, icon update after a left click", Nothing, Tray, LeftClick, kMouseUp},
       {"tray, popup menu on a right click", Nothing, Tray, RightClick, kMouseUp},
       {"registry, settings handler", Nothing, Registry,
-       [](PolicyProgram& p) { p.Controller().CheckBox2.UserToggle(); },
-       "Settings handler CheckBox2Click"},
+       [](PolicyProgram& p) { p.Controller().syncBox.UserToggle(); },
+       "Settings handler OnSyncToggled"},
       {"registry, storing the empty selection after a device was disabled",
        MonitorAboutToBeDisabled, Registry, OneTick, kTickWhere},
       {"registry, storing a device chosen in the menu",

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_demo_machine.h"
-#include "settings/settings_store.h"
 #include "support/program_fixture.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::test {
 namespace {
@@ -19,13 +19,12 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
   program.state.CurValue = 77;  // left over from nothing: start-up must reset every global
-  program.state.Step = 9;
   program.state.ActMon = "stale";
   TController& controller = program.Start();
 
   EXPECT_EQ(program.state.RunState, kRunRunning);
   EXPECT_FALSE(controller.Form.Visible());
-  EXPECT_EQ(program.state.Step, 5);
+  EXPECT_EQ(controller.CurrentSettings().step, Settings{}.step);
   EXPECT_EQ(program.state.TrackCounter, 1);
   EXPECT_EQ(program.state.SavedValue, 0);
   EXPECT_EQ(program.state.AppliedValue, -1);
@@ -43,7 +42,7 @@ TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
       dump, StartsWith("[" + program.sim.system.LocalTimeLongFormat() + "] Dump:\r\ndevices\r\n"));
   EXPECT_EQ(dump, "[" + program.sim.system.LocalTimeLongFormat() +
                       "] Dump:" + program.state.Store->Dump(program.sim.locale, false));
-  EXPECT_EQ(controller.Log.Lines(), program.LogEntries());
+  EXPECT_EQ(controller.serviceLog.Lines(), program.LogEntries());
 }
 
 TEST_F(LifecycleTest, DiscoveryErrorsAreLoggedBeforeTheDump) {

@@ -15,7 +15,7 @@ TEST(WheelNotchTest, ANotchOverTheIconReachesEveryMonitorOnTheNextTick) {
   // Monitor #1 is the active device; monitor #2 follows it under synchronisation.
   RunningProgram program(Machine({}, {{0, 50, 100}, {10, 30, 80}}));
   TController& controller = program.Start();
-  controller.CheckBox2.SetChecked(true);
+  controller.syncBox.SetChecked(true);
   ASSERT_EQ(program.state.ActMon, program.Key(1));
   ASSERT_EQ(program.state.ActiveCount, 1);
 

@@ -88,7 +88,7 @@ TEST(BrightnessLoopTest, AFailingSynchronisedMonitorIsDisabledAndTheSelectionEmp
   // Monitor #3 is the chosen active device; #1 and #2 follow it, and #1 stops answering.
   RunningProgram program(Machine({}, {{0, 50, 100}, {0, 50, 100}, {0, 50, 100}}));
   TController& controller = program.Start();
-  controller.CheckBox2.SetChecked(true);
+  controller.syncBox.SetChecked(true);
   program.Choose(3);
   ASSERT_EQ(program.state.ActMon, program.Key(3));
   ASSERT_EQ(program.state.ActiveCount, 2);
@@ -115,7 +115,7 @@ TEST(BrightnessLoopTest, AFailingSynchronisedMonitorIsDisabledAndTheSelectionEmp
 TEST(BrightnessLoopTest, TrackingReadsTheActiveDisplayOnTheFirstAndEveryNinthSuccessfulTick) {
   RunningProgram program(Machine({{40, std::nullopt}}));
   TController& controller = program.Start();
-  controller.CheckBox3.SetChecked(true);
+  controller.trackBox.SetChecked(true);
 
   std::vector<size_t> reads;
   for (int tick = 1; tick <= 20; ++tick) {
@@ -144,8 +144,8 @@ TEST(BrightnessLoopTest, TrackingReadsTheActiveDisplayOnTheFirstAndEveryNinthSuc
 TEST(BrightnessLoopTest, TrackingAdoptsADisplayValueChangedElsewhereAndPassesItOn) {
   RunningProgram program(Machine({{40, std::nullopt}}, {{0, 40, 100}}));
   TController& controller = program.Start();
-  controller.CheckBox2.SetChecked(true);
-  controller.CheckBox3.SetChecked(true);
+  controller.syncBox.SetChecked(true);
+  controller.trackBox.SetChecked(true);
   program.Ticks(1);
 
   // The laptop's own keys.
@@ -176,7 +176,7 @@ TEST(BrightnessLoopTest, NoTrackingWithTheOptionOffOrAMonitorActive) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({{40, std::nullopt}}, {{0, 70, 100}}));
     TController& controller = program.Start();
-    controller.CheckBox3.SetChecked(c.track);
+    controller.trackBox.SetChecked(c.track);
     if (c.active != 1) program.Choose(c.active);
     const int target = program.state.CurValue;
 
@@ -249,7 +249,7 @@ TEST(BrightnessLoopTest, WithoutAUsableActiveDeviceATickSendsNothing) {
 TEST(BrightnessLoopTest, InASteadyStateTicksTouchNoDevice) {
   RunningProgram program(Machine({{40, kFiveLevels}}, {{0, 40, 100}, {10, 40, 80}}));
   TController& controller = program.Start();
-  controller.CheckBox2.SetChecked(true);
+  controller.syncBox.SetChecked(true);
   // The first tick reads the followers back once.
   program.Ticks(1);
   const uint32_t reads2 = program.sim.monitors.BrightnessReads(program.Handle(2));

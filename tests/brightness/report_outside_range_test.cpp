@@ -32,7 +32,7 @@ struct PanelBelowItsLevels {
   PanelBelowItsLevels()
       : program(Machine({{17, std::vector<int32_t>{19, 60, 60}}}, {{0, 0, 100}})) {
     TController& controller = program.Start();
-    controller.CheckBox2.SetChecked(true);
+    controller.syncBox.SetChecked(true);
     program.Choose(kMonitor);
   }
   RunningProgram program;

@@ -86,7 +86,7 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
     SCOPED_TRACE(c.name);
     Activate(c.device);
     Adopt(c.target);
-    program.state.Step = c.step;
+    program.ChooseStep(c.step);
     program.sim.tray.ClearCalls();
 
     Propose(c.proposal);

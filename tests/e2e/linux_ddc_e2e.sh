@@ -167,7 +167,7 @@ monitor_file "$emulation" 9 "edid $LOCKED_EDID" "max 100" "current 50"
 # The odd-id monitor (maximum 1024) is the active device from the start: its values need both
 # bytes of the feature. Its device key is the SHA-1 of its PNP path.
 odd_key=$(printf '%s' 'DISPLAY\@A^2701\card1-HDMI-A-1' | sha1sum | cut -d' ' -f1)
-settings_file "$out/run1/config" "sz sync=" "sz model=" "sz actmon=$odd_key"
+settings_file "$out/run1/config" "sync=true" "model=true" "actmon=$odd_key"
 
 # The user at the tray has no right to override file permissions (as the bus of DP-3 needs).
 check "the program starts on libddcutil and registers its item" \

@@ -61,7 +61,7 @@ panel_pid=""
 write_configuration() {
   mkdir -p "$XDG_CONFIG_HOME/dimwell" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml" \
     "$XDG_CONFIG_HOME/lxqt"
-  printf 'sz color=FF0000\n' >"$XDG_CONFIG_HOME/dimwell/settings"
+  printf 'color=FF0000\n' >"$XDG_CONFIG_HOME/dimwell/settings"
   cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">

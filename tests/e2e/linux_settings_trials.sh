@@ -27,7 +27,7 @@ export QT_QPA_PLATFORM=offscreen
 
 readonly START_SECONDS=20
 readonly END_SECONDS=10
-readonly SETTINGS_LINES=$'sz sync=\nsz track=\nsz color=FF8000\nsz step=20\nsz lang=English\nsz model=\nsz hide=\nsz font=Arial\n'
+readonly SETTINGS_LINES=$'sync=true\ntrack=true\ncolor=FF8000\nstep=20\nlang=English\nmodel=true\nhide=true\nfont=Arial\n'
 
 started() { grep -qs '] Dump:' "$1"; }
 ended() { ! process_running "$1"; }
@@ -119,8 +119,8 @@ long_line_trial() {
   check "$name: the long line is reported once ($reports)" [ "$reports" -eq 1 ]
   echo "figure: $name: $((8 - missing)) of 8 settings kept, $reports report, file $size bytes kept"
 }
-long_line_trial long-first "sz junk=$(head -c 10000000 /dev/zero | tr '\0' x)"$'\n' "$SETTINGS_LINES"
-long_line_trial long-middle "$(head -n 4 <<<"$SETTINGS_LINES")"$'\n'"sz junk=$(head -c 2000000 /dev/zero | tr '\0' y)"$'\n' \
+long_line_trial long-first "junk=$(head -c 10000000 /dev/zero | tr '\0' x)"$'\n' "$SETTINGS_LINES"
+long_line_trial long-middle "$(head -n 4 <<<"$SETTINGS_LINES")"$'\n'"junk=$(head -c 2000000 /dev/zero | tr '\0' y)"$'\n' \
   "$(tail -n 4 <<<"${SETTINGS_LINES%$'\n'}")"$'\n'
 
 # --- a read-only configuration directory and a full file system ------------------------------
@@ -146,7 +146,7 @@ run() {  # run CONFIG LOG: starts the demo, waits for its start, ends it; prints
 # Read-only: the directory is bound onto itself and remounted read-only.
 config=$out/readonly
 mkdir -p "$config/dimwell"
-printf 'sz step=20\nsz actmon=none\n' >"$config/dimwell/settings"
+printf 'step=20\nactmon=none\n' >"$config/dimwell/settings"
 cp "$config/dimwell/settings" "$out/readonly.before"
 mount --bind "$config" "$config" && mount -o remount,bind,ro "$config"
 echo "readonly status $(run "$config" "$out/readonly.log")"
@@ -156,7 +156,7 @@ config=$out/full
 mkdir -p "$config"
 mount -t tmpfs -o size=64k tmpfs "$config"
 mkdir -p "$config/dimwell"
-printf 'sz step=20\nsz actmon=none\n' >"$config/dimwell/settings"
+printf 'step=20\nactmon=none\n' >"$config/dimwell/settings"
 cp "$config/dimwell/settings" "$out/full.before"
 dd if=/dev/zero of="$config/filler" bs=4k 2>/dev/null
 echo "full status $(run "$config" "$out/full.log")"
@@ -186,7 +186,7 @@ NAMESPACE
   freed_lines=$(settings_lines "$out/freed.log")
   check "space freed: the next start writes again ($freed_lines lines, status $status)" \
     [ "$freed_lines" -eq 0 ] && [ "$status" = 0 ]
-  check "... the active device stored" bash -c "! grep -qx 'sz actmon=none' '$out/freed.after' && grep -q '^sz actmon=' '$out/freed.after'"
+  check "... the active device stored" bash -c "! grep -qx 'actmon=none' '$out/freed.after' && grep -q '^actmon=' '$out/freed.after'"
   check "... no temporary file left" [ "$(cat "$out/full.left")" = settings ]
   echo "figure: full file system: $lines line, old file kept byte for byte; after freeing: $freed_lines lines, written"
 fi

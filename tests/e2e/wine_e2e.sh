@@ -46,9 +46,9 @@ readonly MENU_EXIT_FROM_END=1
 readonly DEMO_MENU_TEXT_ROWS=6
 # Places in the settings window's client area, as laid out at 96 DPI.
 readonly SETTINGS_CLIENT_SIZE="710 375"
-readonly SYNC_CHECK_BOX_X=36          # GroupBox1 at 15,10; CheckBox2 at 15,47 in it, 256 x 17:
+readonly SYNC_CHECK_BOX_X=36          # settingsGroup at 15,10; syncBox at 15,47 in it, 256 x 17:
 readonly SYNC_CHECK_BOX_Y=65          # the middle of its box
-readonly SERVICE_TAB_X=$((311 + 385 / 2))  # PageControl1 at 311,15, 385 wide: the second tab's
+readonly SERVICE_TAB_X=$((311 + 385 / 2))  # infoTabs at 311,15, 385 wide: the second tab's
 readonly SERVICE_TAB_Y=$((15 + 10))        # header lies right of the first, in its upper 20 px
 
 # --- the scenarios' steps ---------------------------------------------------------------------

@@ -25,7 +25,8 @@ constexpr const char* kAttribution = "Dimwell";
 // Everything one language shows, in the order LangDetector sets it.
 struct LanguageTexts {
   const char* language;
-  // TabSheet1, TabSheet2, GroupBox1, CheckBox1-5, Label1, Label6, Button1, Label3, Label4.
+  // docTab, serviceTab, settingsGroup, autostartBox-5, colorLabel, fontLabel, colorButton,
+  // stepLabel, languageLabel.
   std::vector<std::string> captions;
   // Store["lang"]: settings, restart, exit, monitor, display.
   std::vector<std::string> menuWords;
@@ -74,16 +75,17 @@ const std::vector<std::string> kMenuKeys = {"settings", "restart", "exit", "moni
 struct Detection {
   Detection(int entry, const std::string& systemLanguage) {
     fx.sim.system.uiLanguageName = systemLanguage;
-    form.ComboBox2.SetItemIndex(entry);
+    form.languageList.SetItemIndex(entry);
   }
 
   void Run() { LangDetector(fx.ctx, form); }
 
   std::vector<std::string> Captions() const {
     const ui::TControl* const controls[] = {
-        &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
-        &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.CheckBox6, &form.Label1,
-        &form.Label6,    &form.Button1,   &form.Label3,    &form.Label4};
+        &form.docTab,         &form.serviceTab,   &form.settingsGroup, &form.autostartBox,
+        &form.syncBox,        &form.trackBox,     &form.modelNamesBox, &form.hideInactiveBox,
+        &form.invertWheelBox, &form.colorLabel,   &form.fontLabel,     &form.colorButton,
+        &form.stepLabel,      &form.languageLabel};
     std::vector<std::string> captions;
     for (const ui::TControl* control : controls)
       captions.push_back(control->Caption());
@@ -103,10 +105,10 @@ struct Detection {
     }
     EXPECT_EQ(keys, kMenuKeys);
     EXPECT_EQ(words, expected.menuWords);
-    EXPECT_TRUE(form.Label2.Caption().starts_with(expected.invitation + "\r\n\r\n"))
-        << form.Label2.Caption();
-    EXPECT_TRUE(form.HtmlViewer1.Document().starts_with(expected.pageStart))
-        << form.HtmlViewer1.Document().substr(0, expected.pageStart.size());
+    EXPECT_TRUE(form.promotionLabel.Caption().starts_with(expected.invitation + "\r\n\r\n"))
+        << form.promotionLabel.Caption();
+    EXPECT_TRUE(form.docViewer.Document().starts_with(expected.pageStart))
+        << form.docViewer.Document().substr(0, expected.pageStart.size());
   }
 
   test::SimFixture fx;
@@ -170,13 +172,13 @@ TEST(LangDetectorTest, OnLinuxTheAutostartOptionAndThePageSpeakOfLinuxAndAllElse
   for (const Case& c : cases) {
     SCOPED_TRACE(c.windows.language);
     LanguageTexts expected = c.windows;
-    expected.captions[3] = c.autostartOnLinux;  // CheckBox1
+    expected.captions[3] = c.autostartOnLinux;  // autostartBox
     Detection detection(c.entry, "English (United States)");
     detection.fx.sim.system.family = platform::SystemFamily::Linux;
     detection.Run();
     detection.ExpectLanguage(expected);
-    EXPECT_EQ(detection.form.HtmlViewer1.Document(), c.linuxPage());
-    EXPECT_EQ(detection.form.HtmlViewer1.Document().find("Winmgmt"), std::string::npos);
+    EXPECT_EQ(detection.form.docViewer.Document(), c.linuxPage());
+    EXPECT_EQ(detection.form.docViewer.Document().find("Winmgmt"), std::string::npos);
   }
 }
 
@@ -197,7 +199,7 @@ TEST(LangDetectorTest, PromotionLabelEndsWithTheAttributionAndTheExecutablesVers
     detection.fx.sim.system.fileVersions[kExecutable] = {1, 5, 0, 33};
     detection.fx.sim.system.executablePath = kExecutable;
     detection.Run();
-    EXPECT_EQ(detection.form.Label2.Caption(),
+    EXPECT_EQ(detection.form.promotionLabel.Caption(),
               c.language.invitation + "\r\n\r\n" + kAttribution + " v1.5.0.33");
   }
 }
@@ -206,7 +208,7 @@ TEST(LangDetectorTest, PromotionLabelOfAnExecutableWithoutVersionEndsWithTheLett
   Detection detection(kEnglishEntry, "English (United States)");
   detection.fx.sim.system.fileVersions.clear();
   detection.Run();
-  EXPECT_EQ(detection.form.Label2.Caption(),
+  EXPECT_EQ(detection.form.promotionLabel.Caption(),
             kEnglish.invitation + "\r\n\r\n" + kAttribution + " v");
 }
 
@@ -215,27 +217,29 @@ TEST(LangDetectorTest, ViewerGetsTheWindowFontBeforeThePageAndTheControlsTheirTe
   SettingsForm& form = detection.form;
   std::vector<std::string> changes;
   ui::TControl* const captioned[] = {
-      &form.TabSheet1, &form.TabSheet2, &form.GroupBox1, &form.CheckBox1, &form.CheckBox2,
-      &form.CheckBox3, &form.CheckBox4, &form.CheckBox5, &form.CheckBox6, &form.Label1,
-      &form.Label6,    &form.Button1,   &form.Label3,    &form.Label4,    &form.Label2};
+      &form.docTab,         &form.serviceTab,    &form.settingsGroup, &form.autostartBox,
+      &form.syncBox,        &form.trackBox,      &form.modelNamesBox, &form.hideInactiveBox,
+      &form.invertWheelBox, &form.colorLabel,    &form.fontLabel,     &form.colorButton,
+      &form.stepLabel,      &form.languageLabel, &form.promotionLabel};
   for (ui::TControl* control : captioned)
     control->SetOnChanged([&changes, control] { changes.push_back(control->Name()); });
-  form.HtmlViewer1.SetOnChanged([&] {
-    changes.push_back(form.HtmlViewer1.Document().empty()
-                          ? "font " + form.HtmlViewer1.DefFontName() + " " +
-                                std::to_string(form.HtmlViewer1.DefFontSize())
+  form.docViewer.SetOnChanged([&] {
+    changes.push_back(form.docViewer.Document().empty()
+                          ? "font " + form.docViewer.DefFontName() + " " +
+                                std::to_string(form.docViewer.DefFontSize())
                           : "page");
   });
 
   detection.Run();
 
   const std::vector<std::string> expected = {
-      "font Segoe UI 9", "page",      "TabSheet1", "TabSheet2", "GroupBox1", "CheckBox1",
-      "CheckBox2",       "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6", "Label1",
-      "Label6",          "Button1",   "Label3",    "Label4",    "Label2"};
+      "font Segoe UI 9", "page",          "docTab",    "serviceTab",    "settingsGroup",
+      "autostartBox",    "syncBox",       "trackBox",  "modelNamesBox", "hideInactiveBox",
+      "invertWheelBox",  "colorLabel",    "fontLabel", "colorButton",   "stepLabel",
+      "languageLabel",   "promotionLabel"};
   EXPECT_EQ(changes, expected);
-  EXPECT_EQ(form.HtmlViewer1.DefFontName(), "Segoe UI");
-  EXPECT_EQ(form.HtmlViewer1.DefFontSize(), 9);
+  EXPECT_EQ(form.docViewer.DefFontName(), "Segoe UI");
+  EXPECT_EQ(form.docViewer.DefFontSize(), 9);
 }
 
 }  // namespace

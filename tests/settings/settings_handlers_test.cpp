@@ -30,26 +30,25 @@ void Toggle(ui::TCheckBox& box) {
 }
 
 const HandlerCase kHandlerCases[] = {
-    {"CheckBox1", kRunKey, "Dimwell", [](TController& c) { Toggle(c.CheckBox1); },
+    {"autostartBox", kRunKey, "Dimwell", [](TController& c) { Toggle(c.autostartBox); },
      kQuotedExecutablePath, true, "] ERROR! Writing the autorun value to the registry failed."},
-    {"CheckBox2", kSettingsKey, "sync", [](TController& c) { Toggle(c.CheckBox2); }, "", true,
+    {"syncBox", kSettingsKey, "sync", [](TController& c) { Toggle(c.syncBox); }, "", true,
      "] ERROR! Writing the sync value to the registry failed."},
-    {"CheckBox3", kSettingsKey, "track", [](TController& c) { Toggle(c.CheckBox3); }, "", true,
+    {"trackBox", kSettingsKey, "track", [](TController& c) { Toggle(c.trackBox); }, "", true,
      "] ERROR! Writing the track value to the registry failed."},
-    {"CheckBox4", kSettingsKey, "model", [](TController& c) { Toggle(c.CheckBox4); }, "", true,
-     "] ERROR! Writing the model value to the registry failed."},
-    {"CheckBox5", kSettingsKey, "hide", [](TController& c) { Toggle(c.CheckBox5); }, "", true,
-     "] ERROR! Writing the hide value to the registry failed."},
-    {"CheckBox6", kSettingsKey, "invert", [](TController& c) { Toggle(c.CheckBox6); }, "", true,
-     "] ERROR! Writing the invert value to the registry failed."},
-    {"Edit1", kSettingsKey, "color", [](TController& c) { c.Edit1.SetText("FF8000"); }, "FF8000",
-     false, kColorWriteFailure},
-    {"ComboBox1", kSettingsKey, "step",
-     [](TController& c) { c.ComboBox1.UserSelect(kFiftyPercent); }, "50", false,
-     "] ERROR! Writing the step value to the registry failed."},
-    {"ComboBox2", kSettingsKey, "lang", [](TController& c) { c.ComboBox2.UserSelect(2); },
+    {"modelNamesBox", kSettingsKey, "model", [](TController& c) { Toggle(c.modelNamesBox); }, "",
+     true, "] ERROR! Writing the model value to the registry failed."},
+    {"hideInactiveBox", kSettingsKey, "hide", [](TController& c) { Toggle(c.hideInactiveBox); }, "",
+     true, "] ERROR! Writing the hide value to the registry failed."},
+    {"invertWheelBox", kSettingsKey, "invert", [](TController& c) { Toggle(c.invertWheelBox); }, "",
+     true, "] ERROR! Writing the invert value to the registry failed."},
+    {"colorEdit", kSettingsKey, "color", [](TController& c) { c.colorEdit.SetText("FF8000"); },
+     "FF8000", false, kColorWriteFailure},
+    {"stepList", kSettingsKey, "step", [](TController& c) { c.stepList.UserSelect(kFiftyPercent); },
+     "50", false, "] ERROR! Writing the step value to the registry failed."},
+    {"languageList", kSettingsKey, "lang", [](TController& c) { c.languageList.UserSelect(2); },
      "Українська", false, "] ERROR! Writing the lang value to the registry failed."},
-    {"ComboBox3", kSettingsKey, "font", [](TController& c) { c.ComboBox3.UserSelect(2); },
+    {"fontList", kSettingsKey, "font", [](TController& c) { c.fontList.UserSelect(2); },
      "Trebuchet MS", false, "] ERROR! Writing the font value to the registry failed."},
 };
 
@@ -90,15 +89,15 @@ TEST(SettingsHandlersTest, ARefusedKeyStillLeavesTheUsersChoiceInEffectExceptFor
   TController& c = program.Start();
   program.sim.registry.RefuseOpen(kSettingsKey);
 
-  c.CheckBox2.UserToggle();
-  c.Edit1.SetText("00FF00");
-  c.ComboBox3.UserSelect(1);
-  c.ComboBox1.UserSelect(kFiftyPercent);
+  c.syncBox.UserToggle();
+  c.colorEdit.SetText("00FF00");
+  c.fontList.UserSelect(1);
+  c.stepList.UserSelect(kFiftyPercent);
 
-  EXPECT_TRUE(c.CheckBox2.Checked());
+  EXPECT_TRUE(c.syncBox.Checked());
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x00FF00);
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
-  EXPECT_EQ(program.state.Step, 5) << "the step changes only with its stored value";
+  EXPECT_EQ(program.C().CurrentSettings().step, 5) << "the step changes only with its stored value";
 }
 
 TEST(SettingsHandlersTest, TypingAColourStoresAndAppliesEveryKeystroke) {
@@ -108,7 +107,7 @@ TEST(SettingsHandlersTest, TypingAColourStoresAndAppliesEveryKeystroke) {
 
   for (const char* text : {"", "0", "00", "00F", "00FF", "00FF0", "00FF00"}) {
     SCOPED_TRACE(text);
-    c.Edit1.SetText(text);
+    c.colorEdit.SetText(text);
     EXPECT_EQ(program.Stored("color"), text);
     EXPECT_EQ(c.TextTrayIcon1.Font().Color(), HexToColor(text));
     EXPECT_EQ(c.ColorDialog1.Color(), HexToColor(text));
@@ -120,8 +119,8 @@ TEST(SettingsHandlersTest, WithoutAnActiveDeviceTheColourAndFontAreOnlyStored) {
   SettingsProgram program{sim::SimMachine{}};
   TController& c = program.Start();
 
-  c.Edit1.SetText("00FF00");
-  c.ComboBox3.UserSelect(1);
+  c.colorEdit.SetText("00FF00");
+  c.fontList.UserSelect(1);
 
   EXPECT_EQ(program.Stored("color"), "00FF00");
   EXPECT_EQ(program.Stored("font"), "Arial");
@@ -146,14 +145,14 @@ TEST(SettingsHandlersTest, TheColourPickerRewritesTheTextWhateverTheAnswer) {
     SCOPED_TRACE(test.name);
     SettingsProgram program;
     TController& c = program.Start();
-    c.Edit1.SetText(test.text);
+    c.colorEdit.SetText(test.text);
     program.sim.colorDialog.answer = test.answer;
 
-    c.Button1.UserClick();
+    c.colorButton.UserClick();
 
     ASSERT_EQ(program.sim.colorDialog.shownWith.size(), 1u);
     EXPECT_EQ(program.sim.colorDialog.shownWith[0], test.shownWith);
-    EXPECT_EQ(c.Edit1.Text(), test.result);
+    EXPECT_EQ(c.colorEdit.Text(), test.result);
     EXPECT_EQ(program.Stored("color"), test.result);
     EXPECT_EQ(c.TextTrayIcon1.Font().Color(), HexToColor(test.result));
   }
@@ -165,8 +164,8 @@ TEST(SettingsHandlersTest, ChoosingFiftyPercentMakesTheNextNotchMoveByFifty) {
   TController& c = program.Start();
   ASSERT_EQ(c.TextTrayIcon1.Text(), "70");
 
-  c.ComboBox1.UserSelect(kFiftyPercent);
-  EXPECT_EQ(program.state.Step, 50);
+  c.stepList.UserSelect(kFiftyPercent);
+  EXPECT_EQ(program.C().CurrentSettings().step, 50);
   EXPECT_EQ(program.Stored("step"), "50");
 
   const platform::ScreenRect icon = sim::SimNotificationArea::kDefaultIconRect;
@@ -196,7 +195,7 @@ TEST(SettingsHandlersTest, ChangingTheFontRefreshesTheHeightsAndAppliesTheOneFor
     ASSERT_EQ(c.TextTrayIcon1.Text(), test.shown);
     ASSERT_EQ(program.state.HeightFor100, 11);
 
-    c.ComboBox3.UserSelect(1);
+    c.fontList.UserSelect(1);
 
     EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
     EXPECT_EQ(program.state.HeightFor100, 5);
@@ -209,33 +208,34 @@ TEST(SettingsHandlersTest, AutostartRoundTripReplacesAStaleValue) {
   SettingsProgram program;
   program.sim.registry.SetText(kRunKey, "Dimwell", "\"D:\\Old\\Dimwell.exe\"");
   TController& c = program.Start();
-  ASSERT_FALSE(c.CheckBox1.Checked());
+  ASSERT_FALSE(c.autostartBox.Checked());
   EXPECT_EQ(program.Stored("Dimwell", kRunKey), "\"D:\\Old\\Dimwell.exe\"");
 
-  c.CheckBox1.UserToggle();
+  c.autostartBox.UserToggle();
   EXPECT_EQ(program.Stored("Dimwell", kRunKey), kQuotedExecutablePath);
-  c.CheckBox1.UserToggle();
+  c.autostartBox.UserToggle();
   EXPECT_EQ(program.Stored("Dimwell", kRunKey), std::nullopt);
-  c.CheckBox1.UserToggle();
+  c.autostartBox.UserToggle();
   EXPECT_EQ(program.Stored("Dimwell", kRunKey), kQuotedExecutablePath);
 }
 
 TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   const auto touchEveryControl = [](TController& c) {
-    for (ui::TCheckBox* box :
-         {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
+    for (ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                               &c.hideInactiveBox, &c.invertWheelBox}) {
       box->UserToggle();
     }
-    c.Edit1.SetText("00FF00");
-    c.Button1.UserClick();
-    c.ComboBox1.UserSelect(kFiftyPercent);
-    c.ComboBox2.UserSelect(3);
-    c.ComboBox3.UserSelect(1);
+    c.colorEdit.SetText("00FF00");
+    c.colorButton.UserClick();
+    c.stepList.UserSelect(kFiftyPercent);
+    c.languageList.UserSelect(3);
+    c.fontList.UserSelect(1);
   };
 
   SettingsProgram unstarted;
-  unstarted.controller = std::make_unique<TController>(
-      unstarted.sim.Seams(), unstarted.sim.detector, unstarted.state, unstarted.application);
+  unstarted.controller =
+      std::make_unique<TController>(unstarted.sim.Seams(), unstarted.sim.detector, unstarted.state,
+                                    unstarted.application, unstarted.settingsStore);
   touchEveryControl(unstarted.C());
   EXPECT_TRUE(unstarted.sim.registry.Accesses().empty());
   EXPECT_TRUE(unstarted.sim.colorDialog.shownWith.empty());
@@ -247,7 +247,7 @@ TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   touchEveryControl(c);
   EXPECT_EQ(closing.sim.registry.Accesses().size(), accesses);
   EXPECT_TRUE(closing.sim.colorDialog.shownWith.empty());
-  EXPECT_EQ(closing.state.Step, 5);
+  EXPECT_EQ(closing.C().CurrentSettings().step, 5);
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
 }

@@ -8,8 +8,8 @@
 
 #include "devices/device_table.h"
 #include "platform/sim/sim_demo_machine.h"
-#include "settings/settings_store.h"
 #include "support/program_fixture.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::test {
 

@@ -27,16 +27,16 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   SettingsProgram program;
   TController& c = program.Start();
 
-  for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
+  for (const ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                                   &c.hideInactiveBox, &c.invertWheelBox}) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
-  EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
+  EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
-  EXPECT_EQ(c.ComboBox1.Text(), "5%");
-  EXPECT_EQ(program.state.Step, 5);
-  EXPECT_EQ(c.ComboBox2.Text(), "System (auto)");
-  EXPECT_EQ(c.ComboBox3.Text(), "Tahoma");
+  EXPECT_EQ(c.stepList.Text(), "5%");
+  EXPECT_EQ(program.C().CurrentSettings().step, 5);
+  EXPECT_EQ(c.languageList.Text(), "System (auto)");
+  EXPECT_EQ(c.fontList.Text(), "Tahoma");
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
@@ -49,7 +49,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   EXPECT_THAT(program.LogEntries()[0], ::testing::HasSubstr("] Dump:"));
 }
 
-TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) {
+TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndStayAsTheyWere) {
   SettingsProgram program;
   for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     program.Store(flag, "");
@@ -63,22 +63,26 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
 
   TController& c = program.Start();
 
-  for (const ui::TCheckBox* box :
-       {&c.CheckBox1, &c.CheckBox2, &c.CheckBox3, &c.CheckBox4, &c.CheckBox5, &c.CheckBox6}) {
+  for (const ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                                   &c.hideInactiveBox, &c.invertWheelBox}) {
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
-  EXPECT_EQ(c.Edit1.Text(), "00ff7f");
+  EXPECT_EQ(c.colorEdit.Text(), "00ff7f");
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x7FFF00);
-  EXPECT_EQ(program.state.Step, 10);
-  EXPECT_EQ(c.ComboBox1.Text(), "10%");
-  EXPECT_EQ(c.ComboBox2.Text(), "English");
-  EXPECT_EQ(c.ComboBox3.Text(), "Arial");
+  EXPECT_EQ(program.C().CurrentSettings().step, 10);
+  EXPECT_EQ(c.stepList.Text(), "10%");
+  EXPECT_EQ(c.languageList.Text(), "English");
+  EXPECT_EQ(c.fontList.Text(), "Arial");
   // Read before the first refresh of the indicator, which gave the icon the face.
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
   EXPECT_EQ(program.state.ActMon, dell);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
 
-  // The handlers the reading ran wrote the same values back.
+  // The window shows what was read without taking it for the user's change: nothing is written
+  // back, and the stored values stay as they were.
+  for (const sim::SimRegistry::Access& access : program.sim.registry.Accesses()) {
+    EXPECT_FALSE(access.access == platform::RegistryAccess::Write && access.path == kRunKey);
+  }
   for (const char* flag : {"sync", "track", "model", "hide", "invert"})
     EXPECT_EQ(program.Stored(flag), "") << flag;
   EXPECT_EQ(program.Stored("color"), "00ff7f");
@@ -112,8 +116,8 @@ TEST(SettingsStoreTest, TheStepIsAWholeNumberFromOneToAHundred) {
     SettingsProgram program;
     program.Store("step", test.stored);
     TController& c = program.Start();
-    EXPECT_EQ(program.state.Step, test.step);
-    EXPECT_EQ(c.ComboBox1.Text(), test.listText);
+    EXPECT_EQ(program.C().CurrentSettings().step, test.step);
+    EXPECT_EQ(c.stepList.Text(), test.listText);
     EXPECT_EQ(program.Stored("step"), test.stored) << "reading never rewrites the step";
   }
 }
@@ -126,14 +130,14 @@ TEST(SettingsStoreTest, AValueOfAnotherTypeCountsAsAbsent) {
 
   TController& c = program.Start();
 
-  EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
+  EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
-  EXPECT_EQ(program.state.Step, 5);
-  EXPECT_EQ(c.ComboBox1.Text(), "5%");
-  EXPECT_EQ(c.ComboBox2.Text(), "System (auto)");
-  EXPECT_EQ(c.ComboBox3.Text(), "Tahoma");
+  EXPECT_EQ(program.C().CurrentSettings().step, 5);
+  EXPECT_EQ(c.stepList.Text(), "5%");
+  EXPECT_EQ(c.languageList.Text(), "System (auto)");
+  EXPECT_EQ(c.fontList.Text(), "Tahoma");
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
-  EXPECT_FALSE(c.CheckBox1.Checked());
+  EXPECT_FALSE(c.autostartBox.Checked());
   EXPECT_EQ(program.LogEntries().size(), 1u);
 }
 
@@ -144,7 +148,7 @@ TEST(SettingsStoreTest, AColourThatDoesNotParseIsKeptAndDrawsTheNumberInWhite) {
   program.Store("color", "zzz");
   TController& c = program.Start();
 
-  EXPECT_EQ(c.Edit1.Text(), "zzz");
+  EXPECT_EQ(c.colorEdit.Text(), "zzz");
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), -1);
   EXPECT_EQ(program.Stored("color"), "zzz");
   ASSERT_EQ(c.TextTrayIcon1.Text(), "40");
@@ -155,7 +159,7 @@ TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) 
   SettingsProgram program{sim::SimMachine{}};
   program.Store("color", "FF8000");
   TController& c = program.Start();
-  EXPECT_EQ(c.Edit1.Text(), "FF8000");
+  EXPECT_EQ(c.colorEdit.Text(), "FF8000");
   EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x0080FF);
 }
 
@@ -165,8 +169,8 @@ TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelect
   program.Store("lang", "Klingon");
   TController& c = program.Start();
 
-  EXPECT_EQ(c.ComboBox3.ItemIndex(), -1);
-  EXPECT_EQ(c.ComboBox2.ItemIndex(), -1);
+  EXPECT_EQ(c.fontList.ItemIndex(), -1);
+  EXPECT_EQ(c.languageList.ItemIndex(), -1);
   // No face selected: the icon keeps its design face, and the number is still drawn.
   EXPECT_EQ(c.TextTrayIcon1.Font().Name(), kTrayDesignFont);
   EXPECT_EQ(c.TextTrayIcon1.Text(), "40");
@@ -210,11 +214,11 @@ TEST(SettingsStoreTest, EachFlagCountsByPresenceWhateverItsContent) {
     const char* value;
     ui::TCheckBox TController::*box;
   };
-  const Flag flags[] = {{"sync", &TController::CheckBox2},
-                        {"track", &TController::CheckBox3},
-                        {"model", &TController::CheckBox4},
-                        {"hide", &TController::CheckBox5},
-                        {"invert", &TController::CheckBox6}};
+  const Flag flags[] = {{"sync", &TController::syncBox},
+                        {"track", &TController::trackBox},
+                        {"model", &TController::modelNamesBox},
+                        {"hide", &TController::hideInactiveBox},
+                        {"invert", &TController::invertWheelBox}};
   const RegistryValue contents[] = {
       {RegistryValue::Type::Text, "", 0},
       {RegistryValue::Type::Text, "0", 0},
@@ -252,7 +256,7 @@ TEST(SettingsStoreTest, AutostartIsOnOnlyForTheQuotedPathOfThisExecutable) {
     program.sim.registry.SetText(kRunKey, "OneDrive", "\"C:\\OneDrive.exe\"");
     if (test.stored) program.sim.registry.SetText(kRunKey, "Dimwell", *test.stored);
     TController& c = program.Start();
-    EXPECT_EQ(c.CheckBox1.Checked(), test.on);
+    EXPECT_EQ(c.autostartBox.Checked(), test.on);
     EXPECT_EQ(program.Stored("Dimwell", kRunKey), test.stored) << "left as it was";
     EXPECT_EQ(program.LogEntries().size(), 1u);
   }
@@ -268,9 +272,9 @@ TEST(SettingsStoreTest, KeysThatCannotBeOpenedAreLoggedAndTheDefaultsStay) {
 
   TController& c = program.Start();
 
-  EXPECT_FALSE(c.CheckBox1.Checked());
-  EXPECT_FALSE(c.CheckBox2.Checked());
-  EXPECT_EQ(c.ComboBox3.Text(), "Tahoma");
+  EXPECT_FALSE(c.autostartBox.Checked());
+  EXPECT_FALSE(c.syncBox.Checked());
+  EXPECT_EQ(c.fontList.Text(), "Tahoma");
   // Both readings of the program key fail; the autorun key is read in between.
   const auto& entries = program.LogEntries();
   ASSERT_GE(entries.size(), 3u);
@@ -284,8 +288,9 @@ TEST(SettingsStoreTest, NothingIsReadWithoutStoreOrWhileClosing) {
   SettingsProgram program;
   program.Store("sync", "");
   program.Store("step", "10");
-  program.controller = std::make_unique<TController>(program.sim.Seams(), program.sim.detector,
-                                                     program.state, program.application);
+  program.controller =
+      std::make_unique<TController>(program.sim.Seams(), program.sim.detector, program.state,
+                                    program.application, program.settingsStore);
   TController& c = program.C();
   c.PrereadOptions();
   c.readOptions();
@@ -298,7 +303,7 @@ TEST(SettingsStoreTest, NothingIsReadWithoutStoreOrWhileClosing) {
   c.PrereadOptions();
   c.readOptions();
   EXPECT_EQ(program.sim.registry.Accesses().size(), accesses);
-  EXPECT_FALSE(c.CheckBox3.Checked());
+  EXPECT_FALSE(c.trackBox.Checked());
 }
 
 TEST(SettingsStoreTest, StartUpReadsAndTheLanguageListWrites) {
@@ -308,7 +313,7 @@ TEST(SettingsStoreTest, StartUpReadsAndTheLanguageListWrites) {
   program.sim.registry.SetText(kRunKey, "Dimwell", kQuotedExecutablePath);
 
   TController& c = program.Start();
-  c.ComboBox2.UserSelect(3);
+  c.languageList.UserSelect(3);
 
   const auto& accesses = program.sim.registry.Accesses();
   std::set<RegistryAccess> modes;

@@ -6,7 +6,7 @@
 
 #include "devices/device_table.h"
 #include "platform/sim/sim_builders.h"
-#include "settings/settings_store.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::sim {
 namespace {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "brightness/brightness_loop.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::sim {
 namespace {
@@ -142,10 +143,12 @@ std::optional<T> Toggled(Choices& choices, const std::optional<T>& current, T on
 
 // One start of the program: what the program entry creates.
 struct StressRun::Program {
-  explicit Program(SimPlatform& sim) : application(sim.loop) {}
+  explicit Program(SimPlatform& sim)
+      : application(sim.loop), settingsStore(sim.registry, sim.system) {}
 
   AppState state;
   TApplication application;
+  RegistrySettingsStore settingsStore;
   std::unique_ptr<TController> controller;
 };
 
@@ -169,8 +172,9 @@ AppState& StressRun::State() {
 void StressRun::Launch() {
   program_ = std::make_unique<Program>(*sim_);
   program_->state.RunState = kRunStarting;
-  program_->controller = std::make_unique<TController>(sim_->Seams(), sim_->detector,
-                                                       program_->state, program_->application);
+  program_->controller =
+      std::make_unique<TController>(sim_->Seams(), sim_->detector, program_->state,
+                                    program_->application, program_->settingsStore);
   program_->controller->Timer1.SetOnTimer([this] { ObservedTick(); });
   program_->controller->Startup();
   ++starts_;
@@ -295,9 +299,9 @@ void StressRun::RestartWhenNothingWorks() {
 
 void StressRun::ChangeOption() {
   TController& controller = *program_->controller;
-  ui::TCheckBox* boxes[] = {&controller.CheckBox1, &controller.CheckBox2, &controller.CheckBox3,
-                            &controller.CheckBox4, &controller.CheckBox5};
-  ui::TComboBox* lists[] = {&controller.ComboBox1, &controller.ComboBox2, &controller.ComboBox3};
+  ui::TCheckBox* boxes[] = {&controller.autostartBox, &controller.syncBox, &controller.trackBox,
+                            &controller.modelNamesBox, &controller.hideInactiveBox};
+  ui::TComboBox* lists[] = {&controller.stepList, &controller.languageList, &controller.fontList};
   switch (PickOf<OptionChange>(choices_)) {
     case OptionChange::Box: {
       ui::TCheckBox* box = choices_.Pick(boxes);
@@ -316,14 +320,14 @@ void StressRun::ChangeOption() {
     case OptionChange::ColourText: {
       const char* text = choices_.Pick(kColorTexts);
       step_ = std::string("type colour \"") + text + "\"";
-      controller.Edit1.SetText(text);
+      controller.colorEdit.SetText(text);
       break;
     }
     case OptionChange::ColourDialog:
       step_ = "colour dialog";
       sim_->colorDialog.answer =
           choices_.OneIn(2) ? std::nullopt : std::optional<int32_t>(choices_.Pick(kPickedColors));
-      controller.Button1.UserClick();
+      controller.colorButton.UserClick();
       break;
     case OptionChange::Window:
     case OptionChange::Count:
@@ -533,7 +537,7 @@ StressRun::TickBefore StressRun::BeforeTick() {
   if (!before.works) return before;
   before.trackCounter = state.TrackCounter;
   before.mayTrack =
-      program_->controller->CheckBox3.Checked() &&
+      program_->controller->trackBox.Checked() &&
       state.Devices()[state.ActMon]["internal"].Val().ToBool() &&
       std::ranges::find(kTrackingCounters, state.TrackCounter) != std::end(kTrackingCounters);
   before.mayEscape = sim_->machine.connectFailure.has_value() || UnexpectedFaultArmed();
@@ -671,7 +675,8 @@ Footprint StressRun::Measure() const {
   footprint.menuItems = program_->controller->PopupMenu1.Items().size();
   footprint.pendingTimers = sim_->loop.PendingTimers();
   footprint.logEntries = log.Entries().size();
-  footprint.logHeapBytes = HeapBytes(log.Entries()) + HeapBytes(program_->controller->Log.Lines());
+  footprint.logHeapBytes =
+      HeapBytes(log.Entries()) + HeapBytes(program_->controller->serviceLog.Lines());
   return footprint;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/controller.h"
 #include "platform/sim/sim_platform.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::test {
 
@@ -14,13 +15,16 @@ struct ProgramFixture {
 
   // Creates the controller (RunState 1, window hidden) and runs the start-up sequence.
   TController& Start() {
-    controller = std::make_unique<TController>(sim.Seams(), sim.detector, state, application);
+    controller =
+        std::make_unique<TController>(sim.Seams(), sim.detector, state, application, settingsStore);
     controller->Startup();
     return *controller;
   }
   const std::vector<std::string>& LogEntries() { return controller->ServiceLogger().Entries(); }
 
   sim::SimPlatform sim;
+  // The Windows program's store, over the simulated registry.
+  RegistrySettingsStore settingsStore{sim.registry, sim.system};
   AppState state;
   TApplication application{sim.loop};
   std::unique_ptr<TController> controller;

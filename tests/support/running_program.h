@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/sim/sim_builders.h"
-#include "settings/settings_store.h"
 #include "support/program_fixture.h"
 #include "tray/application_icon.h"
+#include "windows/settings_registry_store.h"
 #include "windows/wmi_access.h"
 
 namespace dimwell::test {
@@ -140,6 +140,14 @@ struct RunningProgram : ProgramFixture {
 
   // Lets `count` ticks of the brightness loop pass (the loop's period from one to the next).
   void Ticks(int count) { sim.loop.Advance(uint64_t{kBrightnessTickMs} * count); }
+
+  // The user chooses the step of `percent` in the settings window.
+  void ChooseStep(int percent) {
+    const std::vector<std::string>& items = controller->stepList.Items();
+    const auto entry = std::find(items.begin(), items.end(), std::to_string(percent) + "%");
+    if (entry == items.end()) throw std::logic_error("no step " + std::to_string(percent));
+    controller->stepList.UserSelect(static_cast<int>(entry - items.begin()));
+  }
 
   void PointerTo(platform::ScreenPoint at) { sim.pointer.MoveTo(at.x, at.y); }
 

@@ -25,8 +25,8 @@ struct SimFixture {
   Context ctx{state, log, sim.Seams()};
   // The simulated machine's WMI and DDC/CI views, as the Windows detector works through them.
   WindowsSeams seams{sim.wmi, sim.monitors, sim.crypto, sim.locale};
-  ui::TCheckBox modelOption{"CheckBox4"};
-  ui::TCheckBox syncOption{"CheckBox2"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::TCheckBox syncOption{"syncBox"};
 };
 
 }  // namespace dimwell::test

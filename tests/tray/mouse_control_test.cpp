@@ -105,7 +105,7 @@ TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
 }
 
 TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
-  program.state.Step = 10;
+  program.ChooseStep(10);
   EnterIcon();
   program.sim.pointer.Wheel(-1);
   EXPECT_EQ(program.state.CurValue, 60);
@@ -114,7 +114,7 @@ TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
 }
 
 TEST_F(MouseControlTest, TheReverseWheelOptionTurnsEachNotchTheOtherWay) {
-  program.Controller().CheckBox6.SetChecked(true);
+  program.Controller().invertWheelBox.SetChecked(true);
   EnterIcon();
   program.state.CurValue = 45;
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
@@ -122,7 +122,7 @@ TEST_F(MouseControlTest, TheReverseWheelOptionTurnsEachNotchTheOtherWay) {
   EXPECT_TRUE(program.sim.pointer.Wheel(-1));
   EXPECT_TRUE(program.sim.pointer.Wheel(-1));
   EXPECT_EQ(program.state.CurValue, 50) << "towards the user now raises";
-  program.Controller().CheckBox6.SetChecked(false);
+  program.Controller().invertWheelBox.SetChecked(false);
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
   EXPECT_EQ(program.state.CurValue, 55) << "the option acts at once";
 }
@@ -308,15 +308,15 @@ class MouseControlErrorTest : public ::testing::Test {
  protected:
   MouseControlErrorTest() {
     program.controller = std::make_unique<TController>(seams, program.sim.detector, program.state,
-                                                       program.application);
+                                                       program.application, program.settingsStore);
     program.controller->Startup();
   }
   // The controller holds on to `seams` until it is gone.
   ~MouseControlErrorTest() override { program.controller.reset(); }
 
   static platform::Platform WithText(const platform::Platform& p, platform::TextRasteriser& text) {
-    return {p.loop, p.registry, p.system, p.locale,    p.crypto, p.shell,
-            p.wmi,  p.monitors, p.tray,   p.mouseHook, text,     p.colorDialog};
+    return {p.loop,     p.system, p.locale,    p.crypto, p.shell,      p.wmi,
+            p.monitors, p.tray,   p.mouseHook, text,     p.colorDialog};
   }
 
   RunningProgram program{Machine({}, {{0, 70, 100}})};

@@ -84,7 +84,7 @@ TEST_F(TrayMenuTest, DevicesAreListedByNumberAboveTheCommands) {
 
 TEST_F(TrayMenuTest, HiddenInactiveDevicesAreLeftOut) {
   StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
-  program.Controller().CheckBox5.SetChecked(true);
+  program.Controller().hideInactiveBox.SetChecked(true);
 
   program.Controller().BuildMenu();
 
@@ -142,7 +142,7 @@ TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
     program.state.Devices()["k-one"]["name"] = "SDC 4142";
     program.state.Devices()["k-two"]["number"] = 2;
     c.table(program);
-    program.Controller().CheckBox5.SetChecked(c.hide);
+    program.Controller().hideInactiveBox.SetChecked(c.hide);
 
     program.Controller().BuildMenu();
 
@@ -160,7 +160,7 @@ TEST_F(TrayMenuTest, TheIconIsMutedWhileTheMenuIsRebuilt) {
   // Storing the newly chosen device fails and is logged: a moment in the middle of the rebuild.
   program.sim.registry.RefuseOpen(kSettingsKey);
   std::vector<std::pair<int, bool>> seen;
-  program.Controller().Log.SetOnChanged([&] {
+  program.Controller().serviceLog.SetOnChanged([&] {
     seen.emplace_back(program.state.RunState, program.Controller().TextTrayIcon1.Enabled());
   });
 

@@ -12,7 +12,7 @@
 
 #include "app/controller.h"
 #include "platform/sim/sim_platform.h"
-#include "settings/settings_store.h"
+#include "windows/settings_registry_store.h"
 #include "wine/machine_file.h"
 
 namespace {
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
       sim.registry.SetText(dimwell::kSettingsKey, argv[i], kFlagValue);
     dimwell::AppState state;
     dimwell::TApplication application{sim.loop};
-    dimwell::TController controller(sim.Seams(), sim.detector, state, application);
+    dimwell::RegistrySettingsStore settingsStore(sim.registry, sim.system);
+    dimwell::TController controller(sim.Seams(), sim.detector, state, application, settingsStore);
     controller.Startup();
     for (const std::string& entry : controller.ServiceLogger().Entries()) {
       if (const size_t dump = entry.find(kDumpEntry); dump != std::string::npos) {

@@ -11,6 +11,7 @@
 #include "platform/win32/system_function.h"
 #include "platform/win32/views/settings_window.h"
 #include "platform/win32/wide_text.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::win32 {
 namespace {
@@ -71,7 +72,8 @@ int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams,
                       ScreenDetector& detector) {
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<views::SettingsWindow> settingsWindow;
-  return RunProgram(seams, detector, [&](TController& controller) {
+  RegistrySettingsStore settingsStore(platform.registry, platform.system);
+  return RunProgram(seams, detector, settingsStore, [&](TController& controller) {
     controller.ServiceLogger().AddListener(MirrorToDebugger);
     settingsWindow = std::make_unique<views::SettingsWindow>(controller, platform);
   });

@@ -70,14 +70,13 @@ struct BacklightLaptop {
   std::filesystem::path backlight;
   sim::SimPlatform sim{Desktop()};
   LinuxWmi wmi{{.sysRoot = sys.Root()}};
-  platform::Platform seams{sim.loop,   sim.registry,  sim.system, sim.locale,
-                           sim.crypto, sim.shell,     wmi,        sim.monitors,
-                           sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
+  platform::Platform seams{sim.loop,     sim.system, sim.locale,    sim.crypto, sim.shell,      wmi,
+                           sim.monitors, sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, seams};
-  ui::TCheckBox modelOption{"CheckBox4"};
-  ui::TCheckBox syncOption{"CheckBox2"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::TCheckBox syncOption{"syncBox"};
   ScreensByKey screens;
 };
 
@@ -138,14 +137,14 @@ TEST(LogicOnBacklight, BothLinuxSeamsAgreeOnThePanel) {
                               [&](std::string_view line) { ddcLines.emplace_back(line); });
   LinuxWmi wmi({.sysRoot = sys.Root()});
   sim::SimPlatform sim;
-  const platform::Platform seams{sim.loop,   sim.registry,  sim.system, sim.locale,
-                                 sim.crypto, sim.shell,     wmi,        monitors,
-                                 sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
+  const platform::Platform seams{sim.loop,      sim.system, sim.locale,     sim.crypto,
+                                 sim.shell,     wmi,        monitors,       sim.tray,
+                                 sim.mouseHook, sim.text,   sim.colorDialog};
   AppState state;
   state.Store = std::make_unique<TAssoc>();
   ServiceLog log{sim.system};
   const Context ctx{state, log, seams};
-  ui::TCheckBox modelOption{"CheckBox4"};
+  ui::TCheckBox modelOption{"modelNamesBox"};
   Discovery discovery(ctx, {wmi, monitors, sim.crypto, sim.locale}, modelOption.CheckedGetter());
   discovery.GetDevices();
   discovery.GetExternalMonitors();

@@ -12,7 +12,7 @@ export XDG_CONFIG_HOME
 trap 'rm -rf "$log" "$XDG_CONFIG_HOME"' EXIT
 settings=$XDG_CONFIG_HOME/dimwell/settings
 mkdir -p "$(dirname "$settings")"
-printf 'sz color=FF8000\nsz step=10\nsz sync=\n' >"$settings"
+printf 'color=FF8000\nstep=10\nsync=true\n' >"$settings"
 
 for signal in TERM INT HUP; do
   : >"$log"
@@ -38,7 +38,7 @@ for signal in TERM INT HUP; do
   fi
   wait "$pid" || status=$?
   if [ "$status" -ne 0 ]; then cat "$log"; echo "SIG$signal: exit status $status"; exit 1; fi
-  for line in 'sz color=FF8000' 'sz step=10' 'sz sync='; do
+  for line in 'color=FF8000' 'step=10' 'sync=true'; do
     grep -qxF "$line" "$settings" || { echo "SIG$signal: lost \"$line\""; cat "$settings"; exit 1; }
   done
   echo "SIG$signal: exit status 0, settings kept"

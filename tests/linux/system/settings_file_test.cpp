@@ -8,13 +8,14 @@
 namespace dimwell::linux_platform {
 namespace {
 
-using platform::RegistryValue;
-using Type = RegistryValue::Type;
-
-TEST(SettingsFile, ReadsEveryTypeAndKeepsEmptyTextPresent) {
+// Plain lines, and lines of the earlier form with their type markers.
+TEST(SettingsFile, ReadsPlainLinesAndEveryEarlierTypeAndKeepsEmptyTextPresent) {
   const SettingsFileContent content = ParseSettingsFile(
       "# comment\n"
       "\n"
+      "step=20\n"
+      "hide=\n"
+      "font=Trebuchet MS\n"
       "sz sync=\n"
       "sz color=FF8000\n"
       "expand_sz path=%HOME%\\\\x\n"
@@ -25,30 +26,26 @@ TEST(SettingsFile, ReadsEveryTypeAndKeepsEmptyTextPresent) {
       "other odd=whatever\n"
       "sz actmon=DISPLAY\\\\DEL41A8\\\\5&1c=x\n");
   EXPECT_TRUE(content.damage.empty());
-  struct Expected {
-    const char* name;
-    Type type;
-    std::string text;
-    uint64_t number;
-  };
-  const std::vector<Expected> expected = {
-      {"sync", Type::Text, "", 0},
-      {"color", Type::Text, "FF8000", 0},
-      {"path", Type::ExpandText, "%HOME%\\x", 0},
-      {"level", Type::DWord, "", 4294967295u},
-      {"big", Type::QWord, "", 18446744073709551615u},
-      {"blob", Type::Binary, std::string("\0\1", 2), 0},
-      {"list", Type::MultiText, std::string("a\0b", 3), 0},
-      {"odd", Type::Other, "whatever", 0},
-      {"actmon", Type::Text, "DISPLAY\\DEL41A8\\5&1c=x", 0},
+  const std::vector<SettingsEntry> expected = {
+      {"step", "20", OldType::None},
+      {"hide", "", OldType::None},
+      {"font", "Trebuchet MS", OldType::None},
+      {"sync", "", OldType::Text},
+      {"color", "FF8000", OldType::Text},
+      {"path", "%HOME%\\x", OldType::Text},
+      {"level", "4294967295", OldType::Other},
+      {"big", "18446744073709551615", OldType::Other},
+      {"blob", std::string("\0\1", 2), OldType::Other},
+      {"list", std::string("a\0b", 3), OldType::Other},
+      {"odd", "whatever", OldType::Other},
+      {"actmon", "DISPLAY\\DEL41A8\\5&1c=x", OldType::Text},
   };
   ASSERT_EQ(content.entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(content.entries[i].name, expected[i].name);
-    EXPECT_EQ(content.entries[i].value.type, expected[i].type);
-    EXPECT_EQ(content.entries[i].value.text, expected[i].text);
-    EXPECT_EQ(content.entries[i].value.number, expected[i].number);
+    EXPECT_EQ(content.entries[i].text, expected[i].text);
+    EXPECT_EQ(content.entries[i].old, expected[i].old);
   }
 }
 
@@ -58,7 +55,9 @@ TEST(SettingsFile, DamagedLineIsDroppedAndTheOthersKept) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"no type", "color=FF0000"},
+      {"no name", "=FF0000"},
+      {"a plain line without equals sign", "color"},
+      {"a plain line with a bad escape", "color=\\q"},
       {"unknown type", "text color=FF0000"},
       {"type in other case", "SZ color=FF0000"},
       {"no equals sign", "sz color"},
@@ -93,14 +92,14 @@ TEST(SettingsFile, DamagedLineIsDroppedAndTheOthersKept) {
     ASSERT_EQ(content.entries.size(), 2u);
     EXPECT_EQ(content.entries[0].name, "sync");
     EXPECT_EQ(content.entries[1].name, "step");
-    EXPECT_EQ(content.entries[1].value.text, "10");
+    EXPECT_EQ(content.entries[1].text, "10");
   }
 }
 
 TEST(SettingsFile, ValueNamedAgainKeepsTheFirst) {
   const SettingsFileContent content = ParseSettingsFile("sz step=10\nsz STEP=20\n");
   ASSERT_EQ(content.entries.size(), 1u);
-  EXPECT_EQ(content.entries[0].value.text, "10");
+  EXPECT_EQ(content.entries[0].text, "10");
   ASSERT_EQ(content.damage.size(), 1u);
   EXPECT_EQ(content.damage[0].line, 2u);
 }
@@ -109,8 +108,8 @@ TEST(SettingsFile, WindowsLineEndsAndAMissingLastNewlineAreRead) {
   const SettingsFileContent content = ParseSettingsFile("sz a=1\r\nsz b=2");
   EXPECT_TRUE(content.damage.empty());
   ASSERT_EQ(content.entries.size(), 2u);
-  EXPECT_EQ(content.entries[0].value.text, "1");
-  EXPECT_EQ(content.entries[1].value.text, "2");
+  EXPECT_EQ(content.entries[0].text, "1");
+  EXPECT_EQ(content.entries[1].text, "2");
 }
 
 TEST(SettingsFile, TheRestOfATooLongFileIsOneDamage) {
@@ -129,13 +128,12 @@ TEST(SettingsFile, EveryByteRoundTripsInNamesAndData) {
   for (int b = 0; b < 256; ++b)
     allBytes += static_cast<char>(b);
   const std::vector<SettingsEntry> entries = {
-      {allBytes, {Type::Text, allBytes, 0}},
-      {"=name=", {Type::ExpandText, "=a\\b\n\r\t", 0}},
-      {"", {Type::Text, "", 0}},
-      {"\xD0\xA8rift \xE2\x82\xAC", {Type::Text, "\xF0\x9F\x98\x80", 0}},
-      {"level", {Type::DWord, "", 7}},
-      {"big", {Type::QWord, "", 18446744073709551615u}},
-      {"odd", {Type::Binary, std::string("\0\xFF", 2), 0}},
+      {allBytes, allBytes},
+      {"=name=", "=a\\b\n\r\t"},
+      {" ", ""},
+      {"\xD0\xA8rift \xE2\x82\xAC", "\xF0\x9F\x98\x80"},
+      {"blank", "a b = c"},
+      {"odd", std::string("\0\xFF", 2)},
   };
   const std::optional<std::string> file = FormatSettingsFile(entries);
   ASSERT_TRUE(file);
@@ -149,19 +147,17 @@ TEST(SettingsFile, EveryByteRoundTripsInNamesAndData) {
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(content.entries[i].name, entries[i].name);
-    EXPECT_EQ(content.entries[i].value.type, entries[i].value.type);
-    EXPECT_EQ(content.entries[i].value.text, entries[i].value.text);
-    EXPECT_EQ(content.entries[i].value.number, entries[i].value.number);
+    EXPECT_EQ(content.entries[i].text, entries[i].text);
+    EXPECT_EQ(content.entries[i].old, OldType::None);
   }
 }
 
 TEST(SettingsFile, RefusesAValueItCouldNotReadBack) {
-  const std::string justFits(kMaxSettingsLineBytes - std::string("sz v=").size(), 'A');
-  EXPECT_TRUE(FormatSettingsFile({{"v", {Type::Text, justFits, 0}}}));
-  EXPECT_FALSE(FormatSettingsFile({{"v", {Type::Text, justFits + "A", 0}}}));
+  const std::string justFits(kMaxSettingsLineBytes - std::string("v=").size(), 'A');
+  EXPECT_TRUE(FormatSettingsFile({{"v", justFits}}));
+  EXPECT_FALSE(FormatSettingsFile({{"v", justFits + "A"}}));
   // Escapes count: one control byte takes four.
-  EXPECT_FALSE(
-      FormatSettingsFile({{"v", {Type::Text, std::string(kMaxSettingsLineBytes / 4, '\x01'), 0}}}));
+  EXPECT_FALSE(FormatSettingsFile({{"v", std::string(kMaxSettingsLineBytes / 4, '\x01')}}));
 }
 
 TEST(SettingsFile, ValueNamesIgnoreAsciiCaseOnly) {

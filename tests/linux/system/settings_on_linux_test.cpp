@@ -1,7 +1,7 @@
-// The program's own settings routines on the Linux registry: what the settings window writes, the
-// next start reads back, the autostart box switches the autostart entry, a damaged settings file
-// costs only its damaged lines, and settings files as people keep them (links, long lines, places
-// that cannot hold a file) lose nothing and say why they cannot be used.
+// The program's own settings routines on the Linux settings store: what the settings window writes,
+// the next start reads back, the autostart box switches the autostart entry, a damaged settings
+// file costs only its damaged lines, and settings files as people keep them (links, long lines,
+// places that cannot hold a file) lose nothing and say why they cannot be used.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -16,7 +16,7 @@
 
 #include "core/context.h"
 #include "linux/support/temp_dir.h"
-#include "platform/linux/system/linux_registry.h"
+#include "platform/linux/system/settings_file_store.h"
 #include "platform/sim/sim_platform.h"
 #include "settings/settings_handlers.h"
 #include "settings/settings_store.h"
@@ -29,7 +29,6 @@ using testing::TempDir;
 class SettingsOnLinux : public ::testing::Test {
  protected:
   SettingsOnLinux() {
-    sim.system.executablePath = kExecutable;
     state.Store = std::make_unique<TAssoc>();
     state.RunState = kRunRunning;
   }
@@ -40,86 +39,87 @@ class SettingsOnLinux : public ::testing::Test {
     (handlers.*handler)();
   }
 
-  // A fresh settings window filled from the stored settings, as at the next start.
-  std::unique_ptr<SettingsForm> NextStart() {
-    auto next = std::make_unique<SettingsForm>();
-    PrereadOptions(ctx, *next);
-    readOptions(ctx, *next, icon);
+  // A settings window with its settings.
+  struct Window : SettingsForm {
+    Settings settings;
+  };
+  // A fresh settings window showing the stored settings, as at the next start.
+  std::unique_ptr<Window> NextStart() {
+    auto next = std::make_unique<Window>();
+    PrereadOptions(ctx, store, next->settings);
+    readOptions(ctx, store, next->settings);
+    SettingsHandlers(ctx, *next, next->settings, store, icon, colorDialog, [] {}).ShowSettings();
     return next;
   }
+  // What the store reported: the service log.
+  const std::vector<std::string>& Reports() const { return log.Entries(); }
 
   static constexpr const char* kExecutable = "/opt/my tools/dimwell";
 
   TempDir dir;
-  std::vector<std::string> reports;
-  LinuxRegistry registry{dir.Root(), [this](const std::string& text) { reports.push_back(text); }};
   sim::SimPlatform sim;
-  const platform::Platform& simSeams = sim.Seams();
-  platform::Platform seams{simSeams.loop,      registry,          simSeams.system,
-                           simSeams.locale,    simSeams.crypto,   simSeams.shell,
-                           simSeams.wmi,       simSeams.monitors, simSeams.tray,
-                           simSeams.mouseHook, simSeams.text,     simSeams.colorDialog};
+  SettingsFileStore store{dir.Root(), std::string("\"") + kExecutable + "\""};
   AppState state;
   ServiceLog log{sim.system};
-  Context ctx{state, log, seams};
+  Context ctx{state, log, sim.Seams()};
   SettingsForm form;
+  Settings settings;
   TTextTrayIcon icon{sim.tray, sim.loop, sim.text};
   ui::TColorDialog colorDialog{sim.colorDialog};
-  SettingsHandlers handlers{ctx, form, icon, colorDialog, [] {}};
+  SettingsHandlers handlers{ctx, form, settings, store, icon, colorDialog, [] {}};
 };
 
 TEST_F(SettingsOnLinux, WhatTheWindowWritesTheNextStartReads) {
-  Click(form.CheckBox1, &SettingsHandlers::CheckBox1Click, true);
-  Click(form.CheckBox2, &SettingsHandlers::CheckBox2Click, true);
-  Click(form.CheckBox4, &SettingsHandlers::CheckBox4Click, true);
-  form.Edit1.SetText("00FF7F");
-  handlers.Edit1Change();
-  form.ComboBox1.SetItemIndex(2);  // "10%"
-  handlers.ComboBox1Change();
+  Click(form.autostartBox, &SettingsHandlers::OnAutostartToggled, true);
+  Click(form.syncBox, &SettingsHandlers::OnSyncToggled, true);
+  Click(form.modelNamesBox, &SettingsHandlers::OnModelNamesToggled, true);
+  form.colorEdit.SetText("00FF7F");
+  handlers.OnColorEdited();
+  form.stepList.SetItemIndex(2);  // "10%"
+  handlers.OnStepChosen();
 
   const auto next = NextStart();
-  EXPECT_TRUE(next->CheckBox1.Checked());
-  EXPECT_TRUE(next->CheckBox2.Checked());
-  EXPECT_FALSE(next->CheckBox3.Checked());
-  EXPECT_TRUE(next->CheckBox4.Checked());
-  EXPECT_FALSE(next->CheckBox5.Checked());
-  EXPECT_EQ(next->Edit1.Text(), "00FF7F");
-  EXPECT_EQ(next->ComboBox1.Text(), "10%");
-  EXPECT_EQ(state.Step, 10);
-  EXPECT_NE(TempDir::Read(registry.AutostartFile()).find("\nExec=\"/opt/my tools/dimwell\"\n"),
+  EXPECT_TRUE(next->autostartBox.Checked());
+  EXPECT_TRUE(next->syncBox.Checked());
+  EXPECT_FALSE(next->trackBox.Checked());
+  EXPECT_TRUE(next->modelNamesBox.Checked());
+  EXPECT_FALSE(next->hideInactiveBox.Checked());
+  EXPECT_EQ(next->colorEdit.Text(), "00FF7F");
+  EXPECT_EQ(next->stepList.Text(), "10%");
+  EXPECT_EQ(next->settings.step, 10);
+  EXPECT_NE(TempDir::Read(store.AutostartFile()).find("\nExec=\"/opt/my tools/dimwell\"\n"),
             std::string::npos);
 
-  Click(form.CheckBox1, &SettingsHandlers::CheckBox1Click, false);
-  Click(form.CheckBox2, &SettingsHandlers::CheckBox2Click, false);
+  Click(form.autostartBox, &SettingsHandlers::OnAutostartToggled, false);
+  Click(form.syncBox, &SettingsHandlers::OnSyncToggled, false);
   const auto after = NextStart();
-  EXPECT_FALSE(after->CheckBox1.Checked());
-  EXPECT_FALSE(after->CheckBox2.Checked());
-  EXPECT_TRUE(after->CheckBox4.Checked());
-  EXPECT_FALSE(std::filesystem::exists(registry.AutostartFile()));
+  EXPECT_FALSE(after->autostartBox.Checked());
+  EXPECT_FALSE(after->syncBox.Checked());
+  EXPECT_TRUE(after->modelNamesBox.Checked());
+  EXPECT_FALSE(std::filesystem::exists(store.AutostartFile()));
   EXPECT_TRUE(log.Entries().empty()) << log.Entries().front();
-  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(SettingsOnLinux, ADamagedFileCostsOnlyItsDamagedLines) {
-  TempDir::Write(registry.SettingsFile(),
-                 "sz hide=\n"
-                 "sz color=\\xZZ\n"
-                 "sz step=20\n");
+  TempDir::Write(store.SettingsFile(),
+                 "hide=true\n"
+                 "color=\\xZZ\n"
+                 "step=20\n");
   const auto next = NextStart();
-  EXPECT_TRUE(next->CheckBox5.Checked());
-  EXPECT_EQ(next->Edit1.Text(), "FFFFFF");
-  EXPECT_EQ(state.Step, 20);
-  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(next->hideInactiveBox.Checked());
+  EXPECT_EQ(next->colorEdit.Text(), "FFFFFF");
+  EXPECT_EQ(next->settings.step, 20);
+  ASSERT_EQ(Reports().size(), 1u);
 
-  Click(form.CheckBox3, &SettingsHandlers::CheckBox3Click, true);
+  Click(form.trackBox, &SettingsHandlers::OnTrackToggled, true);
   // The damaged line stays as it stands: the user may still mend it.
-  const std::string file = TempDir::Read(registry.SettingsFile());
-  EXPECT_NE(file.find("sz color=\\xZZ\n"), std::string::npos) << file;
+  const std::string file = TempDir::Read(store.SettingsFile());
+  EXPECT_NE(file.find("color=\\xZZ\n"), std::string::npos) << file;
   const auto after = NextStart();
-  EXPECT_TRUE(after->CheckBox3.Checked());
-  EXPECT_TRUE(after->CheckBox5.Checked());
-  EXPECT_EQ(state.Step, 20);
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(after->trackBox.Checked());
+  EXPECT_TRUE(after->hideInactiveBox.Checked());
+  EXPECT_EQ(after->settings.step, 20);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 // The log lines that speak of the settings.
@@ -135,21 +135,21 @@ std::vector<std::string> SettingsLines(const ServiceLog& log) {
 TEST_F(SettingsOnLinux, AChangeThroughALinkReplacesItsTargetAndKeepsTheLink) {
   // A dotfile manager's layout: the settings file links into the user's own repository.
   const std::filesystem::path repository = dir.Root() / "dotfiles";
-  TempDir::Write(repository / "dimwell-settings", "# mine\nsz step=20\n");
-  std::filesystem::create_directories(registry.SettingsFile().parent_path());
-  std::filesystem::create_symlink("../dotfiles/dimwell-settings", registry.SettingsFile());
+  TempDir::Write(repository / "dimwell-settings", "# mine\nstep=20\n");
+  std::filesystem::create_directories(store.SettingsFile().parent_path());
+  std::filesystem::create_symlink("../dotfiles/dimwell-settings", store.SettingsFile());
   chmod((repository / "dimwell-settings").c_str(), 0640);
 
-  EXPECT_EQ((NextStart(), state.Step), 20);
-  Click(form.CheckBox2, &SettingsHandlers::CheckBox2Click, true);
+  EXPECT_EQ(NextStart()->settings.step, 20);
+  Click(form.syncBox, &SettingsHandlers::OnSyncToggled, true);
 
-  ASSERT_TRUE(std::filesystem::is_symlink(registry.SettingsFile()));
-  EXPECT_EQ(TempDir::Read(repository / "dimwell-settings"), "# mine\nsz step=20\nsz sync=\n");
+  ASSERT_TRUE(std::filesystem::is_symlink(store.SettingsFile()));
+  EXPECT_EQ(TempDir::Read(repository / "dimwell-settings"), "# mine\nstep=20\nsync=true\n");
   EXPECT_EQ(std::filesystem::status(repository / "dimwell-settings").permissions(),
             static_cast<std::filesystem::perms>(0640));
-  EXPECT_TRUE(NextStart()->CheckBox2.Checked());
+  EXPECT_TRUE(NextStart()->syncBox.Checked());
   // Nothing but the file and the link: the temporary file went where the target is, and is gone.
-  for (const auto& folder : {repository, registry.SettingsFile().parent_path()}) {
+  for (const auto& folder : {repository, store.SettingsFile().parent_path()}) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               1);
@@ -190,32 +190,28 @@ TEST_F(SettingsOnLinux, APlaceThatCannotHoldTheFileIsOneLineWithItsCauseAndStays
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir place;
-    LinuxRegistry other{place.Root(), {}};
+    SettingsFileStore other{place.Root(), AutorunCommand(sim.system)};
     c.make(other.SettingsFile());
     const auto kind = std::filesystem::symlink_status(other.SettingsFile()).type();
     AppState otherState;
     otherState.Store = std::make_unique<TAssoc>();
     otherState.RunState = kRunRunning;
     ServiceLog otherLog{sim.system};
-    platform::Platform otherSeams{simSeams.loop,   other,
-                                  simSeams.system, simSeams.locale,
-                                  simSeams.crypto, simSeams.shell,
-                                  simSeams.wmi,    simSeams.monitors,
-                                  simSeams.tray,   simSeams.mouseHook,
-                                  simSeams.text,   simSeams.colorDialog};
-    Context otherCtx{otherState, otherLog, otherSeams};
+    Context otherCtx{otherState, otherLog, sim.Seams()};
     SettingsForm otherForm;
-    SettingsHandlers otherHandlers{otherCtx, otherForm, icon, colorDialog, [] {}};
+    Settings otherSettings;
+    SettingsHandlers otherHandlers{otherCtx, otherForm,   otherSettings, other,
+                                   icon,     colorDialog, [] {}};
 
-    PrereadOptions(otherCtx, otherForm);
-    readOptions(otherCtx, otherForm, icon);
-    EXPECT_EQ(otherState.Step, 5);
-    otherForm.CheckBox2.SetChecked(true);
-    otherHandlers.CheckBox2Click();
-    otherForm.CheckBox3.SetChecked(true);
-    otherHandlers.CheckBox3Click();
+    PrereadOptions(otherCtx, other, otherSettings);
+    readOptions(otherCtx, other, otherSettings);
+    EXPECT_EQ(otherSettings.step, Settings{}.step);
+    otherForm.syncBox.SetChecked(true);
+    otherHandlers.OnSyncToggled();
+    otherForm.trackBox.SetChecked(true);
+    otherHandlers.OnTrackToggled();
     otherState.ActMon = "key";
-    SaveActMon(otherCtx);
+    SaveActMon(otherCtx, other, otherSettings);
 
     const std::vector<std::string> lines = SettingsLines(otherLog);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
@@ -234,75 +230,75 @@ TEST_F(SettingsOnLinux, LongLinesCostNoOtherSetting) {
     std::string before;  // the long line stands between these and the rest
     std::string after;
   };
-  const std::string huge = "sz junk=" + std::string(10'000'000, 'x') + "\n";
-  const std::string large = "sz junk=" + std::string(2'000'000, 'y') + "\n";
-  const std::string first4 = "sz sync=\nsz track=\nsz color=FF8000\nsz step=20\n";
-  const std::string last4 = "sz lang=English\nsz model=\nsz hide=\nsz font=Arial\n";
+  const std::string huge = "junk=" + std::string(10'000'000, 'x') + "\n";
+  const std::string large = "junk=" + std::string(2'000'000, 'y') + "\n";
+  const std::string first4 = "sync=true\ntrack=true\ncolor=FF8000\nstep=20\n";
+  const std::string last4 = "lang=English\nmodel=true\nhide=true\nfont=Arial\n";
   const Case cases[] = {
       {"a 10 MB line first", huge, first4 + last4},
       {"a 2 MB line in the middle", first4 + large, last4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    reports.clear();
+    const size_t reported = Reports().size();
     const std::string file = c.before + c.after;
-    TempDir::Write(registry.SettingsFile(), file);
+    TempDir::Write(store.SettingsFile(), file);
     auto next = NextStart();
-    EXPECT_TRUE(next->CheckBox2.Checked());
-    EXPECT_TRUE(next->CheckBox3.Checked());
-    EXPECT_TRUE(next->CheckBox4.Checked());
-    EXPECT_TRUE(next->CheckBox5.Checked());
-    EXPECT_EQ(next->Edit1.Text(), "FF8000");
-    EXPECT_EQ(state.Step, 20);
-    EXPECT_EQ(next->ComboBox2.Text(), "English");
-    EXPECT_EQ(next->ComboBox3.Text(), "Arial");
-    EXPECT_EQ(reports.size(), 1u) << "the long line, once";
+    EXPECT_TRUE(next->syncBox.Checked());
+    EXPECT_TRUE(next->trackBox.Checked());
+    EXPECT_TRUE(next->modelNamesBox.Checked());
+    EXPECT_TRUE(next->hideInactiveBox.Checked());
+    EXPECT_EQ(next->colorEdit.Text(), "FF8000");
+    EXPECT_EQ(next->settings.step, 20);
+    EXPECT_EQ(next->languageList.Text(), "English");
+    EXPECT_EQ(next->fontList.Text(), "Arial");
+    EXPECT_EQ(Reports().size(), reported + 1) << "the long line, once";
 
     // A change keeps the long line and every other one, byte for byte.
     state.ActMon = "key";
-    SaveActMon(ctx);
-    EXPECT_EQ(TempDir::Read(registry.SettingsFile()), file + "sz actmon=key\n");
-    EXPECT_EQ(reports.size(), 1u);
+    SaveActMon(ctx, store, next->settings);
+    EXPECT_EQ(TempDir::Read(store.SettingsFile()), file + "actmon=key\n");
+    EXPECT_EQ(Reports().size(), reported + 1);
   }
 }
 
 TEST_F(SettingsOnLinux, AFileBeyondTheReadersLimitIsReportedOnceAndKeptWhole) {
   // The issue's file: the byte at exactly 1 MiB ends a line, and values follow.
-  std::string file = "sz step=20\n";
+  std::string file = "step=20\n";
   while (file.size() < kMaxSettingsFileBytes - 300)
     file += "# padding " + std::string(100, 'x') + "\n";
   file += "#" + std::string(kMaxSettingsFileBytes - file.size() - 2, 'p') + "\n";
   ASSERT_EQ(file.size(), kMaxSettingsFileBytes);
-  const std::string beyond = "sz sync=\nsz color=00FF00\n";
+  const std::string beyond = "sync=true\ncolor=00FF00\n";
   file += beyond;
-  TempDir::Write(registry.SettingsFile(), file);
+  TempDir::Write(store.SettingsFile(), file);
 
   NextStart();
-  NextStart();
-  EXPECT_EQ(state.Step, 20);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("too long"), std::string::npos) << reports[0];
+  const auto next = NextStart();
+  EXPECT_EQ(next->settings.step, 20);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_NE(Reports()[0].find("too long"), std::string::npos) << Reports()[0];
 
   state.ActMon = "key";
-  SaveActMon(ctx);
-  const std::string rewritten = TempDir::Read(registry.SettingsFile());
-  EXPECT_EQ(rewritten.size(), file.size() + std::string("sz actmon=key\n").size());
+  SaveActMon(ctx, store, next->settings);
+  const std::string rewritten = TempDir::Read(store.SettingsFile());
+  EXPECT_EQ(rewritten.size(), file.size() + std::string("actmon=key\n").size());
   EXPECT_EQ(rewritten.substr(rewritten.size() - beyond.size()), beyond);
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(SettingsOnLinux, TemporariesOfKilledWritesAreRemovedAndALiveOnesKept) {
-  const std::filesystem::path folder = registry.SettingsFile().parent_path();
-  TempDir::Write(registry.SettingsFile(), "sz step=20\n");
+  const std::filesystem::path folder = store.SettingsFile().parent_path();
+  TempDir::Write(store.SettingsFile(), "step=20\n");
   for (const char* name : {"settings.a1B2c3", "settings.ZZZZZZ", "settings.000000"})
-    TempDir::Write(folder / name, "sz step=");
+    TempDir::Write(folder / name, "step=");
   // Not ours: another name, or a writer that is still at work (it holds its lock).
   TempDir::Write(folder / "settings.bak", "mine");
-  TempDir::Write(folder / "settings.Live01", "sz step=3");
+  TempDir::Write(folder / "settings.Live01", "step=3");
   const int live = open((folder / "settings.Live01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
 
-  NextStart();
+  const auto next = NextStart();
   close(live);
 
   std::vector<std::string> left;
@@ -310,9 +306,10 @@ TEST_F(SettingsOnLinux, TemporariesOfKilledWritesAreRemovedAndALiveOnesKept) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"settings", "settings.Live01", "settings.bak"}));
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("Removed 3 temporary settings files"), std::string::npos) << reports[0];
-  EXPECT_EQ(state.Step, 20);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_NE(Reports()[0].find("Removed 3 temporary settings files"), std::string::npos)
+      << Reports()[0];
+  EXPECT_EQ(next->settings.step, 20);
 }
 
 }  // namespace

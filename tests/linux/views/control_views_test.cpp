@@ -77,7 +77,7 @@ class CheckBoxViewTest : public ViewTest {
 
   static constexpr QPoint kOnTheBox{5, 8};
 
-  ui::TCheckBox model{"CheckBox1", {10, 10, 200, 17}};
+  ui::TCheckBox model{"autostartBox", {10, 10, 200, 17}};
   CheckBoxView view{model, &window, scale};
   QCheckBox* box = WidgetOf<QCheckBox>(view);
   int clicks = 0;
@@ -86,7 +86,7 @@ class CheckBoxViewTest : public ViewTest {
 TEST_F(CheckBoxViewTest, FollowsCaptionAndStateSetByTheProgramFiringTheClickOnce) {
   model.SetCaption("Synchronise");
   EXPECT_EQ(box->text(), "Synchronise");
-  EXPECT_EQ(box->objectName(), "CheckBox1");
+  EXPECT_EQ(box->objectName(), "autostartBox");
 
   model.SetChecked(true);
   EXPECT_TRUE(box->isChecked());
@@ -122,7 +122,7 @@ TEST_F(CheckBoxViewTest, AThrowingHandlerLogsOneErrorAndTheBoxGoesOn) {
   model.SetOnClick([] { throw std::runtime_error("disk full"); });
   Click();
   ASSERT_EQ(ErrorLines(), 1);
-  EXPECT_THAT(log.Entries().back(), HasSubstr("] ERROR!  CheckBox1 click failed: disk full"));
+  EXPECT_THAT(log.Entries().back(), HasSubstr("] ERROR!  autostartBox click failed: disk full"));
   EXPECT_TRUE(box->isChecked());
 
   model.SetOnClick([this] { ++clicks; });
@@ -136,7 +136,7 @@ TEST_F(CheckBoxViewTest, AThrowingHandlerLogsOneErrorAndTheBoxGoesOn) {
 // ---- button
 
 TEST_F(ViewTest, AButtonShowsItsCaptionInItsOwnFontAndPassesClicksOn) {
-  ui::TButton model{"Button1", {100, 157, 30, 25}};
+  ui::TButton model{"colorButton", {100, 157, 30, 25}};
   model.SetFont({"Font Awesome 5 Free Solid", -12});
   model.SetCaption("\xEF\x87\xBB");
   int clicks = 0;
@@ -165,7 +165,7 @@ class EditViewTest : public ViewTest {
     window.show();
   }
 
-  ui::TEdit model{"Edit1", {15, 158, 78, 23}, nullptr, "FFFFFF"};
+  ui::TEdit model{"colorEdit", {15, 158, 78, 23}, nullptr, "FFFFFF"};
   EditView view{model, &window, scale};
   QLineEdit* edit = WidgetOf<QLineEdit>(view);
   int changes = 0;
@@ -206,7 +206,7 @@ class ComboBoxViewTest : public ViewTest {
     window.show();
   }
 
-  ui::TComboBox model{"ComboBox1", {15, 212, 115, 23}, nullptr, {"1%", "5%", "10%"}, 1};
+  ui::TComboBox model{"stepList", {15, 212, 115, 23}, nullptr, {"1%", "5%", "10%"}, 1};
   ComboBoxView view{model, &window, scale};
   QComboBox* combo = WidgetOf<QComboBox>(view);
   int changes = 0;
@@ -247,7 +247,7 @@ TEST_F(ComboBoxViewTest, PickingTheSelectedEntryAgainChangesNothing) {
 // ---- label
 
 TEST_F(ViewTest, ALabelSizesToItsTextShowsItAsTextAndHidesWithoutOne) {
-  ui::TLabel model{"Label1", {15, 139, 0, 0}};
+  ui::TLabel model{"colorLabel", {15, 139, 0, 0}};
   LabelView view{model, &window, scale};
   auto* label = WidgetOf<QLabel>(view);
   window.show();
@@ -266,7 +266,7 @@ TEST_F(ViewTest, ALabelSizesToItsTextShowsItAsTextAndHidesWithoutOne) {
 }
 
 TEST_F(ViewTest, AWordWrappedLabelKeepsTheModelsSize) {
-  ui::TLabel model{"Label2", {15, 252, 248, 65}, nullptr, true};
+  ui::TLabel model{"promotionLabel", {15, 252, 248, 65}, nullptr, true};
   LabelView view{model, &window, scale};
   model.SetCaption("A long text that needs more than one line of the label to be shown in full.");
   auto* label = WidgetOf<QLabel>(view);
@@ -283,8 +283,8 @@ class HighDpiViewTest : public ViewTest {
 };
 
 TEST_F(HighDpiViewTest, AControlInAGroupBoxSitsWhereTheWindowsProgramPutsIt) {
-  ui::TGroupBox groupModel{"GroupBox1", {15, 10, 280, 330}};
-  ui::TCheckBox boxModel{"CheckBox1", {15, 27, 256, 17}, &groupModel};
+  ui::TGroupBox groupModel{"settingsGroup", {15, 10, 280, 330}};
+  ui::TCheckBox boxModel{"autostartBox", {15, 27, 256, 17}, &groupModel};
   GroupBoxView group{groupModel, &window, scale};
   CheckBoxView box{boxModel, group.Widget(), scale};
   groupModel.SetCaption("Settings");
@@ -305,10 +305,10 @@ TEST_F(HighDpiViewTest, AControlInAGroupBoxSitsWhereTheWindowsProgramPutsIt) {
 
 class TabViewTest : public ViewTest {
  protected:
-  ui::TPageControl model{"PageControl1", {311, 15, 385, 325}};
-  ui::TTabSheet docSheet{"TabSheet1", {}, &model};
-  ui::TTabSheet logSheet{"TabSheet2", {}, &model};
-  ui::THtmlViewer doc{"HtmlViewer1", {}, &docSheet};
+  ui::TPageControl model{"infoTabs", {311, 15, 385, 325}};
+  ui::TTabSheet docSheet{"docTab", {}, &model};
+  ui::TTabSheet logSheet{"serviceTab", {}, &model};
+  ui::THtmlViewer doc{"docViewer", {}, &docSheet};
   ui::TMemo memo{"Log", {}, &logSheet};
   std::unique_ptr<TabView> view;
   QTabWidget* tabs = nullptr;
@@ -329,7 +329,7 @@ TEST_F(TabViewTest, ThePagesShowTheirCaptionsAndTheirControls) {
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), "Documentation");
   EXPECT_EQ(tabs->tabText(1), "Service");
-  EXPECT_EQ(tabs->widget(0)->objectName(), "HtmlViewer1");
+  EXPECT_EQ(tabs->widget(0)->objectName(), "docViewer");
   EXPECT_EQ(tabs->widget(1)->objectName(), "Log");
   EXPECT_EQ(tabs->geometry(), QRect(311, 15, 385, 325));
 
@@ -358,7 +358,7 @@ TEST_F(TabViewTest, TheActivePageFollowsTheProgramAndTheUser) {
 // ---- documentation
 
 TEST_F(HighDpiViewTest, TheDocumentationShowsTheReadDocumentInItsDefaultFont) {
-  ui::THtmlViewer model{"HtmlViewer1", {0, 0, 300, 200}};
+  ui::THtmlViewer model{"docViewer", {0, 0, 300, 200}};
   DocView view{model, &window, scale};
   auto* browser = WidgetOf<QTextBrowser>(view);
   window.show();

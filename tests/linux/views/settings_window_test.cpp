@@ -29,8 +29,8 @@
 #include "linux/views/qt_printers.h"
 #include "platform/linux/views/settings_window.h"
 #include "platform/sim/sim_demo_machine.h"
-#include "settings/settings_store.h"
 #include "support/program_fixture.h"
+#include "windows/settings_registry_store.h"
 
 namespace dimwell::linux_platform::views {
 namespace {
@@ -80,9 +80,9 @@ class SettingsWindowTest : public ::testing::Test {
 };
 
 TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
-  const std::vector<const ui::TCheckBox*> checkBoxes{&controller.CheckBox1, &controller.CheckBox2,
-                                                     &controller.CheckBox3, &controller.CheckBox4,
-                                                     &controller.CheckBox5, &controller.CheckBox6};
+  const std::vector<const ui::TCheckBox*> checkBoxes{
+      &controller.autostartBox,  &controller.syncBox,         &controller.trackBox,
+      &controller.modelNamesBox, &controller.hideInactiveBox, &controller.invertWheelBox};
   for (const ui::TCheckBox* model : checkBoxes) {
     const auto* box = Find<QCheckBox>(*model);
     ASSERT_NE(box, nullptr);
@@ -91,8 +91,8 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     EXPECT_EQ(box->isChecked(), model->Checked());
     ExpectAtOrBeyondItsPlace(box, *model);
   }
-  const std::vector<const ui::TComboBox*> combos{&controller.ComboBox1, &controller.ComboBox2,
-                                                 &controller.ComboBox3};
+  const std::vector<const ui::TComboBox*> combos{&controller.stepList, &controller.languageList,
+                                                 &controller.fontList};
   for (const ui::TComboBox* model : combos) {
     const auto* combo = Find<QComboBox>(*model);
     ASSERT_NE(combo, nullptr);
@@ -100,9 +100,9 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     EXPECT_EQ(combo->currentText().toStdString(), model->Text());
     ExpectAtOrBeyondItsPlace(combo, *model);
   }
-  const std::vector<const ui::TLabel*> labels{&controller.Label1, &controller.Label2,
-                                              &controller.Label3, &controller.Label4,
-                                              &controller.Label6};
+  const std::vector<const ui::TLabel*> labels{&controller.colorLabel, &controller.promotionLabel,
+                                              &controller.stepLabel, &controller.languageLabel,
+                                              &controller.fontLabel};
   for (const ui::TLabel* model : labels) {
     const auto* label = Find<QLabel>(*model);
     ASSERT_NE(label, nullptr);
@@ -111,34 +111,34 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     ExpectAtOrBeyondItsPlace(label, *model);
   }
   // The measuring label never shows.
-  ASSERT_NE(Find<QLabel>(controller.Label5), nullptr);
-  EXPECT_FALSE(Find<QLabel>(controller.Label5)->isVisibleTo(&window.Widget()));
+  ASSERT_NE(Find<QLabel>(controller.measureLabel), nullptr);
+  EXPECT_FALSE(Find<QLabel>(controller.measureLabel)->isVisibleTo(&window.Widget()));
 
-  const auto* group = Find<QGroupBox>(controller.GroupBox1);
+  const auto* group = Find<QGroupBox>(controller.settingsGroup);
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->title().toStdString(), controller.GroupBox1.Caption());
-  ExpectAtOrBeyondItsPlace(group, controller.GroupBox1);
+  EXPECT_EQ(group->title().toStdString(), controller.settingsGroup.Caption());
+  ExpectAtOrBeyondItsPlace(group, controller.settingsGroup);
 
-  const auto* edit = Find<QLineEdit>(controller.Edit1);
+  const auto* edit = Find<QLineEdit>(controller.colorEdit);
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->text().toStdString(), controller.Edit1.Text());
-  ExpectAtOrBeyondItsPlace(edit, controller.Edit1);
-  const auto* button = Find<QPushButton>(controller.Button1);
+  EXPECT_EQ(edit->text().toStdString(), controller.colorEdit.Text());
+  ExpectAtOrBeyondItsPlace(edit, controller.colorEdit);
+  const auto* button = Find<QPushButton>(controller.colorButton);
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text().toStdString(), controller.Button1.Caption());
-  ExpectAtOrBeyondItsPlace(button, controller.Button1);
+  EXPECT_EQ(button->text().toStdString(), controller.colorButton.Caption());
+  ExpectAtOrBeyondItsPlace(button, controller.colorButton);
 
-  const auto* tabs = Find<QTabWidget>(controller.PageControl1);
+  const auto* tabs = Find<QTabWidget>(controller.infoTabs);
   ASSERT_NE(tabs, nullptr);
-  ExpectAtOrBeyondItsPlace(tabs, controller.PageControl1);
+  ExpectAtOrBeyondItsPlace(tabs, controller.infoTabs);
   ASSERT_EQ(tabs->count(), 2);
-  EXPECT_EQ(tabs->tabText(0).toStdString(), controller.TabSheet1.Caption());
-  EXPECT_EQ(tabs->tabText(1).toStdString(), controller.TabSheet2.Caption());
-  const auto* doc = Find<QTextBrowser>(controller.HtmlViewer1);
+  EXPECT_EQ(tabs->tabText(0).toStdString(), controller.docTab.Caption());
+  EXPECT_EQ(tabs->tabText(1).toStdString(), controller.serviceTab.Caption());
+  const auto* doc = Find<QTextBrowser>(controller.docViewer);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(tabs->widget(0), doc);
   EXPECT_FALSE(doc->toPlainText().isEmpty());
-  const auto* log = Find<QPlainTextEdit>(controller.Log);
+  const auto* log = Find<QPlainTextEdit>(controller.serviceLog);
   ASSERT_NE(log, nullptr);
   EXPECT_EQ(tabs->widget(1), log);
   EXPECT_EQ(log->document()->blockCount(), [this] {
@@ -163,11 +163,11 @@ TEST_F(SettingsWindowTest, MakesNoWidgetBeforeTheSettingsShowAndKeepsThemAfter) 
   ASSERT_TRUE(window.Made());
   EXPECT_TRUE(window.Widget().isVisible());
   // Made late, the views show what the program set before.
-  const auto* log = Find<QPlainTextEdit>(controller.Log);
+  const auto* log = Find<QPlainTextEdit>(controller.serviceLog);
   ASSERT_NE(log, nullptr);
   EXPECT_FALSE(log->toPlainText().isEmpty());
-  EXPECT_EQ(Find<QCheckBox>(controller.CheckBox1)->text().toStdString(),
-            controller.CheckBox1.Caption());
+  EXPECT_EQ(Find<QCheckBox>(controller.autostartBox)->text().toStdString(),
+            controller.autostartBox.Caption());
 
   window.Widget().close();
   EXPECT_TRUE(window.Made());
@@ -181,13 +181,13 @@ TEST_F(SettingsWindowTest, FollowsTheDpiOfItsScreen) {
 
   EXPECT_GE(window.Widget().width(), scale.Scale(kFormClientWidth));
   EXPECT_GE(window.Widget().height(), scale.Scale(kFormClientHeight));
-  const auto* box = Find<QCheckBox>(controller.CheckBox3);
+  const auto* box = Find<QCheckBox>(controller.trackBox);
   ASSERT_NE(box, nullptr);
-  ExpectAtOrBeyondItsPlace(box, controller.CheckBox3, kDpi);
+  ExpectAtOrBeyondItsPlace(box, controller.trackBox, kDpi);
   EXPECT_EQ(box->font().pixelSize(), scale.Scale(-kFormFontHeight));
-  const auto* tabs = Find<QTabWidget>(controller.PageControl1);
+  const auto* tabs = Find<QTabWidget>(controller.infoTabs);
   ASSERT_NE(tabs, nullptr);
-  ExpectAtOrBeyondItsPlace(tabs, controller.PageControl1, kDpi);
+  ExpectAtOrBeyondItsPlace(tabs, controller.infoTabs, kDpi);
 }
 
 // Every caption in full, in each language, in the fonts this machine has (Debian's DejaVu faces
@@ -226,7 +226,7 @@ void ExpectTextFits(const QWidget* widget) {
 
 TEST_P(SettingsWindowTextsTest, EveryCaptionFitsItsControlAndNoControlRunsIntoAnother) {
   QWidget& frame = window->Widget();
-  const auto* group = frame.findChild<QGroupBox*>("GroupBox1");
+  const auto* group = frame.findChild<QGroupBox*>("settingsGroup");
   ASSERT_NE(group, nullptr);
   QStyleOptionGroupBox option;
   option.initFrom(group);
@@ -281,39 +281,39 @@ TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
 
 TEST_F(SettingsWindowTest, TheUsersInputRunsTheProgramsHandlers) {
   controller.Settinger();
-  auto* language = Find<QComboBox>(controller.ComboBox2);
+  auto* language = Find<QComboBox>(controller.languageList);
   ASSERT_NE(language, nullptr);
   const int english = language->findText("English");
   ASSERT_GE(english, 0);
   emit language->activated(english);
-  EXPECT_EQ(controller.ComboBox2.Text(), "English");
+  EXPECT_EQ(controller.languageList.Text(), "English");
   // The language handler set every text anew, and the widgets show them.
-  EXPECT_EQ(Find<QCheckBox>(controller.CheckBox2)->text().toStdString(),
-            controller.CheckBox2.Caption());
-  EXPECT_EQ(Find<QTabWidget>(controller.PageControl1)->tabText(0).toStdString(),
-            controller.TabSheet1.Caption());
-  EXPECT_EQ(Find<QTextBrowser>(controller.HtmlViewer1)->toPlainText().toStdString().substr(0, 10),
-            ParseMarkup(controller.HtmlViewer1.Document()).front().front().text.substr(0, 10));
+  EXPECT_EQ(Find<QCheckBox>(controller.syncBox)->text().toStdString(),
+            controller.syncBox.Caption());
+  EXPECT_EQ(Find<QTabWidget>(controller.infoTabs)->tabText(0).toStdString(),
+            controller.docTab.Caption());
+  EXPECT_EQ(Find<QTextBrowser>(controller.docViewer)->toPlainText().toStdString().substr(0, 10),
+            ParseMarkup(controller.docViewer.Document()).front().front().text.substr(0, 10));
 }
 
 TEST_F(SettingsWindowTest, AFailingHandlerLogsOneErrorAndTheWindowGoesOn) {
   controller.Settinger();
-  auto* sync = Find<QCheckBox>(controller.CheckBox2);
+  auto* sync = Find<QCheckBox>(controller.syncBox);
   ASSERT_NE(sync, nullptr);
-  const bool before = controller.CheckBox2.Checked();
+  const bool before = controller.syncBox.Checked();
   const int errorsBefore = ErrorLines();
 
   program.sim.registry.fault.ThrowOnNextCall("registry gone");
   sync->click();
   EXPECT_EQ(ErrorLines(), errorsBefore + 1);
   EXPECT_THAT(program.LogEntries().back(),
-              HasSubstr("] ERROR!  Settings handler CheckBox2Click failed: registry gone"));
-  EXPECT_EQ(controller.CheckBox2.Checked(), !before);
+              HasSubstr("] ERROR!  Settings handler OnSyncToggled failed: registry gone"));
+  EXPECT_EQ(controller.syncBox.Checked(), !before);
   EXPECT_EQ(sync->isChecked(), !before);
 
   sync->click();
   EXPECT_EQ(ErrorLines(), errorsBefore + 1);
-  EXPECT_EQ(controller.CheckBox2.Checked(), before);
+  EXPECT_EQ(controller.syncBox.Checked(), before);
   EXPECT_EQ(sync->isChecked(), before);
   EXPECT_TRUE(window.Widget().isVisible());
 }

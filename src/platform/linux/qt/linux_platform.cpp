@@ -19,15 +19,15 @@ void LogToStderr(const std::string& entry) {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
-    : registry(linux_platform::LinuxRegistry::UserConfigDirectory(),
-               [this](const std::string& entry) { Log(entry); }),
+    : settingsStore(linux_platform::SettingsFileStore::UserConfigDirectory(),
+                    AutorunCommand(system)),
       shell(system.ExecutablePath(), std::move(arguments), fonts),
       monitors(
           ddcutil, std::string(linux_platform::kSysRoot),
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
       log_(LogToStderr),
-      seams_{loop, registry, system, locale,    crypto, shell,
-             wmi,  monitors, tray,   mouseHook, text,   colorDialog} {
+      seams_{loop,     system, locale,    crypto, shell,      wmi,
+             monitors, tray,   mouseHook, text,   colorDialog} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 
@@ -37,9 +37,9 @@ void LinuxPlatform::ResetLog() {
 
 platform::Platform LinuxPlatform::SeamsWithDevices(platform::Wmi& otherWmi,
                                                    platform::MonitorConfig& otherMonitors) const {
-  return {seams_.loop,   seams_.registry,  seams_.system, seams_.locale,
-          seams_.crypto, seams_.shell,     otherWmi,      otherMonitors,
-          seams_.tray,   seams_.mouseHook, seams_.text,   seams_.colorDialog};
+  return {seams_.loop,      seams_.system, seams_.locale,     seams_.crypto,
+          seams_.shell,     otherWmi,      otherMonitors,     seams_.tray,
+          seams_.mouseHook, seams_.text,   seams_.colorDialog};
 }
 
 }  // namespace dimwell::linux_qt

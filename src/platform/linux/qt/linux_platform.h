@@ -2,7 +2,7 @@
 //
 //   QtEventLoop          Qt's event loop; timers and posted tasks as Qt events
 //   LinuxSystemInfo      the user's locale, uname, /proc, the program's version
-//   LinuxRegistry        the settings file and the autostart entry under $XDG_CONFIG_HOME
+//   SettingsFileStore    the settings file and the autostart entry under $XDG_CONFIG_HOME
 //   LinuxLocaleRules     the user's glibc locale
 //   QtCrypto             SHA-1 through Qt
 //   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
@@ -34,9 +34,9 @@
 #include "platform/linux/qt/qt_text.h"
 #include "platform/linux/qt/qt_tray.h"
 #include "platform/linux/system/linux_locale_rules.h"
-#include "platform/linux/system/linux_registry.h"
 #include "platform/linux/system/linux_shell.h"
 #include "platform/linux/system/linux_system_info.h"
+#include "platform/linux/system/settings_file_store.h"
 #include "platform/platform.h"
 
 namespace dimwell::linux_qt {
@@ -55,7 +55,7 @@ class LinuxPlatform {
 
   QtEventLoop loop;
   linux_platform::LinuxSystemInfo system;
-  linux_platform::LinuxRegistry registry;
+  linux_platform::SettingsFileStore settingsStore;
   linux_platform::LinuxLocaleRules locale;
   QtCrypto crypto;
   QtFontRegistry fonts;

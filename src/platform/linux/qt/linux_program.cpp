@@ -57,21 +57,23 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
   QMetaObject::Connection sessionEnd;
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
-  const int exitCode = RunProgram(seams, detector, [&](TController& controller) {
-    controller.ServiceLogger().AddListener(MirrorToStderr);
-    platform.SetLog(
-        [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });
-    settingsWindow = std::make_unique<linux_platform::views::SettingsWindow>(controller);
-    termination.emplace([&controller] { EndSession(controller); });
-    instance.SetOnShowSettings([&controller] {
-      controller.ServiceLogger().Write("] Another start of Dimwell asked for the settings window.");
-      controller.Settinger();
-    });
-    platform.shell.SetBeforeRestart([&instance] { instance.Release(); });
-    platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });
-    sessionEnd = QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
-                                  [&controller](QSessionManager&) { EndSession(controller); });
-  });
+  const int exitCode =
+      RunProgram(seams, detector, platform.settingsStore, [&](TController& controller) {
+        controller.ServiceLogger().AddListener(MirrorToStderr);
+        platform.SetLog(
+            [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });
+        settingsWindow = std::make_unique<linux_platform::views::SettingsWindow>(controller);
+        termination.emplace([&controller] { EndSession(controller); });
+        instance.SetOnShowSettings([&controller] {
+          controller.ServiceLogger().Write(
+              "] Another start of Dimwell asked for the settings window.");
+          controller.Settinger();
+        });
+        platform.shell.SetBeforeRestart([&instance] { instance.Release(); });
+        platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });
+        sessionEnd = QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &platform.loop,
+                                      [&controller](QSessionManager&) { EndSession(controller); });
+      });
   // The controller is gone: nothing may reach it any more, and later lines go to stderr again.
   QObject::disconnect(sessionEnd);
   platform.loop.SetOnOutsideQuit({});

@@ -9,7 +9,8 @@
 namespace dimwell::linux_platform {
 namespace {
 
-using Type = platform::RegistryValue::Type;
+// The type markers of the earlier form; a number's data must be one of its width.
+enum class Type { Text, DWord, QWord, Other };
 
 struct TypeTag {
   std::string_view tag;
@@ -18,16 +19,16 @@ struct TypeTag {
 
 constexpr std::array<TypeTag, 7> kTypeTags = {{
     {"sz", Type::Text},
-    {"expand_sz", Type::ExpandText},
+    {"expand_sz", Type::Text},
     {"dword", Type::DWord},
     {"qword", Type::QWord},
-    {"binary", Type::Binary},
-    {"multi_sz", Type::MultiText},
+    {"binary", Type::Other},
+    {"multi_sz", Type::Other},
     {"other", Type::Other},
 }};
 
 constexpr std::string_view kHeader =
-    "# Dimwell settings: one value a line, \"<type> <name>=<data>\". Written by the program;\n"
+    "# Dimwell settings: one value a line, \"<name>=<data>\". Written by the program;\n"
     "# a line it cannot read is ignored and kept as it is.\n";
 
 constexpr char kEscape = '\\';
@@ -36,10 +37,6 @@ constexpr char kComment = '#';
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-bool IsNumber(Type type) {
-  return type == Type::DWord || type == Type::QWord;
-}
 
 // Length of the well-formed UTF-8 sequence starting at `pos` (Unicode's table of well-formed byte
 // sequences: no overlong forms, no surrogates, nothing beyond U+10FFFF); 0 when there is none.
@@ -86,7 +83,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool inName) {
   for (size_t pos = 0; pos < text.size();) {
     const char c = text[pos];
     const auto u = static_cast<unsigned char>(c);
-    if (c == kEscape || (inName && c == kNameEnd)) {
+    if (inName && c == ' ') {
+      // A name never holds a raw blank: a blank before the "=" marks a line of the earlier form.
+      out += "\\x20";
+    } else if (c == kEscape || (inName && c == kNameEnd)) {
       out += kEscape;
       out += c;
     } else if (c == '\n') {
@@ -170,52 +170,47 @@ std::optional<uint64_t> ParseNumber(std::string_view text, uint64_t max) {
   return number;
 }
 
-// One value line; the reason when it is damaged.
-std::optional<std::string_view> ParseLine(std::string_view line, SettingsEntry& entry) {
-  const size_t space = line.find(' ');
-  if (space == std::string_view::npos) return "no type";
+// A line of the earlier form, "<type> <name>=<data>"; the reason when it is damaged.
+std::optional<std::string_view> ParseTypedLine(std::string_view line, size_t space,
+                                               SettingsEntry& entry) {
   const std::string_view tag = line.substr(0, space);
   const auto known = std::find_if(kTypeTags.begin(), kTypeTags.end(),
                                   [&](const TypeTag& t) { return t.tag == tag; });
   if (known == kTypeTags.end()) return "unknown type";
-  entry.value.type = known->type;
+  entry.old = known->type == Type::Text ? OldType::Text : OldType::Other;
 
   const std::string_view field = line.substr(space + 1);
   size_t nameEnd = 0;
   if (auto bad = Unescape(field, true, entry.name, nameEnd)) return bad;
-  std::string data;
   size_t dataEnd = 0;
-  if (auto bad = Unescape(field.substr(nameEnd + 1), false, data, dataEnd)) return bad;
-
-  if (!IsNumber(entry.value.type)) {
-    entry.value.text = std::move(data);
-    return std::nullopt;
-  }
-  const uint64_t max = entry.value.type == Type::DWord ? std::numeric_limits<uint32_t>::max()
-                                                       : std::numeric_limits<uint64_t>::max();
-  const std::optional<uint64_t> number = ParseNumber(data, max);
-  if (!number) return "not a number of its type";
-  entry.value.number = *number;
+  if (auto bad = Unescape(field.substr(nameEnd + 1), false, entry.text, dataEnd)) return bad;
+  if (known->type != Type::DWord && known->type != Type::QWord) return std::nullopt;
+  const uint64_t max = known->type == Type::DWord ? std::numeric_limits<uint32_t>::max()
+                                                  : std::numeric_limits<uint64_t>::max();
+  if (!ParseNumber(entry.text, max)) return "not a number of its type";
   return std::nullopt;
 }
 
-std::string_view TagOf(Type type) {
-  const auto known = std::find_if(kTypeTags.begin(), kTypeTags.end(),
-                                  [&](const TypeTag& t) { return t.type == type; });
-  return known->tag;
+// One value line; the reason when it is damaged. A blank before the first "=" marks the earlier
+// form (a name never holds one).
+std::optional<std::string_view> ParseLine(std::string_view line, SettingsEntry& entry) {
+  const size_t space = line.find(' ');
+  if (space != std::string_view::npos && space < line.find(kNameEnd))
+    return ParseTypedLine(line, space, entry);
+  size_t nameEnd = 0;
+  if (auto bad = Unescape(line, true, entry.name, nameEnd)) return bad;
+  if (entry.name.empty()) return "no name";
+  size_t dataEnd = 0;
+  return Unescape(line.substr(nameEnd + 1), false, entry.text, dataEnd);
 }
 
-// The line of `entry` with its line end; nullopt when it would be too long to read back.
-std::optional<std::string> FormatLine(const SettingsEntry& entry) {
-  std::string line(TagOf(entry.value.type));
-  line += ' ';
-  AppendEscaped(line, entry.name, true);
+// The line of `name` holding `text`, with its line end; nullopt when it would be too long to read
+// back.
+std::optional<std::string> FormatLine(std::string_view name, std::string_view text) {
+  std::string line;
+  AppendEscaped(line, name, true);
   line += kNameEnd;
-  if (IsNumber(entry.value.type)) {
-    line += std::to_string(entry.value.number);
-  } else {
-    AppendEscaped(line, entry.value.text, false);
-  }
+  AppendEscaped(line, text, false);
   if (line.size() > kMaxSettingsLineBytes) return std::nullopt;
   line += '\n';
   return line;
@@ -326,7 +321,7 @@ SettingsFileContent ParseSettingsFile(std::string_view text) {
 std::optional<std::string> FormatSettingsFile(const std::vector<SettingsEntry>& entries) {
   std::string file(kHeader);
   for (const SettingsEntry& entry : entries) {
-    const std::optional<std::string> line = FormatLine(entry);
+    const std::optional<std::string> line = FormatLine(entry.name, entry.text);
     if (!line) return std::nullopt;
     file += *line;
   }
@@ -336,31 +331,46 @@ std::optional<std::string> FormatSettingsFile(const std::vector<SettingsEntry>& 
 
 std::optional<std::vector<SettingsPiece>> PlanSettingsChange(
     const SettingsFileContent& content, std::string_view name,
-    const std::optional<platform::RegistryValue>& value) {
-  std::optional<std::string> newLine;
-  if (value) {
-    newLine = FormatLine({std::string(name), *value});
-    if (!newLine) return std::nullopt;
+    const std::optional<std::string>& text) {
+  return PlanSettingsChanges(content, {{std::string(name), text}});
+}
+
+std::optional<std::vector<SettingsPiece>> PlanSettingsChanges(
+    const SettingsFileContent& content, const std::vector<SettingsChange>& changes) {
+  std::vector<std::optional<std::string>> newLines;
+  for (const SettingsChange& change : changes) {
+    newLines.emplace_back();
+    if (!change.text) continue;
+    newLines.back() = FormatLine(change.name, *change.text);
+    if (!newLines.back()) return std::nullopt;
   }
+  const auto changeOf = [&](std::string_view name) -> std::optional<size_t> {
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (SameValueName(changes[i].name, name)) return i;
+    }
+    return std::nullopt;
+  };
   std::vector<SettingsPiece> pieces;
+  std::vector<bool> placed(changes.size(), false);
   bool changed = false;
-  bool placed = false;
   if (content.lines.empty() && !content.unreadRest)
     pieces.push_back({.text = std::string(kHeader)});
   for (const SettingsLine& line : content.lines) {
-    if (line.name && SameValueName(*line.name, name)) {
+    if (const std::optional<size_t> at = line.name ? changeOf(*line.name) : std::nullopt) {
       changed = true;
-      if (newLine && !placed) pieces.push_back({.text = *newLine});
-      placed = true;
+      if (newLines[*at] && !placed[*at]) pieces.push_back({.text = *newLines[*at]});
+      placed[*at] = true;
       continue;
     }
     pieces.push_back({.copy = true, .offset = line.offset, .length = line.length});
     // A last line without its line end gets one, so that a line can follow it.
     if (!line.newline) pieces.push_back({.text = "\n"});
   }
-  if (newLine && !placed) {
-    pieces.push_back({.text = *newLine});
-    changed = true;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    if (newLines[i] && !placed[i]) {
+      pieces.push_back({.text = *newLines[i]});
+      changed = true;
+    }
   }
   if (!changed) return std::vector<SettingsPiece>{};
   if (content.unreadRest) {

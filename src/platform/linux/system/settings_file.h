@@ -1,19 +1,19 @@
-// The program's settings key kept as a text file ($XDG_CONFIG_HOME/dimwell/settings), one value a
-// line, with the registry's value names and types:
+// The settings file ($XDG_CONFIG_HOME/dimwell/settings): one value a line, plain text.
 //
 //   # Dimwell settings          comment; empty lines are ignored as well
-//   sz sync=                    a text value that is present with empty text (a set flag)
-//   sz color=FF8000
-//   dword level=42              decimal, within 32 bits ("qword": within 64 bits)
+//   sync=true
+//   color=FF8000
 //
-// A line is "<type> <name>=<data>". Types: "sz" (text), "expand_sz", "dword", "qword", and
-// "binary", "multi_sz", "other", whose data is kept as text (the program never writes them, but
-// a value of such a type must still read as a non-text value). The name ends at the first "="
-// that is not escaped. Name and data take the escapes "\\", "\=", "\n", "\r", "\t" and "\xHH"
-// (any byte); raw control characters and bytes that are not UTF-8 are not allowed, so every byte
-// string round-trips and the file stays readable text. One carriage return before the line end
-// is tolerated (a file edited on Windows). Value names compare ignoring ASCII case, as the
-// registry's do.
+// A line is "<name>=<data>". The name ends at the first "=" that is not escaped and holds no
+// blank. Name and data take the escapes "\\", "\=", "\n", "\r", "\t" and "\xHH" (any byte);
+// raw control characters and bytes that are not UTF-8 are not allowed, so every byte string
+// round-trips and the file stays readable text. One carriage return before the line end is
+// tolerated (a file edited on Windows). Value names compare ignoring ASCII case.
+//
+// Earlier versions wrote each line with a type marker, "<type> <name>=<data>" (types "sz",
+// "expand_sz", "dword", "qword", "binary", "multi_sz", "other"; a number within 32 or 64 bits).
+// Such lines are still read, with their kind of type in SettingsEntry::old, so that a store can
+// take them as those versions did and write them anew in the plain form.
 //
 // A damaged line (unknown type, bad escape, number out of range, raw junk, a repeated name, a line
 // longer than kMaxSettingsLineBytes) is reported and treated as absent; every other line is kept.
@@ -21,9 +21,9 @@
 // lines after it are read. The reader holds at most kMaxSettingsFileBytes of lines and scans at
 // most kMaxSettingsScanBytes; whatever lies beyond is reported once and not read.
 //
-// Nothing is lost by a change: PlanSettingsChange keeps every line it does not change as it stands
+// Nothing is lost by a change: PlanSettingsChanges keeps every line it does not change as it stands
 // in the file (comments, damaged and overlong lines, and the unread rest), and only replaces or
-// removes the lines of the one value it changes.
+// removes the lines of the values it changes.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/registry.h"
 
 namespace dimwell::linux_platform {
 
@@ -44,9 +42,14 @@ inline constexpr size_t kMaxSettingsFileBytes = 1024 * 1024;
 // How far the reader looks for lines at all (through overlong lines it does not hold).
 inline constexpr uint64_t kMaxSettingsScanBytes = 64 * 1024 * 1024;
 
+// The type marker of a line of the earlier form: none (a plain line), a text type ("sz",
+// "expand_sz") or another.
+enum class OldType { None, Text, Other };
+
 struct SettingsEntry {
   std::string name;
-  platform::RegistryValue value;
+  std::string text;  // the data as written (a number's decimal digits)
+  OldType old = OldType::None;
 };
 
 struct SettingsDamage {
@@ -104,13 +107,22 @@ struct SettingsPiece {
   std::string text{};
 };
 
-// The file `content` was read from with the value `name` set to `value` (nullopt: removed), as
-// pieces: every other line stays as it stands, the first line of `name` is replaced (a new value
-// goes after the lines read), its repeats are dropped. Empty: nothing to change. nullopt when the
-// new line would be too long to read back.
+// One value to set (`text`) or remove (nullopt), written as a plain line.
+struct SettingsChange {
+  std::string name;
+  std::optional<std::string> text;
+};
+
+// The file `content` was read from with `changes` made, as pieces: every other line stays as it
+// stands, the first line of a changed value is replaced (a new value goes after the lines read),
+// its repeats are dropped. Empty: nothing to change. nullopt when a new line would be too long to
+// read back.
+std::optional<std::vector<SettingsPiece>> PlanSettingsChanges(
+    const SettingsFileContent& content, const std::vector<SettingsChange>& changes);
+// The same for one value.
 std::optional<std::vector<SettingsPiece>> PlanSettingsChange(
     const SettingsFileContent& content, std::string_view name,
-    const std::optional<platform::RegistryValue>& value);
+    const std::optional<std::string>& text);
 
 // Applies `pieces` to `old` (the whole old file).
 std::string ApplySettingsPieces(const std::vector<SettingsPiece>& pieces, std::string_view old);

@@ -91,29 +91,29 @@ void SettingsWindow::Make() {
 void SettingsWindow::CreateViews() {
   SettingsForm& form = form_;
   // The keyboard visits the controls in the order of creation.
-  QWidget* group = Add<GroupBoxView>(form.GroupBox1, frame_.get()).Widget();
-  Add<CheckBoxView>(form.CheckBox1, group);
-  Add<CheckBoxView>(form.CheckBox2, group);
-  Add<CheckBoxView>(form.CheckBox3, group);
-  Add<CheckBoxView>(form.CheckBox4, group);
-  Add<CheckBoxView>(form.CheckBox5, group);
-  Add<CheckBoxView>(form.CheckBox6, group);
-  Add<LabelView>(form.Label1, group);
-  Add<EditView>(form.Edit1, group);
-  Add<ButtonView>(form.Button1, group);
-  Add<LabelView>(form.Label6, group);
-  Add<ComboBoxView>(form.ComboBox3, group);
-  Add<LabelView>(form.Label3, group);
-  Add<ComboBoxView>(form.ComboBox1, group);
-  Add<LabelView>(form.Label4, group);
-  Add<ComboBoxView>(form.ComboBox2, group);
-  Add<LabelView>(form.Label2, group);
-  Add<LabelView>(form.Label5, group);
+  QWidget* group = Add<GroupBoxView>(form.settingsGroup, frame_.get()).Widget();
+  Add<CheckBoxView>(form.autostartBox, group);
+  Add<CheckBoxView>(form.syncBox, group);
+  Add<CheckBoxView>(form.trackBox, group);
+  Add<CheckBoxView>(form.modelNamesBox, group);
+  Add<CheckBoxView>(form.hideInactiveBox, group);
+  Add<CheckBoxView>(form.invertWheelBox, group);
+  Add<LabelView>(form.colorLabel, group);
+  Add<EditView>(form.colorEdit, group);
+  Add<ButtonView>(form.colorButton, group);
+  Add<LabelView>(form.fontLabel, group);
+  Add<ComboBoxView>(form.fontList, group);
+  Add<LabelView>(form.stepLabel, group);
+  Add<ComboBoxView>(form.stepList, group);
+  Add<LabelView>(form.languageLabel, group);
+  Add<ComboBoxView>(form.languageList, group);
+  Add<LabelView>(form.promotionLabel, group);
+  Add<LabelView>(form.measureLabel, group);
 
-  auto tabs = std::make_unique<TabView>(form.PageControl1, frame_.get(), scale_);
-  tabs->AddPage(form.TabSheet1,
-                std::make_unique<DocView>(form.HtmlViewer1, tabs->Widget(), scale_));
-  tabs->AddPage(form.TabSheet2, std::make_unique<LogView>(form.Log, tabs->Widget(), scale_));
+  auto tabs = std::make_unique<TabView>(form.infoTabs, frame_.get(), scale_);
+  tabs->AddPage(form.docTab, std::make_unique<DocView>(form.docViewer, tabs->Widget(), scale_));
+  tabs->AddPage(form.serviceTab,
+                std::make_unique<LogView>(form.serviceLog, tabs->Widget(), scale_));
   views_.push_back(std::move(tabs));
 }
 

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "platform/sim/sim_demo_machine.h"
 #include "platform/sim/sim_platform.h"
+#include "windows/settings_registry_store.h"
 #include "windows/windows_detector.h"
 
 namespace {
@@ -17,11 +18,13 @@ constexpr uint32_t kDemoRunMs = 3000;
 int main() {
   dimwell::sim::SimPlatform sim(dimwell::sim::DemoMachine());
   dimwell::WindowsDetector detector(sim.wmi, sim.monitors, sim.crypto, sim.locale);
-  return dimwell::RunProgram(sim.Seams(), detector, [&sim](dimwell::TController& controller) {
-    controller.Log.SetOnChanged([&controller] {
-      std::printf("%s\n", controller.Log.Lines().back().c_str());
-      std::fflush(stdout);
-    });
-    sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.Exiter(); });
-  });
+  dimwell::RegistrySettingsStore settingsStore(sim.registry, sim.system);
+  return dimwell::RunProgram(
+      sim.Seams(), detector, settingsStore, [&sim](dimwell::TController& controller) {
+        controller.serviceLog.SetOnChanged([&controller] {
+          std::printf("%s\n", controller.serviceLog.Lines().back().c_str());
+          std::fflush(stdout);
+        });
+        sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.Exiter(); });
+      });
 }

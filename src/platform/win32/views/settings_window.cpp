@@ -147,31 +147,30 @@ void SettingsWindow::PlaceCentred() {
 void SettingsWindow::CreateViews() {
   TController& form = controller_;
   // The keyboard visits the controls in the order of creation.
-  Add<CheckBoxView>(form.CheckBox1);
-  Add<CheckBoxView>(form.CheckBox2);
-  Add<CheckBoxView>(form.CheckBox3);
-  Add<CheckBoxView>(form.CheckBox4);
-  Add<CheckBoxView>(form.CheckBox5);
-  Add<CheckBoxView>(form.CheckBox6);
-  Add<LabelView>(form.Label1);
-  Add<EditView>(form.Edit1);
-  Add<ButtonView>(form.Button1);
-  Add<LabelView>(form.Label6);
-  Add<ComboBoxView>(form.ComboBox3);
-  Add<LabelView>(form.Label3);
-  Add<ComboBoxView>(form.ComboBox1);
-  Add<LabelView>(form.Label4);
-  Add<ComboBoxView>(form.ComboBox2);
-  Add<LabelView>(form.Label2);
-  Add<LabelView>(form.Label5);
-  const ControlView& groupBox = Add<GroupBoxView>(form.GroupBox1);
+  Add<CheckBoxView>(form.autostartBox);
+  Add<CheckBoxView>(form.syncBox);
+  Add<CheckBoxView>(form.trackBox);
+  Add<CheckBoxView>(form.modelNamesBox);
+  Add<CheckBoxView>(form.hideInactiveBox);
+  Add<CheckBoxView>(form.invertWheelBox);
+  Add<LabelView>(form.colorLabel);
+  Add<EditView>(form.colorEdit);
+  Add<ButtonView>(form.colorButton);
+  Add<LabelView>(form.fontLabel);
+  Add<ComboBoxView>(form.fontList);
+  Add<LabelView>(form.stepLabel);
+  Add<ComboBoxView>(form.stepList);
+  Add<LabelView>(form.languageLabel);
+  Add<ComboBoxView>(form.languageList);
+  Add<LabelView>(form.promotionLabel);
+  Add<LabelView>(form.measureLabel);
+  const ControlView& groupBox = Add<GroupBoxView>(form.settingsGroup);
 
   std::vector<TabPage> pages;
+  pages.push_back({&form.docTab, std::make_unique<DocView>(form.docViewer, Handle(), context_)});
   pages.push_back(
-      {&form.TabSheet1, std::make_unique<DocView>(form.HtmlViewer1, Handle(), context_)});
-  pages.push_back({&form.TabSheet2, std::make_unique<LogView>(form.Log, Handle(), context_)});
-  views_.push_back(
-      std::make_unique<TabView>(form.PageControl1, std::move(pages), Handle(), context_));
+      {&form.serviceTab, std::make_unique<LogView>(form.serviceLog, Handle(), context_)});
+  views_.push_back(std::make_unique<TabView>(form.infoTabs, std::move(pages), Handle(), context_));
   const ControlView& pageControl = *views_.back();
 
   // The frames go beneath the controls they hold, so that they never paint over them.
