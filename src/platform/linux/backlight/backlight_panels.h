@@ -29,8 +29,10 @@ struct BacklightPanel {
   std::filesystem::path dir;  // its /sys/class/backlight entry
   BacklightType type = BacklightType::Raw;
   uint32_t maxBrightness = 0;
-  std::string modelCode;  // "BOE0A1B"
-  std::string instance;   // the connector's name, or the device's own for a made-up identity
+  std::string modelCode;       // "BOE0A1B"
+  std::string instance;        // the connector's name, or the device's own for a made-up identity
+  std::string connector;       // the DRM connector's name; empty for a made-up identity
+  bool modelFromEdid = false;  // the model code is the EDID's, not kMadeUpModelCode in its stead
 
   // "DISPLAY\<model code>\<instance>": exactly the path the monitor side derives from its device
   // id, so that both find one record. No "_0" after it as on Windows: the program strips that
