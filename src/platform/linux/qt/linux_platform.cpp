@@ -25,6 +25,9 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
       monitors(
           ddcutil, std::string(linux_platform::kSysRoot),
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
+      detector(
+          ddcutil,
+          [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
       log_(LogToStderr),
       seams_{loop, registry, system, locale,    crypto, shell,
              wmi,  monitors, tray,   mouseHook, text,   colorDialog} {

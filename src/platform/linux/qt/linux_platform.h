@@ -8,6 +8,7 @@
 //   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
 //   LinuxWmi             laptop panels of the kernel's backlight class, written through logind
 //   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
+//   LinuxDetector        the screens: backlight panels, and monitors over DDC/CI through libddcutil
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
 //   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
@@ -33,6 +34,7 @@
 #include "platform/linux/qt/qt_font_registry.h"
 #include "platform/linux/qt/qt_text.h"
 #include "platform/linux/qt/qt_tray.h"
+#include "platform/linux/screens/linux_detector.h"
 #include "platform/linux/system/linux_locale_rules.h"
 #include "platform/linux/system/linux_registry.h"
 #include "platform/linux/system/linux_shell.h"
@@ -63,6 +65,7 @@ class LinuxPlatform {
   linux_platform::LinuxWmi wmi;
   linux_platform::LibDdcutilApi ddcutil;
   linux_platform::LinuxMonitorConfig monitors;
+  linux_platform::LinuxDetector detector;
 
   LinuxMouseHook mouseHook;
   QtNotificationArea tray{mouseHook};
