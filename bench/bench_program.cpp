@@ -19,7 +19,7 @@ BenchProgram::BenchProgram(sim::SimMachine machine, ProgramOptions options)
   SetFlag(sim.registry, "sync", options.sync);
   SetFlag(sim.registry, "track", options.track);
   SetFlag(sim.registry, "model", options.model);
-  controller = std::make_unique<TController>(sim.Seams(), state, application);
+  controller = std::make_unique<TController>(sim.Seams(), sim.detector, state, application);
   // The settings window's boxes are what the program reads while it acts.
   controller->CheckBox2.SetChecked(options.sync);
   controller->CheckBox3.SetChecked(options.track);

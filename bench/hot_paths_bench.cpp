@@ -55,7 +55,7 @@ void BM_SteadyStateTick(benchmark::State& bs) {
   const size_t queriesBefore = program.sim.wmi.Queries().size();
 
   for (auto _ : bs)
-    controller.Timer1Timer();
+    controller.Loop().OnBrightnessTick();
 
   if (controller.ServiceLogger().Entries().size() != logLinesBefore)
     bs.SkipWithError("a steady-state tick wrote to the service log");

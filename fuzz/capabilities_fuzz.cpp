@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/capabilities_model.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "platform/posix/glibc_locale.h"
 #include "platform/sim/sim_builders.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "ui/controls.h"
+#include "windows/discovery.h"
 
 namespace dimwell::fuzz {
 namespace {
@@ -68,7 +69,7 @@ void CheckDiscovery(const std::string& capabilities) {
   SimContext c(machine);
   ui::TCheckBox modelOption{"CheckBox4"};
   modelOption.SetChecked(true);
-  Discovery discovery(c.ctx, modelOption.CheckedGetter());
+  Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetExternalMonitors();
 
   const std::string key = GetDeviceKey(c.sim.crypto, discovery.GetMonitorName(kMonitor, 0));

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "platform/sim/sim_builders.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "ui/controls.h"
+#include "windows/discovery.h"
 
 namespace dimwell::fuzz {
 namespace {
@@ -54,7 +54,7 @@ struct Identity {
 Identity Identify(const std::string& deviceId) {
   SimContext c(MachineWithInterfaceName(deviceId));
   const ui::TCheckBox modelOption{"CheckBox4"};
-  Discovery discovery(c.ctx, modelOption.CheckedGetter());
+  Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   return {discovery.GetMonitorName(kMonitor, 0), discovery.GetMonitorRezName(kMonitor, 0)};
 }
 
@@ -151,7 +151,7 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
 
   SimContext c(machine);
   const ui::TCheckBox modelOption{"CheckBox4"};
-  Discovery(c.ctx, modelOption.CheckedGetter()).GetDevices();
+  Discovery(c.ctx, c.seams, modelOption.CheckedGetter()).GetDevices();
 
   std::multiset<std::string> keys;
   for (const sim::SimPanel& panel : machine.panels)

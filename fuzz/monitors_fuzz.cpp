@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
 #include "ui/controls.h"
+#include "windows/discovery.h"
 
 namespace dimwell::fuzz {
 namespace {
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SimContext c(fuzz::RandomMachine(input));
   ui::TCheckBox modelOption{"CheckBox4"};
   modelOption.SetChecked(model);
-  Discovery discovery(c.ctx, modelOption.CheckedGetter());
+  Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetDevices();
   discovery.GetExternalMonitors();
   fuzz::CheckTable(c);

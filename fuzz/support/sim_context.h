@@ -7,6 +7,7 @@
 
 #include "core/context.h"
 #include "platform/sim/sim_platform.h"
+#include "windows/windows_seams.h"
 
 namespace dimwell::fuzz {
 
@@ -21,6 +22,7 @@ struct SimContext {
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, sim.Seams()};
+  WindowsSeams seams{sim.wmi, sim.monitors, sim.crypto, sim.locale};
 };
 
 }  // namespace dimwell::fuzz

@@ -8,20 +8,20 @@
 
 namespace dimwell {
 
-TController::TController(const platform::Platform& platform, AppState& state,
-                         TApplication& application)
+TController::TController(const platform::Platform& platform, ScreenDetector& detector,
+                         AppState& state, TApplication& application)
     : Timer1(platform.loop, kBrightnessTickMs),
       TextTrayIcon1(platform.tray, platform.loop, platform.text),
       ColorDialog1(platform.colorDialog),
       platform_(platform),
+      detector_(detector),
       state_(state),
       application_(application),
       log_(platform.system),
       lastResort_(log_),
       ctx_{state, log_, platform},
       gate_(state.TimerBusy, log_),
-      discovery_(ctx_, CheckBox4.CheckedGetter()),
-      brightness_(ctx_, CheckBox2.CheckedGetter()),
+      brightness_(ctx_, screens_, CheckBox2.CheckedGetter()),
       target_(ctx_, TextTrayIcon1),
       menu_(ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_, CheckBox5.CheckedGetter(),
             {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }},
@@ -48,7 +48,7 @@ TController::TController(const platform::Platform& platform, AppState& state,
 // name of its handler.
 void TController::BindHandlers() {
   // The tick guards its own parts and re-arms the timer; this guard catches only a failed re-arm.
-  Timer1.SetOnTimer(Guarded(log_, kTickWhere, [this] { Timer1Timer(); }));
+  Timer1.SetOnTimer(Guarded(log_, kTickWhere, [this] { loop_.OnBrightnessTick(); }));
   TextTrayIcon1.SetOnMouseEnter(Guarded(log_, "Tray icon handler TextTrayIcon1MouseEnter",
                                         [this] { TextTrayIcon1MouseEnter(); }));
   TextTrayIcon1.SetOnMouseUp(
@@ -89,6 +89,14 @@ void TController::RunStartupStep(std::string_view name, const std::function<void
   RunGuarded(log_, "Start-up step " + std::string(name), step);
 }
 
+void TController::DetectScreens() {
+  // The model option is read as discovery reaches the monitors: PrereadOptions has set it.
+  screens_ = detector_.Detect(ctx_, CheckBox4.Checked(),
+                              [this](std::string_view name, const std::function<void()>& step) {
+                                RunStartupStep(name, step);
+                              });
+}
+
 void TController::InitGlobals() {
   state_.FontHandle = platform_.shell.AddPrivateFont(kIconFontResource);
   if (state_.FontHandle == 0) log_.Write("] ERROR!  Could not load the icon font");
@@ -109,8 +117,7 @@ void TController::Startup() {
   // The model and hiding flags steer discovery, the face the first refresh of the indicator.
   RunStartupStep("PrereadOptions", [this] { PrereadOptions(); });
   RunStartupStep("Rend", [this] { Rend(); });
-  RunStartupStep("GetDevices", [this] { GetDevices(); });
-  RunStartupStep("GetExternalMonitors", [this] { GetExternalMonitors(); });
+  DetectScreens();
   // After discovery: the stored active device is taken only when it was found and is active.
   RunStartupStep("readOptions", [this] { readOptions(); });
   // After readOptions, which selects the stored language; before BuildMenu, which captions the

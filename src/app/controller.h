@@ -13,7 +13,7 @@
 #include "core/context.h"
 #include "core/error_policy.h"
 #include "core/tick_gate.h"
-#include "devices/discovery.h"
+#include "devices/screen_detector.h"
 #include "i18n/lang_detector.h"
 #include "settings/settings_form.h"
 #include "settings/settings_handlers.h"
@@ -37,7 +37,9 @@ inline constexpr int kIconFontResource = 1;
 
 class TController : public SettingsForm {
  public:
-  TController(const platform::Platform& platform, AppState& state, TApplication& application);
+  // `detector` finds the screens at start-up; it outlives the controller.
+  TController(const platform::Platform& platform, ScreenDetector& detector, AppState& state,
+              TApplication& application);
   TController(const TController&) = delete;
   TController& operator=(const TController&) = delete;
 
@@ -57,16 +59,11 @@ class TController : public SettingsForm {
 
   void DBGSend(std::string_view str) { log_.DBGSend(str); }
 
-  // Discovery steps of start-up.
-  void GetDevices() { discovery_.GetDevices(); }
-  void GetExternalMonitors() { discovery_.GetExternalMonitors(); }
-  // One call that brings the active device (and synchronised devices) to a value.
-  bool SetBrightness(int brightness) { return brightness_.SetBrightness(brightness); }
-  bool UpdateBrightness(const std::string& n, int brightness) {
-    return brightness_.UpdateBrightness(n, brightness);
-  }
-  void ValueChange(int i, bool init) { target_.ValueChange(i, init); }
-  void Timer1Timer() { loop_.Timer1Timer(); }
+  // The brightness subsystems: the control over the screens, the target and the loop that the
+  // brightness timer ticks.
+  BrightnessControl& Brightness() { return brightness_; }
+  TargetValue& Target() { return target_; }
+  BrightnessLoop& Loop() { return loop_; }
 
   // Chooses the interface language and sets every text.
   void LangDetector() { dimwell::LangDetector(ctx_, *this); }
@@ -115,7 +112,11 @@ class TController : public SettingsForm {
   void BindSettingsHandlers();
   void InitGlobals();
 
+  // Runs the detector's steps and keeps the screens it found for the brightness control.
+  void DetectScreens();
+
   const platform::Platform& platform_;
+  ScreenDetector& detector_;
   AppState& state_;
   TApplication& application_;
   ServiceLog log_;
@@ -123,7 +124,7 @@ class TController : public SettingsForm {
   LastResortLog lastResort_;
   Context ctx_;
   TickGate gate_;
-  Discovery discovery_;
+  ScreensByKey screens_;
   BrightnessControl brightness_;
   TargetValue target_;
   TrayMenu menu_;

@@ -2,7 +2,7 @@
 
 namespace dimwell {
 
-int RunProgram(const platform::Platform& platform,
+int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
                const std::function<void(TController&)>& attachViews) {
   TApplication application(platform.loop);
   application.SetTitle(kApplicationTitle);
@@ -11,7 +11,7 @@ int RunProgram(const platform::Platform& platform,
   AppState state;
   state.RunState = kRunStarting;
   {
-    TController controller(platform, state, application);
+    TController controller(platform, detector, state, application);
     if (attachViews) attachViews(controller);
     controller.Startup();
     application.Run();

@@ -9,9 +9,9 @@
 
 namespace dimwell {
 
-// `attachViews` lets a backend give the window and the tray their native views before start-up.
-// Returns the process exit code.
-int RunProgram(const platform::Platform& platform,
+// `detector` is the backend's way to the screens. `attachViews` lets a backend give the window and
+// the tray their native views before start-up. Returns the process exit code.
+int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
                const std::function<void(TController&)>& attachViews = {});
 
 }  // namespace dimwell

@@ -1,5 +1,6 @@
-// Brightness control: the two back ends, set-and-verify and the dispatcher that brings the active
-// device (and under synchronisation every other active device) to a wanted value.
+// Brightness control: set-and-verify and the dispatcher that bring the active device (and under
+// synchronisation every other active device) to a wanted value, writing and reading each device
+// only through its Screen.
 //
 // Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
 // so the next call sends it again. A device that reports a value outside the range discovery
@@ -19,6 +20,7 @@
 #include "core/context.h"
 #include "core/option_getter.h"
 #include "devices/device_record.h"
+#include "devices/screen_detector.h"
 
 namespace dimwell {
 
@@ -28,40 +30,42 @@ inline constexpr int kReadBrightness = -1;
 
 class BrightnessControl {
  public:
-  // `syncOption` is the "synchronize brightness" option, read on every call.
-  BrightnessControl(const Context& ctx, OptionGetter syncOption)
-      : ctx_(ctx), syncOption_(std::move(syncOption)) {}
-
-  // Sends one value to a display through WMI; true when the WMI object accepted it.
-  bool SetMonitorBrightnessInternal(const std::string& n, int brightness);
-  // Sends one value to a monitor over DDC/CI; true when the monitor acknowledged it.
-  bool SetMonitorBrightnessExternal(const std::string& n, int brightness);
+  // `screens` are the detector's, by device key; a device without one is never written and never
+  // read. `syncOption` is the "synchronize brightness" option, read on every call.
+  BrightnessControl(const Context& ctx, const ScreensByKey& screens, OptionGetter syncOption)
+      : ctx_(ctx), screens_(screens), syncOption_(std::move(syncOption)) {}
   // Verify mode (brightness >= 0): true when the device reports exactly `brightness`.
   // Read mode (-1): reads the current value. On success the record's "brightness" takes the value.
   // A reported value outside the record's range confirms nothing and marks the device for a send.
-  bool UpdateBrightness(const std::string& n, int brightness);
+  bool UpdateBrightness(const std::string& key, int brightness);
   // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
   bool SetBrightness(int brightness);
 
  private:
   // The record of a key the dispatcher hands over: always one of the device table's own keys.
-  DeviceRecord Device(const std::string& n) { return DeviceRecord(ctx_.state.Devices()[n]); }
+  DeviceRecord Device(const std::string& key) { return DeviceRecord(ctx_.state.Devices()[key]); }
+  // The screen of a device key; nullptr for a device the detector gave none.
+  Screen* ScreenOf(const std::string& key) const;
+  // Sends `value` to the device's screen; true when it accepted it.
+  bool Send(const std::string& key, int value);
 
   // Brings every other active device to `value`, limited and snapped per device; stops at the
   // first device that does not confirm.
   bool FollowActiveDevice(int value);
   // The device's last report lay outside its range: its recorded "brightness" cannot be trusted
   // to mean the device holds it.
-  bool MustSend(const std::string& n) const { return outOfRange_.contains(n); }
+  bool MustSend(const std::string& key) const { return outOfRange_.contains(key); }
   // How an attempt on `record` ends for its error count: a confirmed attempt clears it, a failed
   // one adds 1, except a read alone (nothing `sent`) that failed only on a report outside the
   // range: the device answered, and the next attempt sends it its target.
-  void CountAttempt(DeviceRecord record, const std::string& n, bool confirmed, bool sent) const;
-  // Notes a report of device `n` outside its range (logged when it differs from the last one
+  void CountAttempt(DeviceRecord record, const std::string& key, bool confirmed, bool sent) const;
+  // Notes a report of device `key` outside its range (logged when it differs from the last one
   // noted) or, with nullopt, a report within it.
-  void NoteReport(const std::string& n, const DeviceRecord& record, std::optional<int64_t> outside);
+  void NoteReport(const std::string& key, const DeviceRecord& record,
+                  std::optional<int64_t> outside);
 
   const Context& ctx_;
+  const ScreensByKey& screens_;
   OptionGetter syncOption_;
   // Devices whose last report lay outside their range, with that report.
   std::map<std::string, int64_t> outOfRange_;
@@ -73,8 +77,8 @@ class BrightnessControl {
 // level when it is below `reference`, else up to the next higher level; with no level left in that
 // direction it takes the nearest one on the other side. Only levels within the record's "min" and
 // "max" count, and the search runs through the sorted levels, never through the values between
-// them. Values of monitors, of displays without a level list (or without a level in their range)
-// and supported levels come back unchanged.
+// them. Values of screens without a level list (monitors have none) or without a level in their
+// range, and supported levels, come back unchanged.
 int SnapToLevel(const DeviceRecord& record, int value, int reference);
 
 }  // namespace dimwell

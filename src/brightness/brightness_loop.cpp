@@ -6,7 +6,7 @@
 
 namespace dimwell {
 
-void BrightnessLoop::Timer1Timer() {
+void BrightnessLoop::OnBrightnessTick() {
   // Disarmed for the whole tick: a device call that lets messages run cannot start a second tick.
   timer_.SetEnabled(false);
   Tick();
@@ -40,19 +40,20 @@ void BrightnessLoop::ApplyTarget(bool& disabled) {
 
   active->SetErrors(0);
   if (state.TrackCounter == kTrackCounterWrap) state.TrackCounter = 1;
-  if (state.TrackCounter == 1) TrackActiveDisplay(*active);
+  if (state.TrackCounter == 1) TrackActivePanel(*active);
   ++state.TrackCounter;
 }
 
-void BrightnessLoop::TrackActiveDisplay(const DeviceRecord& active) {
+void BrightnessLoop::TrackActivePanel(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  if (!trackOption_() || state.ActMon.empty() || !active.Active() || !active.Internal()) {
+  if (!trackOption_() || state.ActMon.empty() || !active.Active() ||
+      active.Kind() != ScreenKind::BuiltInPanel) {
     return;
   }
   // A failed read leaves "brightness" as it was, so the target stays.
-  control_.SetBrightness(-1);
+  control_.SetBrightness(kReadBrightness);
   const int read = active.Brightness();
-  if (read != state.CurValue) target_.ValueChange(read, false);
+  if (read != state.CurValue) target_.AdoptReading(read);
 }
 
 void BrightnessLoop::DisableFailingDevices(bool& disabled) {

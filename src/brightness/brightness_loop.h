@@ -1,5 +1,5 @@
 // The brightness loop: every tick hands the target to the dispatcher, disables devices that keep
-// failing and, with tracking on, adopts a display brightness changed elsewhere.
+// failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace dimwell {
 // A device is disabled on its 16th failed attempt in a row: commands issued while a monitor still
 // handles the previous one fail now and then, so a few failures are normal.
 inline constexpr int kMaxDeviceErrors = 15;
-// Tracking reads the active display on the first successful tick and then on every ninth, about
+// Tracking reads the active panel on the first successful tick and then on every ninth, about
 // once in 0.9 s: quick enough to follow the laptop's keys, rare enough to keep WMI quiet.
 inline constexpr int kTrackCounterWrap = 10;
 // Names of the tick's parts in the log line of an error that escapes them.
@@ -40,15 +40,15 @@ class BrightnessLoop {
         buildMenu_(std::move(buildMenu)),
         saveActMon_(std::move(saveActMon)) {}
 
-  // One tick of Timer1. An error in it is logged and ends the tick early; TimerBusy is cleared and
-  // the timer re-armed all the same.
-  void Timer1Timer();
+  // One tick of the brightness timer. An error in it is logged and ends the tick early; TimerBusy
+  // is cleared and the timer re-armed all the same.
+  void OnBrightnessTick();
 
  private:
   void Tick();
   // The tick's device work; sets `disabled` as soon as it disabled a device.
   void ApplyTarget(bool& disabled);
-  void TrackActiveDisplay(const DeviceRecord& active);
+  void TrackActivePanel(const DeviceRecord& active);
   void DisableFailingDevices(bool& disabled);
 
   const Context& ctx_;

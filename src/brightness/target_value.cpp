@@ -7,9 +7,9 @@
 
 namespace dimwell {
 
-void TargetValue::ValueChange(int i, bool init) {
+void TargetValue::Change(int value, bool proposal) {
   AppState& state = ctx_.state;
-  if ((!state.IsRunning() && init) || !state.Store) {
+  if ((!state.IsRunning() && proposal) || !state.Store) {
     indicator_.ShowNoValue();
     return;
   }
@@ -19,14 +19,14 @@ void TargetValue::ValueChange(int i, bool init) {
     indicator_.ShowNoValue();
     return;
   }
-  if (init) {
-    i = std::max(std::min(i, active->Max()), active->Min());
+  if (proposal) {
+    value = std::max(std::min(value, active->Max()), active->Min());
     // The reference is the current target, so a step always reaches the neighbouring level in its
     // own direction however far apart the levels are.
-    i = SnapToLevel(*active, i, state.CurValue);
-    if (i == state.CurValue) return;
+    value = SnapToLevel(*active, value, state.CurValue);
+    if (value == state.CurValue) return;
   }
-  state.CurValue = i;
+  state.CurValue = value;
   indicator_.ShowValue(state.CurValue,
                        state.CurValue == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
 }

@@ -13,10 +13,15 @@ class TargetValue {
  public:
   TargetValue(const Context& ctx, ValueIndicator& indicator) : ctx_(ctx), indicator_(indicator) {}
 
-  // `init` true: a user's proposal; false: a value read from the device.
-  void ValueChange(int i, bool init);
+  // A user's proposal: limited to the active device's range and snapped to its levels; ignored
+  // while the program is not running yet.
+  void ProposeTarget(int value) { Change(value, true); }
+  // A value read from the active device, taken as it is.
+  void AdoptReading(int value) { Change(value, false); }
 
  private:
+  void Change(int value, bool proposal);
+
   const Context& ctx_;
   ValueIndicator& indicator_;
 };

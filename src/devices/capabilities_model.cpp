@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/discovery.h"
+#include "core/str_utils.h"
+#include "devices/capabilities_model.h"
 
 namespace dimwell {
 
 namespace {
 
 constexpr std::string_view kModelGroup = "model";
+// A capabilities string this short cannot hold a model group worth reading.
+constexpr size_t kMinCapabilitiesLength = 11;
 // Group names of the capabilities grammar a model name may be glued to; the model group itself is
 // not among them, since a word glued to it is no name but noise before the group.
 constexpr std::string_view kOtherGroups[] = {"prot",    "type",     "cmds",   "vcp",
@@ -160,6 +163,23 @@ std::string GluedModel(const std::vector<TopLevelItem>& items) {
   return std::string();
 }
 
+size_t CharacterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+// Group names of capabilities strings are plain ASCII.
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 }  // namespace
 
 std::string ReadModelName(std::string_view vcpCodes, const platform::LocaleRules& locale) {
@@ -168,6 +188,34 @@ std::string ReadModelName(std::string_view vcpCodes, const platform::LocaleRules
   const std::vector<TopLevelItem> items = TopLevelItems(vcpCodes);
   const std::string model = ExplicitModel(items);
   return model.empty() ? GluedModel(items) : model;
+}
+
+std::string ParseModelName(std::string_view vcpCodes, const platform::LocaleRules& locale) {
+  std::string model;
+  if (CharacterCount(vcpCodes) >= kMinCapabilitiesLength) {
+    std::string key;
+    std::string value;
+    int depth = 0;
+    // Group names sit at depth 1, their values at depth 2; anything nested deeper is dropped while
+    // the text around it stays. A later group of the same name replaces an earlier one.
+    for (char c : vcpCodes) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+        if (depth <= 1) {
+          if (AsciiLower(key) == kModelGroup) model = value;
+          key.clear();
+          value.clear();
+        }
+      } else if (depth == 1) {
+        key += c;
+      } else if (depth == 2) {
+        value += c;
+      }
+    }
+  }
+  return ReplaceText(model, std::string_view("\0", 1), " ", rfReplaceAll | rfIgnoreCase, locale);
 }
 
 }  // namespace dimwell

@@ -15,6 +15,7 @@
 
 #include "core/app_state.h"
 #include "core/assoc.h"
+#include "devices/screen.h"
 
 namespace dimwell {
 
@@ -29,9 +30,11 @@ class DeviceRecord {
   void SetNumber(int32_t number) { Set("number", number); }
   std::string Name() const { return Field("name").ToString(); }
   void SetName(const std::string& name) { Set("name", name); }
-  // A display dimmed through WMI; otherwise a monitor dimmed through DDC/CI.
-  bool Internal() const { return Field("internal").ToBool(); }
-  void SetInternal(bool internal) { Set("internal", internal); }
+  // Stored as "internal": true for a built-in panel.
+  ScreenKind Kind() const {
+    return Field("internal").ToBool() ? ScreenKind::BuiltInPanel : ScreenKind::ExternalMonitor;
+  }
+  void SetKind(ScreenKind kind) { Set("internal", kind == ScreenKind::BuiltInPanel); }
   // The device can be controlled.
   bool Active() const { return Field("active").ToBool(); }
   void SetActive(bool active) { Set("active", active); }
@@ -46,9 +49,9 @@ class DeviceRecord {
   void SetMin(int32_t minimum) { Set("min", minimum); }
   int32_t Max() const { return Field("max").ToInt(); }
   void SetMax(int32_t maximum) { Set("max", maximum); }
-  // The level list as WMI reported it, joined by bars.
+  // The level list as the panel reported it, joined by bars.
   void SetLevels(const std::string& levels) { Set("levels", levels); }
-  // The supported levels of a display with a level list of its own (the subtree "level").
+  // The supported levels of a panel with a level list of its own (the subtree "level").
   bool HasSupportedLevels() const { return node_->Child(kLevel) != nullptr; }
   std::vector<int32_t> SupportedLevels() const;  // ascending; empty without a level list
   void AddSupportedLevel(int32_t level) { (*node_)[kLevel][level] = std::string(); }

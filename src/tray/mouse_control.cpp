@@ -56,11 +56,9 @@ platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& eve
   } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
     const int notches = invertWheel_ && invertWheel_() ? -event.notches : event.notches;
     if (notches < 0) {
-      target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
-                          true);
+      target_.ProposeTarget(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step));
     } else if (notches > 0) {
-      target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
-                          true);
+      target_.ProposeTarget(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step));
     }
     // The wheel over the icon belongs to the program, a turn that steps nothing as well.
     return platform::HookAnswer::Swallow;
@@ -88,11 +86,11 @@ void MouseControl::ToggleDimming(const DeviceRecord& active) {
   const int minimum = active.Min();
   if (state.CurValue != minimum) {
     state.SavedValue = state.CurValue;
-    target_.ValueChange(minimum, true);
+    target_.ProposeTarget(minimum);
   } else if (state.SavedValue > minimum) {
     // The saved value is one for the whole program: it may come from another device, and
-    // ValueChange limits it to this device's range.
-    target_.ValueChange(state.SavedValue, true);
+    // ProposeTarget limits it to this device's range.
+    target_.ProposeTarget(state.SavedValue);
   }
 }
 

@@ -64,7 +64,7 @@ void TrayMenu::Rebuild() {
 
   if (picked) saveActMon_();
   if (const std::optional<DeviceRecord> active = UsableActiveDevice(state)) {
-    target_.ValueChange(active->Brightness(), false);
+    target_.AdoptReading(active->Brightness());
   } else {
     icon_.ShowApplicationIcon();
   }
@@ -87,7 +87,8 @@ bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
       picked = true;
     }
     ui::TMenuItem item;
-    item.Caption = number.ToString() + ". " + LangText(device.Internal() ? "display" : "monitor");
+    const bool panel = device.Kind() == ScreenKind::BuiltInPanel;
+    item.Caption = number.ToString() + ". " + LangText(panel ? "display" : "monitor");
     const std::string name = device.Name();
     if (!name.empty()) item.Caption += " " + name;
     item.OnClick = [this](const ui::TMenuItem& sender) { SetActiveMonFromMenu(sender); };

@@ -67,7 +67,7 @@ struct PolicyProgram : RunningProgram {
     EXPECT_TRUE(Controller().TextTrayIcon1.Enabled()) << "the tray icon is still muted";
     EXPECT_FALSE(application.Terminated());
     // The loop still turns a new target into a command to the active device.
-    Controller().ValueChange(kLaterTarget, true);
+    Controller().Target().ProposeTarget(kLaterTarget);
     Ticks(2);
     ASSERT_FALSE(state.ActMon.empty());
     const int active = ActiveField();
@@ -81,7 +81,7 @@ struct PolicyProgram : RunningProgram {
 void MonitorAboutToBeDisabled(PolicyProgram& p) {
   p.Choose(2);
   p.PhysicalMonitor(2).unplugged = true;
-  p.Controller().ValueChange(60, true);
+  p.Controller().Target().ProposeTarget(60);
   p.Ticks(kMaxDeviceErrors);
 }
 
@@ -143,7 +143,7 @@ TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
       {"registry, storing a device chosen in the menu",
        [](PolicyProgram& p) { p.MenuPicks("2. "); }, Registry, RightClick, "Tray menu item"},
       {"monitor, DDC/CI call of a tick",
-       [](PolicyProgram& p) { p.Controller().ValueChange(60, true); }, Monitors, OneTick,
+       [](PolicyProgram& p) { p.Controller().Target().ProposeTarget(60); }, Monitors, OneTick,
        kTickWhere},
       {"monitor, reading a device chosen in the menu", [](PolicyProgram& p) { p.MenuPicks("3. "); },
        Monitors, RightClick, "Reading the chosen device"},
@@ -195,7 +195,7 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
   PolicyProgram program;
   program.MenuPicks("2. ");
   program.PointerTo(kOnIcon);
-  program.Controller().ValueChange(60, true);
+  program.Controller().Target().ProposeTarget(60);
   program.sim.monitors.pumpMessagesOnCall = true;
   bool deferred = false;
   program.sim.loop.Post([&] {
@@ -204,7 +204,7 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
     deferred = program.state.TimerBusy && program.state.ActMon == program.Key(1);
   });
 
-  program.Controller().Timer1Timer();
+  program.Controller().Loop().OnBrightnessTick();
 
   EXPECT_TRUE(deferred) << "the choice must come inside the tick and wait for its end";
   EXPECT_FALSE(program.sim.registry.fault.Armed());

@@ -1,4 +1,4 @@
-// The two setters and set-and-verify, each against one simulated device.
+// The two Windows screens' writes and set-and-verify, each against one simulated device.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,11 +35,11 @@ struct OneOfEach : BrightnessFixture {
   const std::string monitor = AddMonitorRecord(0);
 };
 
-// --- Display setter -----------------------------------------------------------------------------
+// --- Panel write ---------------------------------------------------------------------------------
 
-TEST(WmiSetterTest, SendsTimeoutAndValueToTheMatchingDisplayAndReleasesTheSession) {
+TEST(WmiPanelWriteTest, SendsTimeoutAndValueToTheMatchingDisplayAndReleasesTheSession) {
   OneOfEach f;
-  EXPECT_TRUE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+  EXPECT_TRUE(f.ScreenOf(f.display).Write(70));
 
   ASSERT_EQ(f.sim.wmi.SetCalls().size(), 1u);
   EXPECT_EQ(f.sim.wmi.SetCalls()[0].instanceName, kPanelInstance);
@@ -54,7 +54,7 @@ TEST(WmiSetterTest, SendsTimeoutAndValueToTheMatchingDisplayAndReleasesTheSessio
   EXPECT_EQ(f.Field(f.display, "brightness"), 40);
 }
 
-TEST(WmiSetterTest, MethodResultDecidesSuccess) {
+TEST(WmiPanelWriteTest, MethodResultDecidesSuccess) {
   struct Case {
     std::optional<int32_t> result;
     bool accepted;
@@ -63,7 +63,7 @@ TEST(WmiSetterTest, MethodResultDecidesSuccess) {
     SCOPED_TRACE(c.result ? std::to_string(*c.result) : "no value");
     OneOfEach f;
     f.panel().setResult = c.result;
-    EXPECT_EQ(f.control.SetMonitorBrightnessInternal(f.display, 70), c.accepted);
+    EXPECT_EQ(f.ScreenOf(f.display).Write(70), c.accepted);
     if (c.accepted) {
       EXPECT_TRUE(f.log.Entries().empty());
     } else {
@@ -73,7 +73,7 @@ TEST(WmiSetterTest, MethodResultDecidesSuccess) {
   }
 }
 
-TEST(WmiSetterTest, UnreachableDisplayFailsSilently) {
+TEST(WmiPanelWriteTest, UnreachableDisplayFailsSilently) {
   struct Case {
     const char* name;
     void (*breakIt)(sim::SimMachine&);
@@ -87,7 +87,7 @@ TEST(WmiSetterTest, UnreachableDisplayFailsSilently) {
     SCOPED_TRACE(c.name);
     OneOfEach f;
     c.breakIt(f.sim.machine);
-    EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+    EXPECT_FALSE(f.ScreenOf(f.display).Write(70));
     EXPECT_TRUE(f.log.Entries().empty());
     EXPECT_TRUE(f.sim.wmi.SetCalls().empty());
     EXPECT_EQ(f.sim.wmi.TotalSessions(), c.sessions);
@@ -95,20 +95,20 @@ TEST(WmiSetterTest, UnreachableDisplayFailsSilently) {
   }
 }
 
-TEST(WmiSetterTest, OnlyTheFirstObjectOfADisplayIsSet) {
+TEST(WmiPanelWriteTest, OnlyTheFirstObjectOfADisplayIsSet) {
   OneOfEach f;
   // A second instance of the same panel maps to the same device key.
   f.sim.machine.panels.push_back(
       sim::SimPanel{.instanceName = "DISPLAY\\LEN40A0\\4&1a2b3c&0&UID4353_1", .brightness = 40});
-  ASSERT_EQ(WmiInstanceKey(f.ctx, Variant(f.sim.machine.panels[1].instanceName)), f.display);
+  ASSERT_EQ(WmiInstanceKey(f.seams, Variant(f.sim.machine.panels[1].instanceName)), f.display);
   f.panel().setResult = 5;
 
-  EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+  EXPECT_FALSE(f.ScreenOf(f.display).Write(70));
   ASSERT_EQ(f.sim.wmi.SetCalls().size(), 1u);
   EXPECT_EQ(f.sim.wmi.SetCalls()[0].instanceName, kPanelInstance);
 }
 
-TEST(WmiSetterTest, ScriptingErrorIsLoggedAndTheSessionReleased) {
+TEST(WmiPanelWriteTest, ScriptingErrorIsLoggedAndTheSessionReleased) {
   struct Case {
     const char* name;
     void (*breakIt)(sim::SimMachine&);
@@ -123,27 +123,28 @@ TEST(WmiSetterTest, ScriptingErrorIsLoggedAndTheSessionReleased) {
     SCOPED_TRACE(c.name);
     OneOfEach f;
     c.breakIt(f.sim.machine);
-    EXPECT_FALSE(f.control.SetMonitorBrightnessInternal(f.display, 70));
+    EXPECT_FALSE(f.ScreenOf(f.display).Write(70));
     EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + "] WMI message: Access denied "));
     EXPECT_EQ(f.sim.wmi.TotalSessions(), 1);
     EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
   }
 }
 
-TEST(WmiSetterTest, OtherWmiFailuresReachTheCallerWithTheSessionReleased) {
+TEST(WmiPanelWriteTest, OtherWmiFailuresReachTheCallerWithTheSessionReleased) {
   OneOfEach f;
   f.sim.machine.connectFailure = "Class not registered";
-  EXPECT_THROW(f.control.SetMonitorBrightnessInternal(f.display, 70), platform::WmiFailure);
+  EXPECT_THROW(f.ScreenOf(f.display).Write(70), platform::WmiFailure);
   EXPECT_TRUE(f.log.Entries().empty());
   EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
 }
 
-// --- Monitor setter -----------------------------------------------------------------------------
+// --- Monitor write
+// ---------------------------------------------------------------------------------
 
-TEST(DdcSetterTest, SendsTheValueUnchangedToTheStoredHandle) {
+TEST(DdcMonitorWriteTest, SendsTheValueUnchangedToTheStoredHandle) {
   OneOfEach f;
-  EXPECT_TRUE(f.control.SetMonitorBrightnessExternal(f.monitor, 80));
-  EXPECT_TRUE(f.control.SetMonitorBrightnessExternal(f.monitor, 10));
+  EXPECT_TRUE(f.ScreenOf(f.monitor).Write(80));
+  EXPECT_TRUE(f.ScreenOf(f.monitor).Write(10));
 
   ASSERT_EQ(f.sim.monitors.SetCalls().size(), 2u);
   EXPECT_EQ(f.sim.monitors.SetCalls()[0].handle, kMonitorHandle);
@@ -153,10 +154,10 @@ TEST(DdcSetterTest, SendsTheValueUnchangedToTheStoredHandle) {
   EXPECT_EQ(f.Field(f.monitor, "brightness"), 30);
 }
 
-TEST(DdcSetterTest, FailureLogsTheSystemTextOfTheError) {
+TEST(DdcMonitorWriteTest, FailureLogsTheSystemTextOfTheError) {
   OneOfEach f;
   f.PhysicalAt(0).unplugged = true;
-  EXPECT_FALSE(f.control.SetMonitorBrightnessExternal(f.monitor, 60));
+  EXPECT_FALSE(f.ScreenOf(f.monitor).Write(60));
   EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp +
                                            "] ERROR!  Device #2 failed to set monitor "
                                            "brightness: " +

@@ -1,5 +1,5 @@
-// A simulated machine with device records as discovery leaves them, and the brightness control
-// that acts on them.
+// A simulated machine with device records and screens as the Windows detector leaves them, and the
+// brightness control that acts on them.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "brightness/brightness_control.h"
-#include "devices/wmi_access.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
+#include "windows/ddc_monitor.h"
+#include "windows/wmi_access.h"
+#include "windows/wmi_panel.h"
 
 namespace dimwell::test {
 
@@ -24,7 +26,7 @@ struct BrightnessFixture : SimFixture {
   // three levels gives the range and the "level" subtree, as display discovery does.
   std::string AddDisplayRecord(size_t panelIndex) {
     const sim::SimPanel& panel = sim.machine.panels.at(panelIndex);
-    const std::string key = WmiInstanceKey(ctx, Variant(panel.instanceName));
+    const std::string key = WmiInstanceKey(seams, Variant(panel.instanceName));
     TAssoc& record = AddRecord(key, true, panel.brightness);
     const bool hasLevels = panel.levels && panel.levels->size() >= 3;
     record["min"] = hasLevels ? panel.levels->front() : 0;
@@ -33,6 +35,7 @@ struct BrightnessFixture : SimFixture {
       for (int32_t level : *panel.levels)
         record["level"][level] = "";
     }
+    screens[key] = std::make_unique<WmiPanel>(ctx, seams, key);
     return key;
   }
 
@@ -44,6 +47,7 @@ struct BrightnessFixture : SimFixture {
     record["min"] = static_cast<int32_t>(physical.minimum);
     record["max"] = static_cast<int32_t>(physical.maximum);
     record["monid"] = physical.handle;
+    screens[key] = std::make_unique<DdcMonitor>(ctx, sim.monitors, physical.handle, key);
     return key;
   }
 
@@ -53,7 +57,11 @@ struct BrightnessFixture : SimFixture {
 
   int Field(const std::string& key, const char* field) { return Device(key)[field].Val().ToInt(); }
 
-  BrightnessControl control{ctx, syncOption.CheckedGetter()};
+  // The screen of a record added above.
+  Screen& ScreenOf(const std::string& key) { return *screens.at(key); }
+
+  ScreensByKey screens;
+  BrightnessControl control{ctx, screens, syncOption.CheckedGetter()};
 
  private:
   TAssoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {

@@ -127,7 +127,7 @@ TEST(BrightnessLoopTest, TrackingReadsTheActiveDisplayOnTheFirstAndEveryNinthSuc
 
   // Failed ticks do not advance the cadence: five ticks whose value the panel refuses.
   program.sim.machine.panels[0].setResult = 5;
-  controller.ValueChange(60, true);
+  controller.Target().ProposeTarget(60);
   program.Ticks(5);
   EXPECT_EQ(program.DisplayReads(), 3u);
   program.sim.machine.panels[0].setResult.reset();
@@ -191,7 +191,7 @@ TEST(BrightnessLoopTest, NoTrackingWithTheOptionOffOrAMonitorActive) {
 TEST(BrightnessLoopTest, TicksDoNothingButReArmWhileTheMenuIsRebuilt) {
   RunningProgram program(Machine({}, {{0, 50, 100}}));
   TController& controller = program.Start();
-  controller.ValueChange(70, false);
+  controller.Target().AdoptReading(70);
   program.state.RunState = kRunStarting;
 
   program.Ticks(5);
@@ -207,7 +207,7 @@ TEST(BrightnessLoopTest, TicksDoNothingButReArmWhileTheMenuIsRebuilt) {
 TEST(BrightnessLoopTest, OnceClosingHasBegunTheTimerStaysDisarmed) {
   RunningProgram program(Machine({}, {{0, 50, 100}}));
   TController& controller = program.Start();
-  controller.ValueChange(70, false);
+  controller.Target().AdoptReading(70);
   controller.WMQueryEndSession();
 
   program.Ticks(1);
@@ -270,7 +270,7 @@ TEST(BrightnessLoopTest, AnErrorNoBackEndExpectedEndsTheTickButNotTheLoop) {
   TController& controller = program.Start();
   // A failure that is no scripting error escapes the WMI operation.
   program.sim.machine.connectFailure = "Class not registered";
-  controller.ValueChange(60, true);
+  controller.Target().ProposeTarget(60);
 
   program.Ticks(1);
 

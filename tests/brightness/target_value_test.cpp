@@ -24,7 +24,8 @@ class TargetValueTest : public ::testing::Test {
     ASSERT_EQ(program.state.ActMon, program.Key(number));
     program.sim.tray.ClearCalls();
   }
-  void ValueChange(int i, bool init) { program.Controller().ValueChange(i, init); }
+  void Propose(int value) { program.Controller().Target().ProposeTarget(value); }
+  void Adopt(int value) { program.Controller().Target().AdoptReading(value); }
 
   RunningProgram program{
       Machine({{40, kFiveLevels}, {50, std::nullopt}}, {{0, 100, 100}, {10, 10, 80}})};
@@ -51,8 +52,8 @@ TEST_F(TargetValueTest, ProposalsOnADisplayWithLevelsReachTheNeighbouringLevel) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ValueChange(c.target, false);
-    ValueChange(c.proposal, true);
+    Adopt(c.target);
+    Propose(c.proposal);
     EXPECT_EQ(program.state.CurValue, c.expected);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.expected)));
   }
@@ -63,7 +64,7 @@ TEST_F(TargetValueTest, ADisplayWithoutLevelsTakesAnyValueInItsRange) {
   const std::pair<int, int> proposals[] = {{47, 47}, {3, 3}, {130, 100}, {-5, 0}};
   for (const auto& [proposal, expected] : proposals) {
     SCOPED_TRACE(proposal);
-    ValueChange(proposal, true);
+    Propose(proposal);
     EXPECT_EQ(program.state.CurValue, expected);
   }
 }
@@ -84,11 +85,11 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Activate(c.device);
-    ValueChange(c.target, false);
+    Adopt(c.target);
     program.state.Step = c.step;
     program.sim.tray.ClearCalls();
 
-    ValueChange(c.proposal, true);
+    Propose(c.proposal);
 
     EXPECT_EQ(program.state.CurValue, c.target);
     EXPECT_EQ(program.sim.tray.CountCalls(ShellCall::ModifyIcon), 0u);
@@ -110,7 +111,7 @@ TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    ValueChange(c.value, false);
+    Adopt(c.value);
     EXPECT_EQ(program.state.CurValue, c.value);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.value)));
     EXPECT_EQ(program.Controller().TextTrayIcon1.Font().Height(), c.height);
@@ -120,23 +121,23 @@ TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
 TEST_F(TargetValueTest, AProposalWhileTheMenuIsRebuiltShowsTheApplicationIcon) {
   program.state.RunState = kRunStarting;
 
-  ValueChange(70, true);
+  Propose(70);
 
   EXPECT_EQ(program.state.CurValue, 40);
   EXPECT_TRUE(program.ShowsApplicationIcon());
   EXPECT_EQ(program.Controller().TextTrayIcon1.Text(), "");
 
   // The menu builder's reading of the device still counts.
-  ValueChange(20, false);
+  Adopt(20);
   EXPECT_EQ(program.state.CurValue, 20);
   EXPECT_TRUE(program.ShowsNumber("20"));
 }
 
 TEST_F(TargetValueTest, AnInactiveActiveDeviceShowsTheApplicationIconForAnyValue) {
   program.Record(1)["active"] = false;
-  for (const bool init : {true, false}) {
-    SCOPED_TRACE(init);
-    ValueChange(70, init);
+  for (const bool proposal : {true, false}) {
+    SCOPED_TRACE(proposal);
+    proposal ? Propose(70) : Adopt(70);
     EXPECT_EQ(program.state.CurValue, 40);
     EXPECT_TRUE(program.ShowsApplicationIcon());
   }
@@ -147,8 +148,8 @@ TEST(TargetValueWithoutDeviceTest, NothingChangesWithoutAnActiveDevice) {
   TController& controller = program.Start();
   program.sim.tray.ClearCalls();
 
-  controller.ValueChange(50, false);
-  controller.ValueChange(50, true);
+  controller.Target().AdoptReading(50);
+  controller.Target().ProposeTarget(50);
 
   EXPECT_EQ(program.state.CurValue, -1);
   EXPECT_TRUE(program.sim.tray.Calls().empty());
@@ -160,7 +161,7 @@ TEST(TargetValueWithoutDeviceTest, AfterShutdownTheIconGetsTheApplicationPicture
   controller.Exiter();
   ASSERT_EQ(program.state.Store, nullptr);
 
-  controller.ValueChange(70, false);
+  controller.Target().AdoptReading(70);
 
   EXPECT_EQ(program.state.CurValue, 40);
   EXPECT_EQ(controller.TextTrayIcon1.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));

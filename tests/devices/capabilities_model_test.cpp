@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "devices/discovery.h"
+#include "devices/capabilities_model.h"
 #include "platform/posix/glibc_locale.h"
 
 namespace dimwell {

@@ -22,7 +22,10 @@ const std::vector<std::pair<std::string, std::function<std::string(const DeviceR
     kGetters = {
         {"number", [](const DeviceRecord& r) { return std::to_string(r.Number()); }},
         {"name", [](const DeviceRecord& r) { return r.Name(); }},
-        {"internal", [](const DeviceRecord& r) { return std::to_string(r.Internal()); }},
+        {"internal",
+         [](const DeviceRecord& r) {
+           return std::to_string(r.Kind() == ScreenKind::BuiltInPanel);
+         }},
         {"active", [](const DeviceRecord& r) { return std::to_string(r.Active()); }},
         {"errors", [](const DeviceRecord& r) { return std::to_string(r.Errors()); }},
         {"brightness", [](const DeviceRecord& r) { return std::to_string(r.Brightness()); }},
@@ -57,7 +60,10 @@ TEST(DeviceRecordTest, EachFieldIsStoredUnderItsNameWithTheTypeTheDumpShows) {
        "DISPLAY\\ABC\\UID1"},
       {"number", [](DeviceRecord& r) { r.SetNumber(3); }, varInteger, "3"},
       {"name", [](DeviceRecord& r) { r.SetName("SDC 4141"); }, varUString, "SDC 4141"},
-      {"internal", [](DeviceRecord& r) { r.SetInternal(true); }, varBoolean, "True"},
+      {"internal", [](DeviceRecord& r) { r.SetKind(ScreenKind::BuiltInPanel); }, varBoolean,
+       "True"},
+      {"internal", [](DeviceRecord& r) { r.SetKind(ScreenKind::ExternalMonitor); }, varBoolean,
+       "False"},
       {"active", [](DeviceRecord& r) { r.SetActive(false); }, varBoolean, "False"},
       {"errors", [](DeviceRecord& r) { r.SetErrors(16); }, varInteger, "16"},
       {"brightness", [](DeviceRecord& r) { r.SetBrightness(70); }, varInteger, "70"},
@@ -87,7 +93,7 @@ TEST(DeviceRecordTest, ReadsBackWhatTheTreeHolds) {
   node["monid"] = uint32_t{0x80000001u};
   const DeviceRecord record(node);
   EXPECT_EQ(record.Number(), 2);
-  EXPECT_TRUE(record.Internal());
+  EXPECT_EQ(record.Kind(), ScreenKind::BuiltInPanel);
   EXPECT_TRUE(record.HasBrightness());
   EXPECT_EQ(record.Brightness(), 40);
   EXPECT_EQ(record.MonId(), 0x80000001u);

@@ -234,8 +234,8 @@ TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   };
 
   SettingsProgram unstarted;
-  unstarted.controller =
-      std::make_unique<TController>(unstarted.sim.Seams(), unstarted.state, unstarted.application);
+  unstarted.controller = std::make_unique<TController>(
+      unstarted.sim.Seams(), unstarted.sim.detector, unstarted.state, unstarted.application);
   touchEveryControl(unstarted.C());
   EXPECT_TRUE(unstarted.sim.registry.Accesses().empty());
   EXPECT_TRUE(unstarted.sim.colorDialog.shownWith.empty());

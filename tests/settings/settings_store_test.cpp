@@ -284,8 +284,8 @@ TEST(SettingsStoreTest, NothingIsReadWithoutStoreOrWhileClosing) {
   SettingsProgram program;
   program.Store("sync", "");
   program.Store("step", "10");
-  program.controller =
-      std::make_unique<TController>(program.sim.Seams(), program.state, program.application);
+  program.controller = std::make_unique<TController>(program.sim.Seams(), program.sim.detector,
+                                                     program.state, program.application);
   TController& c = program.C();
   c.PrereadOptions();
   c.readOptions();

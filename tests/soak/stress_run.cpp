@@ -169,8 +169,8 @@ AppState& StressRun::State() {
 void StressRun::Launch() {
   program_ = std::make_unique<Program>(*sim_);
   program_->state.RunState = kRunStarting;
-  program_->controller =
-      std::make_unique<TController>(sim_->Seams(), program_->state, program_->application);
+  program_->controller = std::make_unique<TController>(sim_->Seams(), sim_->detector,
+                                                       program_->state, program_->application);
   program_->controller->Timer1.SetOnTimer([this] { ObservedTick(); });
   program_->controller->Startup();
   ++starts_;
@@ -520,7 +520,7 @@ void StressRun::EndSession() {
 
 void StressRun::ObservedTick() {
   const TickBefore before = BeforeTick();
-  program_->controller->Timer1Timer();
+  program_->controller->Loop().OnBrightnessTick();
   ++ticks_;
   if (before.works) CheckTick(before);
 }

@@ -14,7 +14,7 @@ struct ProgramFixture {
 
   // Creates the controller (RunState 1, window hidden) and runs the start-up sequence.
   TController& Start() {
-    controller = std::make_unique<TController>(sim.Seams(), state, application);
+    controller = std::make_unique<TController>(sim.Seams(), sim.detector, state, application);
     controller->Startup();
     return *controller;
   }

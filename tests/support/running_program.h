@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/wmi_access.h"
 #include "platform/sim/sim_builders.h"
 #include "settings/settings_store.h"
 #include "support/program_fixture.h"
 #include "tray/application_icon.h"
+#include "windows/wmi_access.h"
 
 namespace dimwell::test {
 

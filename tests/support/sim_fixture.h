@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "platform/sim/sim_platform.h"
 #include "ui/controls.h"
+#include "windows/windows_seams.h"
 
 namespace dimwell::test {
 
@@ -22,6 +23,8 @@ struct SimFixture {
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, sim.Seams()};
+  // The simulated machine's WMI and DDC/CI views, as the Windows detector works through them.
+  WindowsSeams seams{sim.wmi, sim.monitors, sim.crypto, sim.locale};
   ui::TCheckBox modelOption{"CheckBox4"};
   ui::TCheckBox syncOption{"CheckBox2"};
 };

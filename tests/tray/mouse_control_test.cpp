@@ -307,7 +307,8 @@ class FailingText final : public platform::TextRasteriser {
 class MouseControlErrorTest : public ::testing::Test {
  protected:
   MouseControlErrorTest() {
-    program.controller = std::make_unique<TController>(seams, program.state, program.application);
+    program.controller = std::make_unique<TController>(seams, program.sim.detector, program.state,
+                                                       program.application);
     program.controller->Startup();
   }
   // The controller holds on to `seams` until it is gone.
@@ -401,7 +402,7 @@ TEST_F(MouseControlTest, ALeftClickDimsToTheMinimumAndTheNextBringsTheValueBack)
   Click();
   Click();
   EXPECT_EQ(program.state.CurValue, 70);
-  program.Controller().ValueChange(0, false);
+  program.Controller().Target().AdoptReading(0);
   Click();
   Click();
   EXPECT_EQ(program.state.CurValue, 0);

@@ -265,7 +265,7 @@ TEST_F(ChooseDeviceTest, ChoosingTheActiveDeviceMakesNoAttempt) {
 
 TEST_F(ChooseDeviceTest, TicksAndClicksDuringTheWaitsDoNothing) {
   SecondFailsReads(std::nullopt);
-  program.Controller().ValueChange(70, true);
+  program.Controller().Target().ProposeTarget(70);
   program.PointerTo(kOnIcon);
   program.sim.loop.Post([&] { program.sim.pointer.ButtonUp(MouseButton::Left); });
 
@@ -376,7 +376,7 @@ class CommandInsideATickTest : public ChooseDeviceTest {
       return std::optional<size_t>();
     };
     program.PointerTo(kOnIcon);
-    program.Controller().ValueChange(60, true);
+    program.Controller().Target().ProposeTarget(60);
     program.sim.monitors.pumpMessagesOnCall = true;
     program.sim.loop.Post([this] {
       program.sim.pointer.ButtonUp(MouseButton::Right);
@@ -386,7 +386,7 @@ class CommandInsideATickTest : public ChooseDeviceTest {
       storeDuringTick = program.state.Store != nullptr;
       choiceLoggedDuringTick = !program.LogLinesWith("] Change active device:").empty();
     });
-    program.Controller().Timer1Timer();
+    program.Controller().Loop().OnBrightnessTick();
   }
 
   std::string activeDuringTick;
@@ -440,10 +440,10 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
         return std::optional<size_t>(0);
       };
       program.PointerTo(kOnIcon);
-      controller.ValueChange(60, true);
+      controller.Target().ProposeTarget(60);
       program.sim.monitors.pumpMessagesOnCall = true;
       program.sim.loop.Post([&] { program.sim.pointer.ButtonUp(MouseButton::Right); });
-      controller.Timer1Timer();
+      controller.Loop().OnBrightnessTick();
     } else {
       program.Choose(1);
     }
@@ -460,7 +460,7 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
 
     // The loop goes on working.
     program.sim.monitors.pumpMessagesOnCall = false;
-    controller.ValueChange(80, true);
+    controller.Target().ProposeTarget(80);
     program.Ticks(1);
     EXPECT_EQ(program.PhysicalMonitor(2).current, 80u);
   }

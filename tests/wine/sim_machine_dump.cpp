@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       sim.registry.SetText(dimwell::kSettingsKey, argv[i], kFlagValue);
     dimwell::AppState state;
     dimwell::TApplication application{sim.loop};
-    dimwell::TController controller(sim.Seams(), state, application);
+    dimwell::TController controller(sim.Seams(), sim.detector, state, application);
     controller.Startup();
     for (const std::string& entry : controller.ServiceLogger().Entries()) {
       if (const size_t dump = entry.find(kDumpEntry); dump != std::string::npos) {

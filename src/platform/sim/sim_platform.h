@@ -12,7 +12,8 @@
 //   SimTextRasteriser deterministic text metrics and rendering
 //   SimColorDialog    the user's answer to the colour dialog, scripted
 //
-// SimPlatform bundles one of each around one SimMachine.
+// SimPlatform bundles one of each around one SimMachine, and the Windows detector over its WMI and
+// DDC/CI views.
 #pragma once
 
 #include "platform/platform.h"
@@ -28,6 +29,7 @@
 #include "platform/sim/sim_text.h"
 #include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_wmi.h"
+#include "windows/windows_detector.h"
 
 namespace dimwell::sim {
 
@@ -49,6 +51,7 @@ class SimPlatform {
   SimPointer pointer{tray, mouseHook};
   SimTextRasteriser text;
   SimColorDialog colorDialog;
+  WindowsDetector detector{wmi, monitors, crypto, locale};
 
   const platform::Platform& Seams() const { return seams_; }
 

@@ -8,6 +8,7 @@
 #include "platform/sim/sim_wmi.h"
 #include "platform/win32/program_entry.h"
 #include "platform/win32/win32_platform.h"
+#include "windows/windows_detector.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return dimwell::win32::RunEntry([] {
@@ -15,6 +16,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
-    return dimwell::win32::RunWindowsProgram(platform, platform.SeamsWithDevices(wmi, monitors));
+    dimwell::WindowsDetector detector(wmi, monitors, platform.crypto, platform.locale);
+    return dimwell::win32::RunWindowsProgram(platform, platform.SeamsWithDevices(wmi, monitors),
+                                             detector);
   });
 }

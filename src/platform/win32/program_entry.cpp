@@ -67,10 +67,11 @@ int RunEntry(const std::function<int()>& program) {
   }
 }
 
-int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams) {
+int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams,
+                      ScreenDetector& detector) {
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<views::SettingsWindow> settingsWindow;
-  return RunProgram(seams, [&](TController& controller) {
+  return RunProgram(seams, detector, [&](TController& controller) {
     controller.ServiceLogger().AddListener(MirrorToDebugger);
     settingsWindow = std::make_unique<views::SettingsWindow>(controller, platform);
   });

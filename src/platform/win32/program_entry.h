@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "devices/screen_detector.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
 
@@ -17,10 +18,12 @@ inline constexpr int kFailureExitCode = 1;
 // the debugger output, since a tray program has no console and shows no message boxes.
 int RunEntry(const std::function<int()>& program);
 
-// Runs the program on `seams` (the platform's own, or with another machine's devices) with its
+// Runs the program on `seams` (the platform's own, or with another machine's devices) and the
+// screens `detector` finds, with its
 // native settings window, and answers its exit code. Every service-log entry is also written to
 // the debugger output, where a debugger, a tracing tool or Wine's console shows it from the first
 // entry of start-up on, without the settings window.
-int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams);
+int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams,
+                      ScreenDetector& detector);
 
 }  // namespace dimwell::win32

@@ -12,7 +12,6 @@
 #include "core/context.h"
 #include "devices/device_record.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "linux/ddc/fake_ddc_api.h"
 #include "linux/support/fake_sysfs.h"
 #include "platform/linux/backlight/linux_wmi.h"
@@ -20,6 +19,8 @@
 #include "platform/sim/sim_builders.h"
 #include "platform/sim/sim_platform.h"
 #include "ui/controls.h"
+#include "windows/discovery.h"
+#include "windows/windows_detector.h"
 
 namespace dimwell::linux_platform {
 namespace {
@@ -58,9 +59,9 @@ struct BacklightLaptop {
     const auto edp = sys.AddConnector(kConnector, true, MakeEdid("BOE", 0x0A1B));
     backlight = sys.AddBacklight(edp, "intel_backlight", "raw", max, brightness);
     state.Store = std::make_unique<TAssoc>();
-    Discovery discovery(ctx, modelOption.CheckedGetter());
-    discovery.GetDevices();
-    discovery.GetExternalMonitors();
+    WindowsDetector detector(wmi, sim.monitors, sim.crypto, sim.locale);
+    screens = detector.Detect(ctx, modelOption.Checked(),
+                              [](std::string_view, const std::function<void()>& step) { step(); });
   }
 
   std::string PanelKey() { return GetDeviceKey(sim.crypto, sim::PnpPath(kModel, kConnector)); }
@@ -77,6 +78,7 @@ struct BacklightLaptop {
   Context ctx{state, log, seams};
   ui::TCheckBox modelOption{"CheckBox4"};
   ui::TCheckBox syncOption{"CheckBox2"};
+  ScreensByKey screens;
 };
 
 TEST(LogicOnBacklight, PanelIsFoundAsTheActiveInternalDisplay) {
@@ -84,7 +86,7 @@ TEST(LogicOnBacklight, PanelIsFoundAsTheActiveInternalDisplay) {
   ASSERT_EQ(laptop.state.Devices().Count(), 1);
   ASSERT_TRUE(laptop.state.Devices().IsSet(laptop.PanelKey()));
   const DeviceRecord panel(laptop.state.Devices()[laptop.PanelKey()]);
-  EXPECT_TRUE(panel.Internal());
+  EXPECT_EQ(panel.Kind(), ScreenKind::BuiltInPanel);
   EXPECT_TRUE(panel.Active());
   EXPECT_EQ(panel.Name(), "BOE 0A1B");
   EXPECT_EQ(panel.Brightness(), 50);
@@ -98,7 +100,7 @@ TEST(LogicOnBacklight, PanelIsFoundAsTheActiveInternalDisplay) {
 TEST(LogicOnBacklight, SetAndVerifyThroughTheBrightnessFile) {
   BacklightLaptop laptop("255", 128);
   laptop.state.ActMon = laptop.PanelKey();
-  BrightnessControl control(laptop.ctx, laptop.syncOption.CheckedGetter());
+  BrightnessControl control(laptop.ctx, laptop.screens, laptop.syncOption.CheckedGetter());
   EXPECT_TRUE(control.SetBrightness(30));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "77");
   EXPECT_EQ(DeviceRecord(laptop.state.Devices()[laptop.PanelKey()]).Brightness(), 30);
@@ -116,7 +118,7 @@ TEST(LogicOnBacklight, CoarsePanelIsDimmedToItsOwnLevels) {
   EXPECT_EQ(panel.SupportedLevels(),
             (std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
   laptop.state.ActMon = laptop.PanelKey();
-  BrightnessControl control(laptop.ctx, laptop.syncOption.CheckedGetter());
+  BrightnessControl control(laptop.ctx, laptop.screens, laptop.syncOption.CheckedGetter());
   EXPECT_TRUE(control.SetBrightness(40));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "4");
   EXPECT_TRUE(laptop.log.Entries().empty());
@@ -144,19 +146,19 @@ TEST(LogicOnBacklight, BothLinuxSeamsAgreeOnThePanel) {
   ServiceLog log{sim.system};
   const Context ctx{state, log, seams};
   ui::TCheckBox modelOption{"CheckBox4"};
-  Discovery discovery(ctx, modelOption.CheckedGetter());
+  Discovery discovery(ctx, {wmi, monitors, sim.crypto, sim.locale}, modelOption.CheckedGetter());
   discovery.GetDevices();
   discovery.GetExternalMonitors();
 
   ASSERT_EQ(state.Devices().Count(), 2);
   const DeviceRecord panel(
       state.Devices()[GetDeviceKey(sim.crypto, sim::PnpPath(kModel, kConnector))]);
-  EXPECT_TRUE(panel.Internal());
+  EXPECT_EQ(panel.Kind(), ScreenKind::BuiltInPanel);
   EXPECT_TRUE(panel.Active());
   EXPECT_EQ(panel.Brightness(), 75);
   const DeviceRecord dell(
       state.Devices()[GetDeviceKey(sim.crypto, sim::PnpPath("DEL41A8", "card1-DP-1"))]);
-  EXPECT_FALSE(dell.Internal());
+  EXPECT_EQ(dell.Kind(), ScreenKind::ExternalMonitor);
   EXPECT_TRUE(dell.Active());
   EXPECT_EQ(dell.Brightness(), 70);
   EXPECT_TRUE(log.Entries().empty());

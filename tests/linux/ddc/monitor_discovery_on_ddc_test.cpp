@@ -5,12 +5,12 @@
 #include <string>
 
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "linux/ddc/fake_ddc_api.h"
 #include "linux/support/fake_sysfs.h"
 #include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
+#include "windows/discovery.h"
 
 namespace dimwell::linux_platform {
 namespace {
@@ -46,7 +46,8 @@ struct DdcDiscovery {
 
   void Run(bool modelOption) {
     f.modelOption.SetChecked(modelOption);
-    Discovery discovery(ctx, f.modelOption.CheckedGetter());
+    Discovery discovery(ctx, {f.sim.wmi, monitors, f.sim.crypto, f.sim.locale},
+                        f.modelOption.CheckedGetter());
     discovery.GetDevices();
     discovery.GetExternalMonitors();
   }

@@ -52,12 +52,12 @@ int RunEntry(const std::function<int()>& program) {
 }
 
 int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
-                    SingleInstance& instance) {
+                    ScreenDetector& detector, SingleInstance& instance) {
   std::optional<TerminationSignal> termination;
   QMetaObject::Connection sessionEnd;
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
-  const int exitCode = RunProgram(seams, [&](TController& controller) {
+  const int exitCode = RunProgram(seams, detector, [&](TController& controller) {
     controller.ServiceLogger().AddListener(MirrorToStderr);
     platform.SetLog(
         [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "devices/screen_detector.h"
 #include "platform/linux/qt/linux_platform.h"
 #include "platform/linux/qt/single_instance.h"
 #include "platform/platform.h"
@@ -26,6 +27,6 @@ int RunEntry(const std::function<int()>& program);
 // `instance` holds the session's name: another start's request for the settings window shows it
 // (with a log line), and a restart releases the name before the successor starts.
 int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
-                    SingleInstance& instance);
+                    ScreenDetector& detector, SingleInstance& instance);
 
 }  // namespace dimwell::linux_qt

@@ -15,6 +15,7 @@
 #include "platform/sim/sim_demo_machine.h"
 #include "platform/sim/sim_monitor_config.h"
 #include "platform/sim/sim_wmi.h"
+#include "windows/windows_detector.h"
 
 namespace {
 
@@ -52,11 +53,16 @@ int main(int argc, char** argv) {
     }
     if (claim == dimwell::linux_qt::SingleInstance::Claim::OwnedElsewhere) return 0;
     dimwell::linux_qt::LinuxPlatform platform(arguments);
-    if (!demo) return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), instance);
+    if (!demo) {
+      dimwell::WindowsDetector detector(platform.wmi, platform.monitors, platform.crypto,
+                                        platform.locale);
+      return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), detector, instance);
+    }
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
+    dimwell::WindowsDetector detector(wmi, monitors, platform.crypto, platform.locale);
     return dimwell::linux_qt::RunLinuxProgram(platform, platform.SeamsWithDevices(wmi, monitors),
-                                              instance);
+                                              detector, instance);
   });
 }

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "platform/sim/sim_demo_machine.h"
 #include "platform/sim/sim_platform.h"
+#include "windows/windows_detector.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ constexpr uint32_t kDemoRunMs = 3000;
 
 int main() {
   dimwell::sim::SimPlatform sim(dimwell::sim::DemoMachine());
-  return dimwell::RunProgram(sim.Seams(), [&sim](dimwell::TController& controller) {
+  dimwell::WindowsDetector detector(sim.wmi, sim.monitors, sim.crypto, sim.locale);
+  return dimwell::RunProgram(sim.Seams(), detector, [&sim](dimwell::TController& controller) {
     controller.Log.SetOnChanged([&controller] {
       std::printf("%s\n", controller.Log.Lines().back().c_str());
       std::fflush(stdout);

@@ -1,10 +1,13 @@
+#include "brightness/brightness_control.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
 
-#include "brightness/brightness_control.h"
+#include "devices/device_table.h"
 
 namespace dimwell {
 
@@ -19,7 +22,7 @@ int LimitToRange(const DeviceRecord& record, int value) {
   return std::max(std::min(value, record.Max()), record.Min());
 }
 
-// The supported levels a display may be sent, ascending: a listed level outside its range is
+// The supported levels a screen may be sent, ascending: a listed level outside its range is
 // never one of them.
 std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
   std::vector<int32_t> levels = record.SupportedLevels();
@@ -29,27 +32,87 @@ std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
   return levels;
 }
 
-bool Send(BrightnessControl& control, const std::string& n, const DeviceRecord& record, int value) {
-  return record.Internal() ? control.SetMonitorBrightnessInternal(n, value)
-                           : control.SetMonitorBrightnessExternal(n, value);
+// Read mode adopts the reported value, which lies within the device's range by now; verify mode
+// accepts only the expected one.
+bool Reconcile(int& value, int64_t reported) {
+  if (value == kReadBrightness) {
+    value = static_cast<int>(reported);
+    return true;
+  }
+  return reported == value;
+}
+
+// A reported value outside the device's range is no brightness it can hold: it neither confirms
+// a value nor is adopted, and is noted (logged once per value) instead of compared.
+using ReportNote = std::function<void(std::optional<int64_t>)>;
+
+bool Acceptable(const ReportNote& note, const DeviceRecord& record, int64_t reported) {
+  const bool within = WithinRange(record, reported);
+  note(within ? std::nullopt : std::optional<int64_t>(reported));
+  return within;
 }
 
 }  // namespace
+
+Screen* BrightnessControl::ScreenOf(const std::string& key) const {
+  const auto found = screens_.find(key);
+  return found == screens_.end() ? nullptr : found->second.get();
+}
+
+bool BrightnessControl::Send(const std::string& key, int value) {
+  Screen* screen = ScreenOf(key);
+  return screen && screen->Write(value);
+}
+
+bool BrightnessControl::UpdateBrightness(const std::string& key, int brightness) {
+  DeviceRecord record = Device(key);
+  int value = brightness;
+  reportOnly_.erase(key);
+  bool reportOutside = false;
+  const ReportNote note = [&](std::optional<int64_t> outside) {
+    reportOutside = outside.has_value();
+    NoteReport(key, record, outside);
+  };
+  Screen* screen = ScreenOf(key);
+  const bool confirmed = screen && screen->Read([&](BrightnessReading& reading) {
+    const int64_t reported = reading.Value();
+    if (!Acceptable(note, record, reported)) return false;
+    if (Reconcile(value, reported)) return true;
+    ctx_.log.Write("] Device #", record.Number(), " brightness check failed: check ", value,
+                   " get ", reading.LookAgain());
+    return false;
+  });
+  if (confirmed) record.SetBrightness(value);
+  if (reportOutside) reportOnly_.insert(key);
+  return confirmed;
+}
+
+void BrightnessControl::NoteReport(const std::string& key, const DeviceRecord& record,
+                                   std::optional<int64_t> outside) {
+  if (!outside) {
+    outOfRange_.erase(key);
+    return;
+  }
+  const auto [known, added] = outOfRange_.try_emplace(key, *outside);
+  if (!added && known->second == *outside) return;  // logged already
+  known->second = *outside;
+  LogOutOfRange(ctx_.log, record, *outside);
+}
 
 bool BrightnessControl::FollowActiveDevice(int value) {
   AppState& state = ctx_.state;
   TAssoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
-    const std::string n = key.ToString();
+    const std::string name = key.ToString();
     const DeviceRecord record(devices[key]);
-    if (n == state.ActMon || !record.Active()) continue;
+    if (name == state.ActMon || !record.Active()) continue;
     const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
     // A follower that already holds its target gets no command but is still read back: its own
     // buttons may have changed it.
-    const bool holds = record.Brightness() == target && !MustSend(n);
-    reportOnly_.erase(n);
-    const bool confirmed = (holds || Send(*this, n, record, target)) && UpdateBrightness(n, target);
-    CountAttempt(record, n, confirmed, !holds);
+    const bool holds = record.Brightness() == target && !MustSend(name);
+    reportOnly_.erase(name);
+    const bool confirmed = (holds || Send(name, target)) && UpdateBrightness(name, target);
+    CountAttempt(record, name, confirmed, !holds);
     if (!confirmed) {
       state.AppliedValue = kNothingApplied;
       return false;
@@ -59,13 +122,13 @@ bool BrightnessControl::FollowActiveDevice(int value) {
   return true;
 }
 
-void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& n, bool confirmed,
+void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key, bool confirmed,
                                      bool sent) const {
   // A confirmed attempt clears the count; the brightness loop disables a device whose failures
   // pile up.
   if (confirmed) {
     record.SetErrors(0);
-  } else if (sent || !reportOnly_.contains(n)) {
+  } else if (sent || !reportOnly_.contains(key)) {
     record.SetErrors(record.Errors() + 1);
   }
 }
@@ -83,8 +146,7 @@ bool BrightnessControl::SetBrightness(int brightness) {
   const bool send = confirmed && brightness >= 0 &&
                     (active->Brightness() != brightness || MustSend(state.ActMon));
   if (send) {
-    confirmed = Send(*this, state.ActMon, *active, brightness) &&
-                UpdateBrightness(state.ActMon, brightness);
+    confirmed = Send(state.ActMon, brightness) && UpdateBrightness(state.ActMon, brightness);
   }
   CountAttempt(*active, state.ActMon, confirmed, send);
 
@@ -100,7 +162,6 @@ bool BrightnessControl::SetBrightness(int brightness) {
 }
 
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {
-  if (!record.Internal()) return value;
   const std::vector<int32_t> levels = LevelsInRange(record);
   // Without a level inside its range a device has nothing to snap to.
   if (levels.empty()) return value;

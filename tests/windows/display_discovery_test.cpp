@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
+#include "windows/discovery.h"
 
 namespace dimwell {
 namespace {
@@ -40,7 +40,7 @@ sim::SimPanel Dell() {
 // Display discovery run once on a machine.
 struct DisplayDiscovery {
   explicit DisplayDiscovery(sim::SimMachine machine) : f(std::move(machine)) {
-    Discovery(f.ctx, f.modelOption.CheckedGetter()).GetDevices();
+    Discovery(f.ctx, f.seams, f.modelOption.CheckedGetter()).GetDevices();
   }
 
   bool Has(const std::string& pnp) {
@@ -389,7 +389,8 @@ TEST(GetDevicesTest, OtherWmiFailuresReachTheCallerWithTheComOperationEnded) {
   machine.connectFailure = "Class not registered";
   test::SimFixture f(machine);
 
-  EXPECT_THROW(Discovery(f.ctx, f.modelOption.CheckedGetter()).GetDevices(), platform::WmiFailure);
+  EXPECT_THROW(Discovery(f.ctx, f.seams, f.modelOption.CheckedGetter()).GetDevices(),
+               platform::WmiFailure);
   EXPECT_TRUE(f.log.Entries().empty());
   EXPECT_EQ(f.sim.wmi.OpenSessions(), 0);
 }

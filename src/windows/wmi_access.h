@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.h"
 #include "platform/variant.h"
+#include "platform/wmi.h"
+#include "windows/windows_seams.h"
 
 namespace dimwell {
 
@@ -22,6 +23,6 @@ inline constexpr std::string_view kQueryBrightnessMethods =
 bool ServiceGet(platform::Wmi& wmi, std::string_view service);
 
 // The device key of a WMI object's InstanceName (PNP path, then SHA-1).
-std::string WmiInstanceKey(const Context& ctx, const Variant& instanceName);
+std::string WmiInstanceKey(const WindowsSeams& seams, const Variant& instanceName);
 
 }  // namespace dimwell

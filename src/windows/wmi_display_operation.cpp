@@ -1,8 +1,8 @@
-#include "brightness/wmi_display_operation.h"
+#include "windows/wmi_display_operation.h"
 
 #include <memory>
 
-#include "devices/wmi_access.h"
+#include "windows/wmi_access.h"
 
 namespace dimwell {
 
@@ -12,9 +12,10 @@ constexpr std::string_view kInstanceName = "InstanceName";
 
 }  // namespace
 
-bool WithWmiDisplay(const Context& ctx, std::string_view query, const std::string& n,
+bool WithWmiDisplay(ServiceLog& log, const WindowsSeams& seams, std::string_view query,
+                    const std::string& key,
                     const std::function<bool(platform::WmiObject&)>& onMatch) {
-  platform::Wmi& wmi = ctx.platform.wmi;
+  platform::Wmi& wmi = seams.wmi;
   if (!ServiceGet(wmi, kWmiService)) return false;
 
   // Declared outside the try block so that a scripting error is logged before the session (and
@@ -24,10 +25,10 @@ bool WithWmiDisplay(const Context& ctx, std::string_view query, const std::strin
     session = wmi.Connect(kWmiLocalServer, kWmiNamespace);
     const std::unique_ptr<platform::WmiEnum> objects = session->ExecQuery(query);
     while (const std::unique_ptr<platform::WmiObject> object = objects->Next()) {
-      if (WmiInstanceKey(ctx, object->Get(kInstanceName)) == n) return onMatch(*object);
+      if (WmiInstanceKey(seams, object->Get(kInstanceName)) == key) return onMatch(*object);
     }
   } catch (const platform::WmiScriptError& error) {
-    ctx.log.Write("] WMI message: ", error.Description());
+    log.Write("] WMI message: ", error.Description());
   }
   return false;
 }

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/str_utils.h"
-#include "devices/discovery.h"
+#include "windows/discovery.h"
 
 namespace dimwell {
 
@@ -19,9 +19,10 @@ struct MonitorId {
   std::string instance;
 };
 
-std::optional<MonitorId> ParseDeviceInterfaceName(const Context& ctx, std::string_view deviceId) {
+std::optional<MonitorId> ParseDeviceInterfaceName(const WindowsSeams& seams,
+                                                  std::string_view deviceId) {
   const std::string path =
-      ReplaceText(deviceId, "#", kBackslash, rfReplaceAll | rfIgnoreCase, ctx.platform.locale);
+      ReplaceText(deviceId, "#", kBackslash, rfReplaceAll | rfIgnoreCase, seams.locale);
   const std::vector<std::string> halves = SplitText(path, kDisplaySeparator);
   if (halves.size() != 2) return std::nullopt;
   const std::vector<std::string> parts = SplitText(halves[1], kBackslash);
@@ -31,9 +32,9 @@ std::optional<MonitorId> ParseDeviceInterfaceName(const Context& ctx, std::strin
 
 // Physical monitor `i` of `hmon` is the first active device that is no mirroring driver, counting
 // from index `i` among the devices of the monitor's adapter output.
-std::optional<MonitorId> IdentifyMonitor(const Context& ctx, platform::MonitorHandle hmon,
-                                         uint32_t i) {
-  platform::MonitorConfig& monitors = ctx.platform.monitors;
+std::optional<MonitorId> IdentifyMonitor(const Context& ctx, const WindowsSeams& seams,
+                                         platform::MonitorHandle hmon, uint32_t i) {
+  platform::MonitorConfig& monitors = seams.monitors;
   std::string adapterDevice;
   if (!monitors.OutputDeviceName(hmon, adapterDevice)) {
     ctx.log.Write("] ERROR!  Error while getting device PNP name: ",
@@ -42,7 +43,7 @@ std::optional<MonitorId> IdentifyMonitor(const Context& ctx, platform::MonitorHa
   }
   platform::DisplayDevice device;
   for (uint32_t index = i; monitors.OutputDisplayDevice(adapterDevice, index, device); ++index) {
-    if (device.active && !device.mirroring) return ParseDeviceInterfaceName(ctx, device.deviceId);
+    if (device.active && !device.mirroring) return ParseDeviceInterfaceName(seams, device.deviceId);
   }
   return std::nullopt;
 }
@@ -50,12 +51,12 @@ std::optional<MonitorId> IdentifyMonitor(const Context& ctx, platform::MonitorHa
 }  // namespace
 
 std::string Discovery::GetMonitorName(platform::MonitorHandle hmon, uint32_t i) {
-  const std::optional<MonitorId> id = IdentifyMonitor(ctx_, hmon, i);
+  const std::optional<MonitorId> id = IdentifyMonitor(ctx_, seams_, hmon, i);
   return id ? "DISPLAY\\" + id->modelCode + "\\" + id->instance : std::string();
 }
 
 std::string Discovery::GetMonitorRezName(platform::MonitorHandle hmon, uint32_t i) {
-  const std::optional<MonitorId> id = IdentifyMonitor(ctx_, hmon, i);
+  const std::optional<MonitorId> id = IdentifyMonitor(ctx_, seams_, hmon, i);
   return id ? id->modelCode : std::string();
 }
 

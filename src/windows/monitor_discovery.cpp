@@ -3,16 +3,13 @@
 #include <optional>
 
 #include "core/str_utils.h"
+#include "devices/capabilities_model.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
+#include "windows/discovery.h"
 
 namespace dimwell {
 
 namespace {
-
-// A capabilities string this short cannot hold a model group worth reading.
-constexpr size_t kMinCapabilitiesLength = 11;
-constexpr std::string_view kModelGroup = "model";
 
 // Where a physical monitor sits: v is the desktop monitor's index, p its own index under it.
 struct PhysmonPosition {
@@ -20,28 +17,12 @@ struct PhysmonPosition {
   uint32_t p;
 };
 
-size_t CharacterCount(std::string_view utf8) {
-  size_t count = 0;
-  for (char c : utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
-// Group names of capabilities strings are plain ASCII.
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The fixed text and position pieces, then ": " and the system's text for the call that just
 // failed.
 template <typename... Pieces>
-void LogFailure(const Context& ctx, std::string_view fixed, const Pieces&... pieces) {
-  ctx.log.Write(fixed, pieces..., ": ", ctx.log.SystemErrorText(ctx.platform.monitors.LastError()));
+void LogFailure(const Context& ctx, platform::MonitorConfig& monitors, std::string_view fixed,
+                const Pieces&... pieces) {
+  ctx.log.Write(fixed, pieces..., ": ", ctx.log.SystemErrorText(monitors.LastError()));
 }
 
 // DDC/CI carries a brightness value in 16 bits: a reply beyond that, or with its minimum above
@@ -50,7 +31,7 @@ constexpr uint32_t kMaxDdcValue = 0xFFFF;
 // A DDC/CI read often fails while the monitor is busy, so a failed read is repeated once at once.
 constexpr int kBrightnessReadAttempts = 2;
 
-struct BrightnessReading {
+struct DdcRange {
   uint32_t minimum = 0;
   uint32_t current = 0;
   uint32_t maximum = 0;
@@ -59,7 +40,7 @@ struct BrightnessReading {
 enum class ReadOutcome { Read, Failed, Corrupt };
 
 ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
-                           platform::PhysicalMonitorHandle handle, BrightnessReading& reading) {
+                           platform::PhysicalMonitorHandle handle, DdcRange& reading) {
   ReadOutcome outcome = ReadOutcome::Failed;
   for (int attempt = 0; attempt < kBrightnessReadAttempts && outcome != ReadOutcome::Read;
        ++attempt) {
@@ -75,10 +56,13 @@ ReadOutcome ReadBrightness(platform::MonitorConfig& monitors,
 
 // Stores the model name (when the string has one) and the raw capabilities string; logs the step
 // that failed instead.
-void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle,
-                      PhysmonPosition at, DeviceRecord record) {
-  platform::MonitorConfig& monitors = ctx.platform.monitors;
-  const auto logError = [&](std::string_view fixed) { LogFailure(ctx, fixed, at.v, "/", at.p); };
+void ReadCapabilities(const Context& ctx, const WindowsSeams& seams,
+                      platform::PhysicalMonitorHandle handle, PhysmonPosition at,
+                      DeviceRecord record) {
+  platform::MonitorConfig& monitors = seams.monitors;
+  const auto logError = [&](std::string_view fixed) {
+    LogFailure(ctx, monitors, fixed, at.v, "/", at.p);
+  };
   uint32_t length = 0;
   if (!monitors.CapabilitiesLength(handle, length)) {
     logError("] ERROR!  Error while getting VCP data size from physmon ");
@@ -97,7 +81,7 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
       ctx.platform.system.AnsiToUtf8(std::string_view(buffer).substr(0, buffer.find('\0')));
   // A string without a model name says nothing about the name: the one WMI or the PNP model code
   // gave stays.
-  const std::string model = ReadModelName(capabilities, ctx.platform.locale);
+  const std::string model = ReadModelName(capabilities, seams.locale);
   if (!model.empty()) record.SetName(model);
   record.SetVcp(capabilities);
 }
@@ -105,7 +89,7 @@ void ReadCapabilities(const Context& ctx, platform::PhysicalMonitorHandle handle
 }  // namespace
 
 void Discovery::GetExternalMonitors() {
-  platform::MonitorConfig& monitors = ctx_.platform.monitors;
+  platform::MonitorConfig& monitors = seams_.monitors;
   TAssoc& devices = ctx_.state.Devices();
   // The desktop may change while the monitors answer, so its list is read again for every step.
   for (uint32_t v = 0;; ++v) {
@@ -114,8 +98,9 @@ void Discovery::GetExternalMonitors() {
     const platform::MonitorHandle hmon = desktop[v];
     uint32_t count = 0;
     if (!monitors.CountPhysicalMonitors(hmon, count)) {
-      LogFailure(
-          ctx_, "] ERROR!  Error while getting the number of monitors associated with virtmon ", v);
+      LogFailure(ctx_, monitors,
+                 "] ERROR!  Error while getting the number of monitors associated with virtmon ",
+                 v);
       continue;
     }
     if (count < 1) {
@@ -124,7 +109,7 @@ void Discovery::GetExternalMonitors() {
     }
     std::vector<platform::PhysicalMonitor> physical;
     if (!monitors.ListPhysicalMonitors(hmon, count, physical)) {
-      LogFailure(ctx_,
+      LogFailure(ctx_, monitors,
                  "] ERROR!  Error while getting information about physical monitors from virtmon ",
                  v);
       continue;
@@ -132,19 +117,19 @@ void Discovery::GetExternalMonitors() {
     for (uint32_t p = 0; p < physical.size(); ++p) {
       const std::string pnp = GetMonitorName(hmon, p);
       const std::string modelCode = GetMonitorRezName(hmon, p);
-      const std::string key = GetDeviceKey(ctx_.platform.crypto, pnp);
+      const std::string key = GetDeviceKey(seams_.crypto, pnp);
       // An internal display is dimmed through WMI; DDC/CI is never asked about it.
       if (std::optional<DeviceRecord> known = FindDevice(ctx_.state, key);
-          known && known->Internal()) {
+          known && known->Kind() == ScreenKind::BuiltInPanel) {
         known->SetActive(true);
         continue;
       }
       const platform::PhysicalMonitorHandle handle = physical[p].handle;
-      BrightnessReading reading;
+      DdcRange reading;
       const ReadOutcome outcome = ReadBrightness(monitors, handle, reading);
       if (outcome == ReadOutcome::Failed) {
-        LogFailure(ctx_, "] ERROR!  Error while getting current brightness from physmon ", v, "/",
-                   p);
+        LogFailure(ctx_, monitors, "] ERROR!  Error while getting current brightness from physmon ",
+                   v, "/", p);
         continue;
       }
       // Without a usable range no value could be sent safely: the monitor is left out.
@@ -170,40 +155,13 @@ void Discovery::GetExternalMonitors() {
       record.SetMin(static_cast<int32_t>(reading.minimum));
       record.SetMax(static_cast<int32_t>(reading.maximum));
       if (current != reading.current) LogOutOfRange(ctx_.log, record, reading.current);
-      record.SetInternal(false);
+      record.SetKind(ScreenKind::ExternalMonitor);
       record.SetActive(true);
       record.SetPnp(pnp);
-      if (modelOption_()) ReadCapabilities(ctx_, handle, {v, p}, record);
+      monitorHandles_[key] = handle;
+      if (modelOption_()) ReadCapabilities(ctx_, seams_, handle, {v, p}, record);
     }
   }
-}
-
-std::string ParseModelName(std::string_view vcpCodes, const platform::LocaleRules& locale) {
-  std::string model;
-  if (CharacterCount(vcpCodes) >= kMinCapabilitiesLength) {
-    std::string key;
-    std::string value;
-    int depth = 0;
-    // Group names sit at depth 1, their values at depth 2; anything nested deeper is dropped while
-    // the text around it stays. A later group of the same name replaces an earlier one.
-    for (char c : vcpCodes) {
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        --depth;
-        if (depth <= 1) {
-          if (AsciiLower(key) == kModelGroup) model = value;
-          key.clear();
-          value.clear();
-        }
-      } else if (depth == 1) {
-        key += c;
-      } else if (depth == 2) {
-        value += c;
-      }
-    }
-  }
-  return ReplaceText(model, std::string_view("\0", 1), " ", rfReplaceAll | rfIgnoreCase, locale);
 }
 
 }  // namespace dimwell

@@ -7,8 +7,8 @@
 
 #include "core/str_utils.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
-#include "devices/wmi_access.h"
+#include "windows/discovery.h"
+#include "windows/wmi_access.h"
 
 namespace dimwell {
 
@@ -34,41 +34,43 @@ void ForEachObject(platform::WmiSession& session, std::string_view query, Visit&
 
 // WMI delivers name fields as zero-padded arrays of character codes in the ANSI code page; each
 // code is taken as one byte.
-std::string DecodeNameField(const Context& ctx, const Variant& field) {
+std::string DecodeNameField(const Context& ctx, const WindowsSeams& seams, const Variant& field) {
   std::string bytes;
   if (const VariantArray* codes = field.AsArray()) {
     for (const Variant& code : codes->items)
       bytes += static_cast<char>(code.ToInt64());
   }
   return ReplaceText(ctx.platform.system.AnsiToUtf8(bytes), std::string_view("\0", 1), "",
-                     rfReplaceAll | rfIgnoreCase, ctx.platform.locale);
+                     rfReplaceAll | rfIgnoreCase, seams.locale);
 }
 
 // "<manufacturer> <friendly name>", or the product code where the monitor has no friendly name.
-std::string MonitorIdName(const Context& ctx, platform::WmiObject& monitor) {
-  const std::string manufacturer = DecodeNameField(ctx, monitor.Get("ManufacturerName"));
+std::string MonitorIdName(const Context& ctx, const WindowsSeams& seams,
+                          platform::WmiObject& monitor) {
+  const std::string manufacturer = DecodeNameField(ctx, seams, monitor.Get("ManufacturerName"));
   // A null length reads as 0.
   const bool hasFriendlyName = monitor.Get("UserFriendlyNameLength").ToInt() >= 1;
-  const std::string model =
-      DecodeNameField(ctx, monitor.Get(hasFriendlyName ? "UserFriendlyName" : "ProductCodeID"));
+  const std::string model = DecodeNameField(
+      ctx, seams, monitor.Get(hasFriendlyName ? "UserFriendlyName" : "ProductCodeID"));
   return manufacturer + " " + model;
 }
 
-void IdentificationPass(const Context& ctx, platform::WmiSession& session) {
+void IdentificationPass(const Context& ctx, const WindowsSeams& seams,
+                        platform::WmiSession& session) {
   TAssoc& devices = ctx.state.Devices();
   ForEachObject(session, kQueryMonitorId, [&](platform::WmiObject& monitor) {
     const std::string pnp =
-        GetPnpFromInstanceName(monitor.Get("InstanceName").ToString(), ctx.platform.locale);
-    const std::string key = GetDeviceKey(ctx.platform.crypto, pnp);
+        GetPnpFromInstanceName(monitor.Get("InstanceName").ToString(), seams.locale);
+    const std::string key = GetDeviceKey(seams.crypto, pnp);
     // WMI may list one screen more than once (instance names ending in _0 and _1): it is one
     // record, numbered and named by its first listing.
     if (devices.IsSet(key)) return;
     DeviceRecord record(devices[key]);
     record.SetPnp(pnp);
     record.SetNumber(devices.Count());
-    record.SetName(MonitorIdName(ctx, monitor));
+    record.SetName(MonitorIdName(ctx, seams, monitor));
     record.SetErrors(0);
-    record.SetInternal(false);
+    record.SetKind(ScreenKind::ExternalMonitor);
     record.SetActive(false);
   });
 }
@@ -137,11 +139,11 @@ void StoreBrightness(const Context& ctx, DeviceRecord record, const Variant& cur
       static_cast<int32_t>(std::clamp<int64_t>(reported, record.Min(), record.Max())));
 }
 
-void BrightnessPass(const Context& ctx, platform::WmiSession& session) {
+void BrightnessPass(const Context& ctx, const WindowsSeams& seams, platform::WmiSession& session) {
   TAssoc& devices = ctx.state.Devices();
   std::set<std::string> listed;
   ForEachObject(session, kQueryBrightness, [&](platform::WmiObject& panel) {
-    const std::string key = WmiInstanceKey(ctx, panel.Get("InstanceName"));
+    const std::string key = WmiInstanceKey(seams, panel.Get("InstanceName"));
     if (!devices.IsSet(key)) return;
     const DeviceRecord record(devices[key]);
     const Variant level = panel.Get("Level");
@@ -158,13 +160,13 @@ void BrightnessPass(const Context& ctx, platform::WmiSession& session) {
 }
 
 // Only a display WMI can both report and set is controlled through WMI.
-void MethodsPass(const Context& ctx, platform::WmiSession& session) {
+void MethodsPass(const Context& ctx, const WindowsSeams& seams, platform::WmiSession& session) {
   TAssoc& devices = ctx.state.Devices();
   ForEachObject(session, kQueryBrightnessMethods, [&](platform::WmiObject& methods) {
-    const std::string key = WmiInstanceKey(ctx, methods.Get("InstanceName"));
+    const std::string key = WmiInstanceKey(seams, methods.Get("InstanceName"));
     if (!devices.IsSet(key)) return;
     DeviceRecord record(devices[key]);
-    if (record.HasBrightness()) record.SetInternal(true);
+    if (record.HasBrightness()) record.SetKind(ScreenKind::BuiltInPanel);
   });
 }
 
@@ -185,16 +187,16 @@ size_t Extent(const std::pair<int32_t, int32_t>& bounds) {
 }  // namespace
 
 void Discovery::GetDevices() {
-  if (!ServiceGet(ctx_.platform.wmi, kWmiService)) {
+  if (!ServiceGet(seams_.wmi, kWmiService)) {
     ctx_.log.Write("] ERROR!  Service \"winmgmt\" (WMI) is down!");
     return;
   }
   try {
     const std::unique_ptr<platform::WmiSession> session =
-        ctx_.platform.wmi.Connect(kWmiLocalServer, kWmiNamespace);
-    IdentificationPass(ctx_, *session);
-    BrightnessPass(ctx_, *session);
-    MethodsPass(ctx_, *session);
+        seams_.wmi.Connect(kWmiLocalServer, kWmiNamespace);
+    IdentificationPass(ctx_, seams_, *session);
+    BrightnessPass(ctx_, seams_, *session);
+    MethodsPass(ctx_, seams_, *session);
   } catch (const platform::WmiScriptError& error) {
     // The records written so far stay: start-up goes on with what WMI told before the error.
     ctx_.log.Write("] WMI message: ", error.Description());

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "devices/capabilities_model.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "platform/monitor_config.h"
 #include "platform/posix/glibc_locale.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
+#include "windows/discovery.h"
 
 namespace dimwell {
 namespace {
@@ -89,7 +90,7 @@ struct StartupDiscovery {
   explicit StartupDiscovery(sim::SimMachine machine, bool modelOption = false)
       : f(std::move(machine)) {
     f.modelOption.SetChecked(modelOption);
-    Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
+    Discovery discovery(f.ctx, f.seams, f.modelOption.CheckedGetter());
     discovery.GetDevices();
     discovery.GetExternalMonitors();
   }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/discovery.h"
 #include "platform/monitor_config.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
+#include "windows/discovery.h"
 
 namespace dimwell {
 namespace {
@@ -85,7 +85,7 @@ TEST(MonitorIdentificationTest, TakesTheFirstActiveNonMirroringDeviceFromItsOwnI
   };
   for (const Case& c : cases) {
     test::SimFixture f(MachineWith(c.devices));
-    Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
+    Discovery discovery(f.ctx, f.seams, f.modelOption.CheckedGetter());
     EXPECT_EQ(discovery.GetMonitorName(kMonitor, c.i), c.name) << c.label;
     EXPECT_EQ(discovery.GetMonitorRezName(kMonitor, c.i), c.rezName) << c.label;
     EXPECT_TRUE(f.log.Entries().empty()) << c.label;
@@ -97,7 +97,7 @@ TEST(MonitorIdentificationTest, FailingMonitorInformationIsLoggedByEachRoutine) 
   sim::SimMachine machine = MachineWith({{.deviceId = kFirst}});
   machine.desktop[0].infoError = kAccessDenied;
   test::SimFixture f(machine);
-  Discovery discovery(f.ctx, f.modelOption.CheckedGetter());
+  Discovery discovery(f.ctx, f.seams, f.modelOption.CheckedGetter());
 
   EXPECT_EQ(discovery.GetMonitorName(kMonitor, 0), "");
   EXPECT_EQ(discovery.GetMonitorRezName(kMonitor, 0), "");

@@ -1,0 +1,35 @@
+#include "windows/windows_detector.h"
+
+#include <memory>
+#include <string>
+
+#include "devices/device_record.h"
+#include "windows/ddc_monitor.h"
+#include "windows/discovery.h"
+#include "windows/wmi_panel.h"
+
+namespace dimwell {
+
+ScreensByKey WindowsDetector::Detect(const Context& ctx, bool identifyModels,
+                                     const StepRunner& runStep) {
+  Discovery discovery(ctx, seams_, [identifyModels] { return identifyModels; });
+  runStep("GetDevices", [&] { discovery.GetDevices(); });
+  runStep("GetExternalMonitors", [&] { discovery.GetExternalMonitors(); });
+
+  ScreensByKey screens;
+  if (!ctx.state.HasDevices()) return screens;
+  TAssoc& devices = ctx.state.Devices();
+  for (const Variant& entry : devices.Keys()) {
+    const std::string key = entry.ToString();
+    if (DeviceRecord(devices[entry]).Kind() == ScreenKind::BuiltInPanel) {
+      screens.emplace(key, std::make_unique<WmiPanel>(ctx, seams_, key));
+    }
+  }
+  // A monitor's record is an external monitor's by now: an internal display is never read over
+  // DDC/CI.
+  for (const auto& [key, handle] : discovery.MonitorHandles())
+    screens.emplace(key, std::make_unique<DdcMonitor>(ctx, seams_.monitors, handle, key));
+  return screens;
+}
+
+}  // namespace dimwell
