@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "devices/capabilities_model.h"
 #include "devices/device_table.h"
-#include "devices/discovery.h"
 #include "platform/linux/backlight/backlight_panels.h"
 #include "platform/linux/backlight/percent_scale.h"
 #include "platform/linux/identity/edid.h"
@@ -53,7 +53,8 @@ void CreatePanelRecord(const Context& ctx, const BacklightPanel& panel, DeviceRe
   record.SetNumber(ctx.state.Devices().Count());
   record.SetName(PanelName(ctx, panel));
   record.SetErrors(0);
-  record.SetInternal(false);
+  // A built-in panel once it has been read, below.
+  record.SetKind(ScreenKind::ExternalMonitor);
   record.SetActive(false);
 }
 
@@ -155,7 +156,7 @@ void LinuxDetector::DetectPanels(const Context& ctx, ScreensByKey& screens) {
                          DeviceRecord(devices[keys[i]]));
   }
   for (size_t i = 0; i < panels.size(); ++i) {
-    DeviceRecord(devices[keys[i]]).SetInternal(true);
+    DeviceRecord(devices[keys[i]]).SetKind(ScreenKind::BuiltInPanel);
     screens[keys[i]] =
         std::make_unique<BacklightPanelScreen>(panels[i], login1_, options_.writePath, ctx.log);
   }
@@ -183,7 +184,7 @@ void LinuxDetector::DetectMonitors(const Context& ctx, bool identifyModels, Scre
     const std::string key = ScreenKey(ctx.platform.crypto, modelCode, connector.name);
     // An internal panel is dimmed through its backlight; DDC/CI is never asked about it.
     if (std::optional<DeviceRecord> known = FindDevice(ctx.state, key);
-        known && known->Internal()) {
+        known && known->Kind() == ScreenKind::BuiltInPanel) {
       known->SetActive(true);
       continue;
     }
@@ -209,7 +210,7 @@ void LinuxDetector::DetectMonitors(const Context& ctx, bool identifyModels, Scre
     record.SetMin(0);
     record.SetMax(value.maximum);
     if (current != value.current) LogOutOfRange(ctx.log, record, value.current);
-    record.SetInternal(false);
+    record.SetKind(ScreenKind::ExternalMonitor);
     record.SetActive(true);
     record.SetPlatformFact(kConnectorFact, connector.name);
     record.SetPlatformFact(kEdidFact, modelCode);
