@@ -4,8 +4,8 @@
 // Store shows exactly the fields the program wrote, with the variant types it wrote them with.
 // Reading a field that was never written gives the empty value (0, false, the empty text) and,
 // unlike the tree's own indexer, does not create it: a misspelt or missing field must not turn up
-// in the dump as an empty node. "pnp", "levels" and "vcp" are written for the dump alone: nothing
-// reads them, so they have no getter.
+// in the dump as an empty node. "pnp", "levels", "vcp" and the platform's own facts are written for
+// the dump alone: nothing reads them, so they have no getter.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,10 @@ class DeviceRecord {
   void SetMonId(uint32_t monId) { Set("monid", monId); }
   // Raw capabilities string of a monitor.
   void SetVcp(const std::string& vcp) { Set("vcp", vcp); }
+  // A fact of the platform's own about where the screen is and how it is reached (a connector, a
+  // bus), written for the dump alone under a name the platform chooses, which none of the fields
+  // above may use.
+  void SetPlatformFact(const char* name, const Variant& value) { Set(name, value); }
 
  private:
   static constexpr const char* kLevel = "level";

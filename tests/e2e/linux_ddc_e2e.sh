@@ -218,13 +218,15 @@ check "the capabilities were read through libddcutil in fragments of 32 bytes" \
   bash -c "grep -qx 'i2c-5 caps 0' '$run_dir/discovery.trace' && grep -qx 'i2c-5 caps 32' '$run_dir/discovery.trace'"
 check "the dump names the Dell by its capabilities' model name" log_has "name = U2415"
 check "the dump names the odd-id monitor by its Windows-style model code and its capabilities" \
-  bash -c "grep -qF 'pnp = DISPLAY\\@A^2701\\card1-HDMI-A-1' '$run_dir/dimwell.log' &&
+  bash -c "grep -A1 'connector = card1-HDMI-A-1' '$run_dir/dimwell.log' | grep -qF 'edid = @A^2701' &&
     grep -qF 'name = QX27 Pro' '$run_dir/dimwell.log'"
 # Maximum and current value arrive high byte first: 0x0400 and 0x012C.
 check "the dump holds the odd-id monitor's maximum 1024 and current value 300" \
-  bash -c "sed -n '/Dump:/,/^lang/p' '$run_dir/dimwell.log' | grep -A12 'max = 1024' | grep -qF 'pnp = DISPLAY\\@A^2701' &&
+  bash -c "sed -n '/Dump:/,/^lang/p' '$run_dir/dimwell.log' | grep -B4 'max = 1024' | grep -qF 'edid = @A^2701' &&
     sed -n '/Dump:/,/^lang/p' '$run_dir/dimwell.log' | grep -qF 'brightness = 300'"
-check "the dump holds the panel on its connector" log_has "pnp = DISPLAY\\BOE0A1B\\card1-eDP-1"
+check "the dump holds the panel on its connector, with its backlight" \
+  bash -c "grep -A1 'backlight = intel_backlight' '$run_dir/dimwell.log' | grep -qF 'brightness = 40' &&
+    grep -qF 'connector = card1-eDP-1' '$run_dir/dimwell.log'"
 check "the monitor without DDC/CI is left out with its line" \
   log_has "] No DDC/CI answer on /dev/i2c-7 from the monitor on card1-DP-2: DDC/CI may be switched off in the monitor's own menu"
 check "and discovery's brightness error for it" \

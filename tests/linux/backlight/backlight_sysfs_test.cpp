@@ -132,11 +132,14 @@ struct Listed {
   std::string instanceName;
   std::string device;
   uint32_t max;
+  std::string connector = "card1-eDP-1";  // empty for a made-up identity
+  bool modelFromEdid = true;
   bool operator==(const Listed&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Listed& l) {
-  return out << l.instanceName << " by " << l.device << " max " << l.max;
+  return out << l.instanceName << " by " << l.device << " max " << l.max << " on '" << l.connector
+             << "'" << (l.modelFromEdid ? "" : " without an EDID model code");
 }
 
 TEST(BacklightPanels, OnePanelPerScreenFromTheDevicesThatCount) {
@@ -181,13 +184,13 @@ TEST(BacklightPanels, OnePanelPerScreenFromTheDevicesThatCount) {
          sys.AddConnector("card1-eDP-1", false, {});
          sys.AddBacklight(GraphicsCard(sys) / "backlight", "acpi_video0", "firmware", "15", 7);
        },
-       {{"DISPLAY\\LNX0000\\acpi_video0", "acpi_video0", 15}}},
+       {{"DISPLAY\\LNX0000\\acpi_video0", "acpi_video0", 15, "", false}}},
       {"panel whose EDID cannot be read",
        [&](FakeSysfs& sys) {
          const auto edp = sys.AddConnector("card1-eDP-1", true, {0x00, 0xFF});
          sys.AddBacklight(edp, "intel_backlight", "raw", "937", 400);
        },
-       {{"DISPLAY\\LNX0000\\card1-eDP-1", "intel_backlight", 937}}},
+       {{"DISPLAY\\LNX0000\\card1-eDP-1", "intel_backlight", 937, "card1-eDP-1", false}}},
       {"two panels, each with its own",
        [&](FakeSysfs& sys) {
          sys.AddBacklight(laptop(sys), "intel_backlight", "raw", "120000", 1);
@@ -195,7 +198,7 @@ TEST(BacklightPanels, OnePanelPerScreenFromTheDevicesThatCount) {
          sys.AddBacklight(second, "card1-eDP-2-backlight", "raw", "255", 1);
        },
        {{"DISPLAY\\BOE0A1B\\card1-eDP-1", "intel_backlight", 120000},
-        {"DISPLAY\\SDC4142\\card1-eDP-2", "card1-eDP-2-backlight", 255}}},
+        {"DISPLAY\\SDC4142\\card1-eDP-2", "card1-eDP-2-backlight", 255, "card1-eDP-2"}}},
       {"no backlight class at all", [&](FakeSysfs& sys) { laptop(sys); }, {}},
       {"an empty backlight class",
        [&](FakeSysfs& sys) {
@@ -223,7 +226,8 @@ TEST(BacklightPanels, OnePanelPerScreenFromTheDevicesThatCount) {
     c.build(sys);
     std::vector<Listed> listed;
     for (const BacklightPanel& panel : ListBacklightPanels(sys.Root()))
-      listed.push_back({panel.InstanceName(), panel.name, panel.maxBrightness});
+      listed.push_back({panel.InstanceName(), panel.name, panel.maxBrightness, panel.connector,
+                        panel.modelFromEdid});
     EXPECT_EQ(listed, c.panels) << c.label;
   }
 }

@@ -5,68 +5,78 @@
 #include <QtCore/QCoreApplication>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "linux/screens/logged.h"
 #include "linux/support/fake_sysfs.h"
-#include "platform/linux/backlight/linux_wmi.h"
+#include "platform/linux/screens/backlight_panel_screen.h"
 #include "private_bus.h"
+#include "support/sim_fixture.h"
 
 namespace dimwell::linux_platform {
 namespace {
 
-using platform::WmiObject;
-using platform::WmiScriptError;
 using testing::FakeSysfs;
+using testing::Logged;
 using testing::MakeEdid;
 using testing::PrivateBus;
 using Mode = PrivateBus::Login1Mode;
-
-constexpr std::string_view kBrightnessQuery =
-    "SELECT * FROM WmiMonitorBrightness Where Active=True";
-constexpr std::string_view kMethodsQuery =
-    "SELECT * FROM WmiMonitorBrightnessMethods Where Active=True";
 
 std::string FileText(const std::filesystem::path& file) {
   std::ifstream in(file);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A laptop panel (intel_backlight, 0..255, at 128) whose writes go to logind on a private bus.
+// The panel of a laptop (intel_backlight, 0..255, at 128) whose writes go to logind on `bus`.
+std::unique_ptr<BacklightPanelScreen> PanelScreen(FakeSysfs& sys, std::optional<std::string> bus,
+                                                  WritePath path, ServiceLog& log) {
+  const std::vector<BacklightPanel> panels = ListBacklightPanels(sys.Root());
+  EXPECT_EQ(panels.size(), 1u);
+  return std::make_unique<BacklightPanelScreen>(
+      panels.at(0), std::make_shared<Login1Client>(std::move(bus)), path, log);
+}
+
 struct Login1Laptop {
-  explicit Login1Laptop(WritePath path = WritePath::Login1Only)
-      : wmi({.sysRoot = sys.Root(), .busAddress = bus.Address(), .writePath = path}) {
+  explicit Login1Laptop(WritePath path = WritePath::Login1Only) {
     const auto edp = sys.AddConnector("card1-eDP-1", true, MakeEdid("BOE", 0x0A1B));
     backlight = sys.AddBacklight(edp, "intel_backlight", "raw", "255", 128, 128);
+    screen = PanelScreen(sys, bus.Address(), path, f.log);
   }
 
-  std::unique_ptr<WmiObject> First(std::string_view query) {
-    return wmi.Connect(".", "root\\WMI")->ExecQuery(query)->Next();
-  }
-  Variant Set(int32_t percent) {
-    const auto methods = First(kMethodsQuery);
-    EXPECT_TRUE(methods);
-    return methods->Invoke("WmiSetBrightness", {Variant(3), Variant(percent)});
+  bool Set(int32_t percent) { return screen->Write(percent); }
+  int64_t Percent() {
+    int64_t value = -1;
+    EXPECT_TRUE(screen->Read([&](BrightnessReading& reading) {
+      value = reading.Value();
+      return true;
+    }));
+    return value;
   }
 
   FakeSysfs sys;
   PrivateBus bus;
-  LinuxWmi wmi;
+  test::SimFixture f;
   std::filesystem::path backlight;
+  std::unique_ptr<BacklightPanelScreen> screen;
 };
 
 TEST(Login1, SetBrightnessGoesToTheCallersSession) {
   Login1Laptop laptop;
   laptop.bus.StartLogin1(Mode::Grant, laptop.sys.Root());
-  EXPECT_TRUE(laptop.Set(30).IsEmpty());
+  EXPECT_TRUE(laptop.Set(30));
   EXPECT_EQ(laptop.bus.Login1Calls(), "backlight intel_backlight 77\n");
   EXPECT_EQ(FileText(laptop.backlight / "actual_brightness"), "77\n");
-  EXPECT_EQ(laptop.First(kBrightnessQuery)->Get("CurrentBrightness").ToInt(), 30);
-  laptop.Set(100);
+  EXPECT_EQ(laptop.Percent(), 30);
+  EXPECT_TRUE(laptop.Set(100));
+  EXPECT_TRUE(laptop.f.log.Entries().empty());
   EXPECT_EQ(laptop.bus.Login1Calls(),
             "backlight intel_backlight 77\nbacklight intel_backlight 255\n");
 }
 
-TEST(Login1, RefusalsAndAbsencesBecomeScriptingErrors) {
+TEST(Login1, RefusalsAndAbsencesAreLoggedWithLogindsText) {
   struct Case {
     const char* label;
     std::optional<Mode> login1;  // none: nobody owns the name
@@ -88,35 +98,28 @@ TEST(Login1, RefusalsAndAbsencesBecomeScriptingErrors) {
   for (const Case& c : cases) {
     Login1Laptop laptop;
     if (c.login1) laptop.bus.StartLogin1(*c.login1, laptop.sys.Root());
-    try {
-      laptop.Set(30);
-      ADD_FAILURE() << c.label << ": no error";
-    } catch (const WmiScriptError& error) {
-      EXPECT_TRUE(std::string(error.Description()).starts_with(c.text))
-          << c.label << ": " << error.Description();
-    }
+    EXPECT_FALSE(laptop.Set(30)) << c.label;
+    const std::vector<std::string> lines = Logged(laptop.f.log);
+    ASSERT_EQ(lines.size(), 1u) << c.label;
+    EXPECT_TRUE(lines[0].starts_with("] WMI message: " + std::string(c.text)))
+        << c.label << ": " << lines[0];
     EXPECT_EQ(laptop.bus.Login1Calls(), c.calls) << c.label;
     EXPECT_EQ(FileText(laptop.backlight / "brightness"), "128\n") << c.label;
   }
 }
 
-TEST(Login1, BusThatCannotBeReachedIsAScriptingError) {
+TEST(Login1, BusThatCannotBeReachedIsLogged) {
   FakeSysfs sys;
   const auto edp = sys.AddConnector("card1-eDP-1", true, MakeEdid("BOE", 0x0A1B));
   sys.AddBacklight(edp, "intel_backlight", "raw", "255", 128);
   const auto missing = sys.Root() / "no-bus";
-  LinuxWmi wmi({.sysRoot = sys.Root(),
-                .busAddress = "unix:path=" + missing.string(),
-                .writePath = WritePath::Login1Only});
-  const auto methods = wmi.Connect(".", "root\\WMI")->ExecQuery(kMethodsQuery)->Next();
-  ASSERT_TRUE(methods);
-  try {
-    methods->Invoke("WmiSetBrightness", {Variant(3), Variant(30)});
-    ADD_FAILURE() << "no error";
-  } catch (const WmiScriptError& error) {
-    EXPECT_TRUE(std::string(error.Description()).starts_with("Could not reach the system bus: "))
-        << error.Description();
-  }
+  test::SimFixture f;
+  const auto screen =
+      PanelScreen(sys, "unix:path=" + missing.string(), WritePath::Login1Only, f.log);
+  EXPECT_FALSE(screen->Write(30));
+  const std::vector<std::string> lines = Logged(f.log);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("] WMI message: Could not reach the system bus: ")) << lines[0];
 }
 
 TEST(Login1, FileThisUserMayNotWriteGoesToLogind) {
@@ -125,14 +128,14 @@ TEST(Login1, FileThisUserMayNotWriteGoesToLogind) {
   Login1Laptop laptop(WritePath::FileFirst);
   laptop.bus.StartLogin1(Mode::Grant, laptop.sys.Root());
   std::filesystem::permissions(laptop.backlight / "brightness", std::filesystem::perms::owner_read);
-  laptop.Set(30);
+  EXPECT_TRUE(laptop.Set(30));
   EXPECT_EQ(laptop.bus.Login1Calls(), "backlight intel_backlight 77\n");
 }
 
 TEST(Login1, WritableFileNeedsNoLogind) {
   Login1Laptop laptop(WritePath::FileFirst);
   laptop.bus.StartLogin1(Mode::Grant, laptop.sys.Root());
-  laptop.Set(30);
+  EXPECT_TRUE(laptop.Set(30));
   EXPECT_EQ(laptop.bus.Login1Calls(), "");
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "77");
 }

@@ -50,8 +50,11 @@ std::optional<Candidate> ReadCandidate(const fs::path& entry,
   std::optional<DrmConnector> connector = ConnectorHolding(connectors, entry);
   if (!connector) connector = builtIn;
   if (connector) {
-    panel.modelCode = EdidModelCode(connector->edid).value_or(std::string(kMadeUpModelCode));
+    const std::optional<std::string> edidModel = EdidModelCode(connector->edid);
+    panel.modelCode = edidModel.value_or(std::string(kMadeUpModelCode));
+    panel.modelFromEdid = edidModel.has_value();
     panel.instance = connector->name;
+    panel.connector = connector->name;
   } else {
     panel.modelCode = kMadeUpModelCode;
     panel.instance = panel.name;

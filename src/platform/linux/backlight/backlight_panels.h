@@ -29,12 +29,13 @@ struct BacklightPanel {
   std::filesystem::path dir;  // its /sys/class/backlight entry
   BacklightType type = BacklightType::Raw;
   uint32_t maxBrightness = 0;
-  std::string modelCode;  // "BOE0A1B"
-  std::string instance;   // the connector's name, or the device's own for a made-up identity
+  std::string modelCode;       // "BOE0A1B"
+  std::string instance;        // the connector's name, or the device's own for a made-up identity
+  std::string connector;       // the DRM connector's name; empty for a made-up identity
+  bool modelFromEdid = false;  // the model code is the EDID's, not kMadeUpModelCode in its stead
 
-  // "DISPLAY\<model code>\<instance>": exactly the path the monitor side derives from its device
-  // id, so that both find one record. No "_0" after it as on Windows: the program strips that
-  // index only after a "UID<n>" instance, which a connector's name is not.
+  // "DISPLAY\<model code>\<instance>": the screen's identity, which its record's key is made of
+  // (screens/screen_identity.h) and by which the devices of one panel are found here.
   std::string InstanceName() const;
   std::string Manufacturer() const;  // the model code's three letters
   std::string ProductCode() const;   // the model code's four hexadecimal digits

@@ -1,9 +1,10 @@
 // The text for an error code of the DDC/CI backend, for SystemInfo::ErrorMessage.
 //
-// LinuxMonitorConfig::LastError() gives a status of libddcutil as a positive number: an errno
-// value (below 3000), whose text strerror gives, or one of ddcutil's own codes (3001 and up, e.g.
-// 3007 for "too many retries"), whose text only ddcutil knows. DdcErrorText gives the latter's
-// description and nullopt for any other code, so that the caller falls back on its own texts.
+// The DDC/CI monitor (screens/ddc_monitor.h) logs a failed status of libddcutil as a positive
+// number: an errno value (below 3000), whose text strerror gives, or one of ddcutil's own codes
+// (3001 and up, e.g. 3007 for "too many retries"), whose text only ddcutil knows. DdcErrorText
+// gives the latter's description and nullopt for any other code, so that the caller falls back on
+// its own texts.
 #pragma once
 
 #include <cstdint>

@@ -22,12 +22,10 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
     : settingsStore(linux_platform::SettingsFileStore::UserConfigDirectory(),
                     AutorunCommand(system)),
       shell(system.ExecutablePath(), std::move(arguments), fonts),
-      monitors(
-          ddcutil, std::string(linux_platform::kSysRoot),
+      detector(
+          ddcutil,
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
-      log_(LogToStderr),
-      seams_{loop,     system, locale,    crypto, shell,      wmi,
-             monitors, tray,   mouseHook, text,   colorDialog} {
+      log_(LogToStderr) {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 
@@ -36,10 +34,9 @@ void LinuxPlatform::ResetLog() {
 }
 
 platform::Platform LinuxPlatform::SeamsWithDevices(platform::Wmi& otherWmi,
-                                                   platform::MonitorConfig& otherMonitors) const {
-  return {seams_.loop,      seams_.system, seams_.locale,     seams_.crypto,
-          seams_.shell,     otherWmi,      otherMonitors,     seams_.tray,
-          seams_.mouseHook, seams_.text,   seams_.colorDialog};
+                                                   platform::MonitorConfig& otherMonitors) {
+  return {loop,          system, locale,    crypto, shell,      otherWmi,
+          otherMonitors, tray,   mouseHook, text,   colorDialog};
 }
 
 }  // namespace dimwell::linux_qt

@@ -6,8 +6,9 @@
 //   LinuxLocaleRules     the user's glibc locale
 //   QtCrypto             SHA-1 through Qt
 //   LinuxShell           xdg-open, and the program itself for a restart; fonts from QtFontRegistry
-//   LinuxWmi             laptop panels of the kernel's backlight class, written through logind
-//   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
+//   LinuxDetector        the screens: laptop panels of the kernel's backlight class (written
+//                        through logind where the file is not the user's), and monitors over
+//                        DDC/CI through libddcutil on the DRM connectors' I2C buses
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
 //   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
@@ -23,9 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/backlight/linux_wmi.h"
 #include "platform/linux/ddc/libddcutil_api.h"
-#include "platform/linux/ddc/linux_monitor_config.h"
 #include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
@@ -33,6 +32,7 @@
 #include "platform/linux/qt/qt_font_registry.h"
 #include "platform/linux/qt/qt_text.h"
 #include "platform/linux/qt/qt_tray.h"
+#include "platform/linux/screens/linux_detector.h"
 #include "platform/linux/system/linux_locale_rules.h"
 #include "platform/linux/system/linux_shell.h"
 #include "platform/linux/system/linux_system_info.h"
@@ -60,25 +60,24 @@ class LinuxPlatform {
   QtCrypto crypto;
   QtFontRegistry fonts;
   linux_platform::LinuxShell shell;
-  linux_platform::LinuxWmi wmi;
   linux_platform::LibDdcutilApi ddcutil;
-  linux_platform::LinuxMonitorConfig monitors;
+  linux_platform::LinuxDetector detector;
 
   LinuxMouseHook mouseHook;
   QtNotificationArea tray{mouseHook};
   QtTextRasteriser text;
   QtColorDialog colorDialog;
 
-  const platform::Platform& Seams() const { return seams_; }
-  // The same seams, with the devices of another machine: the demo's simulated one.
+  // The seams, with the WMI and monitor configuration the Windows detector works through: the
+  // demo's simulated machine's; the Linux program's own screens need neither (its detector is
+  // `detector`), and it gives those of a machine without devices.
   platform::Platform SeamsWithDevices(platform::Wmi& otherWmi,
-                                      platform::MonitorConfig& otherMonitors) const;
+                                      platform::MonitorConfig& otherMonitors);
 
  private:
   void Log(const std::string& entry) const { log_(entry); }
 
   std::function<void(const std::string&)> log_;
-  platform::Platform seams_;
 };
 
 }  // namespace dimwell::linux_qt

@@ -1,0 +1,124 @@
+// An external monitor dimmed over DDC/CI through libddcutil (ddc_api.h), on the I2C bus of its
+// DRM connector; and what the monitors share of libddcutil.
+//
+// ddcutil's display list is read once, at the first call that needs it (detection probes every
+// bus and takes seconds), and a monitor's display is opened at its first DDC/CI call and kept
+// open; an errno failure of the bus closes it, so the next call opens it afresh. A bus the user
+// may not open (its calls fail with EACCES), or one without its device file because the kernel
+// module i2c-dev is not loaded (ENOENT), is reported through the backend's logger once per
+// monitor, with the cure. A monitor that ddcutil found not answering DDC/CI at detection is
+// neither opened nor asked (its calls fail as an invalid display), and is reported once as well.
+// A laptop panel speaks no DDC/CI: its calls fail as an invalid display without a bus touched.
+//
+// What libddcutil prints (its start-up lines included) goes to the logger, a line each starting
+// "libddcutil: ", after the call that printed it.
+//
+// A monitor whose every reply came as DDC/CI's null message was read before it had its answer
+// ready: libddcutil's waits, fixed at the protocol's timing, are too short for it. Its waits are
+// doubled from the next call on (up to eight times the protocol's), with a line in the log; the
+// failed call counts as failed, and the program sends again at its next tick anyway.
+//
+// As a Screen, the monitor counts in its own unit, 0 to the maximum it reports (feature 0x10,
+// brightness); a value beyond DDC/CI's 16 bits is refused unsent. Its failures are logged with the
+// device number of its record and the text of the status (an errno value, or one of ddcutil's
+// codes through the system's error texts, ddc_error_text.h):
+//   "] ERROR!  Could not read brightness from device #<n>: <text>"
+//   "] ERROR!  Device #<n> failed to set monitor brightness: <text>"
+// A monitor has no second look: LookAgain repeats the value read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/service_log.h"
+#include "devices/screen.h"
+#include "platform/linux/ddc/ddc_api.h"
+#include "platform/linux/identity/drm_connectors.h"
+
+namespace dimwell::linux_platform {
+
+// Takes one line for the user about the DDC/CI backend.
+using DdcLogger = std::function<void(std::string_view line)>;
+
+// libddcutil as the monitors share it: one display list, and one sleep multiplier for the thread.
+class DdcLibrary {
+ public:
+  DdcLibrary(DdcApi& api, DdcLogger logger) : api_(api), logger_(std::move(logger)) {}
+
+  DdcApi& Api() { return api_; }
+  void Log(std::string_view line) const { logger_(line); }
+  // Reads ddcutil's display list, at the first call that succeeds.
+  DdcStatus Detect();
+  // ddcutil's display on `i2cBus`, or else with the EDID `edid` starts with; null when ddcutil
+  // lists none. Needs the list detected.
+  const DdcDisplay* DisplayOf(std::optional<int> i2cBus, const std::vector<uint8_t>& edid) const;
+  // Logs what libddcutil printed during the last calls, a line each.
+  void ForwardLibraryOutput();
+  // Gives libddcutil `multiplier` when it holds another one.
+  void UseSleepMultiplier(double multiplier);
+
+ private:
+  DdcApi& api_;
+  DdcLogger logger_;
+  std::optional<std::vector<DdcDisplay>> displays_;
+  double sleepMultiplier_ = 1.0;
+};
+
+class DdcMonitor final : public Screen {
+ public:
+  // The monitor of `connector`; `log` takes its error lines as a screen.
+  DdcMonitor(std::shared_ptr<DdcLibrary> library, const DrmConnector& connector, ServiceLog& log);
+  ~DdcMonitor() override;
+  DdcMonitor(const DdcMonitor&) = delete;
+  DdcMonitor& operator=(const DdcMonitor&) = delete;
+
+  // The number of the monitor's record, for its lines.
+  void SetNumber(int32_t number) { number_ = number; }
+
+  ScreenKind Kind() const override { return ScreenKind::ExternalMonitor; }
+  bool Write(int32_t value) override;
+  bool Read(const Judge& judge) override;
+
+  // The calls themselves, for discovery: a status each, logged by nobody but the backend's own
+  // lines above.
+  DdcStatus ReadBrightness(DdcFeatureValue& value);
+  DdcStatus WriteBrightness(int64_t value);
+  // The capabilities string as the monitor sent it; empty when it has none.
+  DdcStatus ReadCapabilities(std::string& capabilities);
+
+  const std::string& Connector() const { return connector_; }
+
+ private:
+  // Opens the display, detecting the displays first if need be.
+  DdcStatus Open();
+  // The display open and libddcutil at the monitor's timing, or why not.
+  DdcStatus Reach();
+  // Tells the user, once, how to make a bus usable that the user may not open or that has no
+  // device file; other failures are the calls' to report.
+  void ReportBusProblem(DdcStatus status);
+  // Forwards the library's output; after an errno failure closes the display.
+  DdcStatus Track(DdcStatus status);
+  // The text of a failed status, as the system gives it.
+  std::string ErrorText(DdcStatus status) const;
+
+  std::shared_ptr<DdcLibrary> library_;
+  std::string connector_;
+  bool builtIn_;
+  std::optional<int> i2cBus_;
+  std::vector<uint8_t> edid_;
+  ServiceLog& log_;
+  int32_t number_ = 0;
+  DdcDisplayHandle open_ = nullptr;
+  bool busReported_ = false;
+  // ddcutil lists its display as one that gave no DDC/CI answer at detection.
+  bool silent_ = false;
+  // The factor on libddcutil's protocol waits for this monitor: raised while it answers too late.
+  double sleepMultiplier_ = 1.0;
+};
+
+}  // namespace dimwell::linux_platform
