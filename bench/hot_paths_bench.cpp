@@ -100,7 +100,7 @@ void BM_WheelNotchToIcon(benchmark::State& bs) {
     }
   }
 
-  if (program.controller->TextTrayIcon1.Text() != std::to_string(state.CurValue) ||
+  if (program.controller->trayIcon.Text() != std::to_string(state.CurValue) ||
       program.sim.tray.IconImage().Empty())
     bs.SkipWithError("the icon does not show the last value");
 }

@@ -26,7 +26,8 @@ struct Platform {
   Wmi& wmi;
   MonitorConfig& monitors;
   NotificationArea& tray;
-  MouseHook& mouseHook;
+  // Null where the notification area reports wheel turns over the icon itself.
+  MouseHook* mouseHook;
   TextRasteriser& text;
   ColorDialog& colorDialog;
 };

@@ -16,7 +16,8 @@ namespace dimwell {
 
 class SettingsHandlers {
  public:
-  // `rend` refreshes the indicator font for the selected face (the controller's Rend).
+  // `rend` refreshes the indicator font for the selected face (the controller's
+  // RefreshIndicatorFont).
   SettingsHandlers(const Context& ctx, SettingsForm& form, TTextTrayIcon& icon,
                    ui::TColorDialog& colorDialog, std::function<void()> rend)
       : ctx_(ctx), form_(form), icon_(icon), colorDialog_(colorDialog), rend_(std::move(rend)) {}

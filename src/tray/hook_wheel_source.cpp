@@ -1,18 +1,15 @@
-#include "tray/mouse_control.h"
+#include "tray/hook_wheel_source.h"
+
+#include <optional>
 
 #include "core/error_policy.h"
-#include "core/utils.h"
 
 namespace dimwell {
-std::optional<DeviceRecord> MouseControl::ControlledDevice() const {
-  if (!ctx_.state.IsRunning()) return std::nullopt;
-  return UsableActiveDevice(ctx_.state);
-}
 
-void MouseControl::TextTrayIcon1MouseEnter() {
+void HookWheelSource::OnPointerOverIcon() {
   AppState& state = ctx_.state;
-  if (!ControlledDevice()) return;
-  if (state.MouseHook != 0 && HookSilent()) UnHook();
+  if (!wanted_()) return;
+  if (state.MouseHook != 0 && HookSilent()) RemoveWheelHook();
   if (state.MouseHook == 0) {
     // A failed install leaves MouseHook at 0; the next entry tries again.
     state.MouseHook =
@@ -24,11 +21,11 @@ void MouseControl::TextTrayIcon1MouseEnter() {
   if (state.MouseHook != 0) nextMoveEnters_();
 }
 
-bool MouseControl::HookSilent() const {
+bool HookWheelSource::HookSilent() const {
   return ctx_.platform.loop.TickCount64() - hookHeardAt_ >= kHookSilenceMs;
 }
 
-bool MouseControl::ifovericon() {
+bool HookWheelSource::PointerOverIcon() {
   // The hook's own position is not used: the cursor position is what the icon rectangle is
   // compared against on every platform.
   const platform::ScreenPoint p = area_.CursorPos();
@@ -38,7 +35,7 @@ bool MouseControl::ifovericon() {
          p.y <= r->top + r->Height();
 }
 
-platform::HookAnswer MouseControl::GuardedHookProc(const platform::MouseEvent& event) {
+platform::HookAnswer HookWheelSource::GuardedHookProc(const platform::MouseEvent& event) {
   platform::HookAnswer answer = platform::HookAnswer::Pass;
   // Swallowing an event the program failed to handle would take it from the user's windows.
   if (!RunGuarded(ctx_.log, "MouseHookProc", [&] { answer = MouseHookProc(event); })) {
@@ -47,28 +44,20 @@ platform::HookAnswer MouseControl::GuardedHookProc(const platform::MouseEvent& e
   return answer;
 }
 
-platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& event) {
-  AppState& state = ctx_.state;
+platform::HookAnswer HookWheelSource::MouseHookProc(const platform::MouseEvent& event) {
   HookHeard();
-  if (!ifovericon()) {
-    UnHook();
+  if (!PointerOverIcon()) {
+    RemoveWheelHook();
     nextMoveEnters_();
   } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
-    const int notches = invertWheel_ && invertWheel_() ? -event.notches : event.notches;
-    if (notches < 0) {
-      target_.ValueChange(RoundUpToMultiple(int64_t{state.CurValue} - state.Step, state.Step),
-                          true);
-    } else if (notches > 0) {
-      target_.ValueChange(RoundDownToMultiple(int64_t{state.CurValue} + state.Step, state.Step),
-                          true);
-    }
+    wheel_(event.notches);
     // The wheel over the icon belongs to the program, a turn that steps nothing as well.
     return platform::HookAnswer::Swallow;
   }
   return platform::HookAnswer::Pass;
 }
 
-void MouseControl::UnHook() {
+void HookWheelSource::RemoveWheelHook() {
   AppState& state = ctx_.state;
   if (state.MouseHook == 0) return;
   const platform::HookHandle hook = state.MouseHook;
@@ -80,34 +69,6 @@ void MouseControl::UnHook() {
   if (!hook_.Remove(hook)) {
     ctx_.log.Write("] Could not remove the mouse hook: ",
                    ctx_.log.SystemErrorText(hook_.LastError()));
-  }
-}
-
-void MouseControl::ToggleDimming(const DeviceRecord& active) {
-  AppState& state = ctx_.state;
-  const int minimum = active.Min();
-  if (state.CurValue != minimum) {
-    state.SavedValue = state.CurValue;
-    target_.ValueChange(minimum, true);
-  } else if (state.SavedValue > minimum) {
-    // The saved value is one for the whole program: it may come from another device, and
-    // ValueChange limits it to this device's range.
-    target_.ValueChange(state.SavedValue, true);
-  }
-}
-
-void MouseControl::TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
-  const AppState& state = ctx_.state;
-  if (!state.IsRunning() || !state.Store) return;
-  switch (button) {
-    case platform::MouseButton::Right:
-      openMenu_(at);
-      break;
-    case platform::MouseButton::Left:
-      if (const std::optional<DeviceRecord> active = ControlledDevice()) ToggleDimming(*active);
-      break;
-    case platform::MouseButton::Middle:
-      break;
   }
 }
 

@@ -1,16 +1,12 @@
-// Mouse control over the tray icon: the wheel steps the brightness through a low-level mouse hook
-// that lives only while the pointer is over the icon, and is installed anew when the system has
-// dropped it; a left click dims to the minimum and back; a right click opens the tray menu.
+// The wheel over the tray icon where the shell does not report it (Windows): a low-level mouse
+// hook that lives only while the pointer is over the icon, is installed anew when the system has
+// dropped it, and turns the wheel turns it hears over the icon into the tray's wheel event.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
-#include "brightness/target_value.h"
 #include "core/context.h"
-#include "core/option_getter.h"
-#include "devices/device_record.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
 
@@ -26,41 +22,40 @@ namespace dimwell {
 // back within a glance.
 inline constexpr uint64_t kHookSilenceMs = 250;
 
-class MouseControl {
+class HookWheelSource {
  public:
-  using OpenMenu = std::function<void(platform::ScreenPoint at)>;
+  // The wheel event of the tray: signed notches, positive away from the user.
+  using Wheel = std::function<void(int notches)>;
 
+  // `wanted` tells whether the wheel has anything to act on; without, no hook is installed.
+  // `wheel` hears every wheel turn over the icon; an error it throws is logged and the turn goes
+  // on to the windows under the pointer.
   // `nextMoveEnters` makes the icon take the next movement over it as an entry, which reaches
-  // TextTrayIcon1MouseEnter. It runs when the hook finds the pointer off the icon, so that coming
-  // back installs the hook again, and at every entry while a hook is installed, so that every
-  // movement over the icon is checked against the hook's signs of life.
-  // `invertWheel` tells whether the user wants the wheel the other way round.
-  MouseControl(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
-               TargetValue& target, OpenMenu openMenu, std::function<void()> nextMoveEnters,
-               OptionGetter invertWheel = {})
+  // OnPointerOverIcon. It runs when the hook finds the pointer off the icon, so that coming back
+  // installs the hook again, and at every entry while a hook is installed, so that every movement
+  // over the icon is checked against the hook's signs of life.
+  HookWheelSource(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
+                  std::function<bool()> wanted, Wheel wheel, std::function<void()> nextMoveEnters)
       : ctx_(ctx),
         area_(area),
         hook_(hook),
-        target_(target),
-        openMenu_(std::move(openMenu)),
-        nextMoveEnters_(std::move(nextMoveEnters)),
-        invertWheel_(std::move(invertWheel)) {}
+        wanted_(std::move(wanted)),
+        wheel_(std::move(wheel)),
+        nextMoveEnters_(std::move(nextMoveEnters)) {}
+  HookWheelSource(const HookWheelSource&) = delete;
+  HookWheelSource& operator=(const HookWheelSource&) = delete;
 
   // The pointer moved over the icon: installs the hook, or replaces one the system has dropped.
-  void TextTrayIcon1MouseEnter();
+  void OnPointerOverIcon();
   // True when the pointer is over the icon; every edge of its rectangle counts as inside.
-  bool ifovericon();
-  // One step per wheel event over the icon, whatever its number of notches, and the event is
-  // swallowed; any event off the icon removes the hook.
+  bool PointerOverIcon();
+  // Every wheel event over the icon becomes the wheel event, whatever its number of notches, and
+  // is swallowed; any event off the icon removes the hook.
   platform::HookAnswer MouseHookProc(const platform::MouseEvent& event);
   // Forgets the hook even when the system refuses to remove it (it has dropped it, or will).
-  void UnHook();
-  void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at);
+  void RemoveWheelHook();
 
  private:
-  // The active device while the mouse may act on it: running, and the device usable.
-  std::optional<DeviceRecord> ControlledDevice() const;
-  void ToggleDimming(const DeviceRecord& active);
   // The procedure handed to the system: MouseHookProc under the program's error policy.
   platform::HookAnswer GuardedHookProc(const platform::MouseEvent& event);
   void HookHeard() { hookHeardAt_ = ctx_.platform.loop.TickCount64(); }
@@ -70,10 +65,9 @@ class MouseControl {
   const Context& ctx_;
   platform::NotificationArea& area_;
   platform::MouseHook& hook_;
-  TargetValue& target_;
-  OpenMenu openMenu_;
+  std::function<bool()> wanted_;
+  Wheel wheel_;
   std::function<void()> nextMoveEnters_;
-  OptionGetter invertWheel_;
   // When the installed hook was installed or last delivered an event.
   uint64_t hookHeardAt_ = 0;
 };

@@ -113,7 +113,7 @@ TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
     ValueChange(c.value, false);
     EXPECT_EQ(program.state.CurValue, c.value);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.value)));
-    EXPECT_EQ(program.Controller().TextTrayIcon1.Font().Height(), c.height);
+    EXPECT_EQ(program.Controller().trayIcon.Font().Height(), c.height);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(TargetValueTest, AProposalWhileTheMenuIsRebuiltShowsTheApplicationIcon) {
 
   EXPECT_EQ(program.state.CurValue, 40);
   EXPECT_TRUE(program.ShowsApplicationIcon());
-  EXPECT_EQ(program.Controller().TextTrayIcon1.Text(), "");
+  EXPECT_EQ(program.Controller().trayIcon.Text(), "");
 
   // The menu builder's reading of the device still counts.
   ValueChange(20, false);
@@ -157,13 +157,13 @@ TEST(TargetValueWithoutDeviceTest, NothingChangesWithoutAnActiveDevice) {
 TEST(TargetValueWithoutDeviceTest, AfterShutdownTheIconGetsTheApplicationPicture) {
   RunningProgram program(Machine({{40, kFiveLevels}}));
   TController& controller = program.Start();
-  controller.Exiter();
+  controller.OnExitChosen();
   ASSERT_EQ(program.state.Store, nullptr);
 
   controller.ValueChange(70, false);
 
   EXPECT_EQ(program.state.CurValue, 40);
-  EXPECT_EQ(controller.TextTrayIcon1.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
+  EXPECT_EQ(controller.trayIcon.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
 }
 
 }  // namespace

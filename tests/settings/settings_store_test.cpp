@@ -32,12 +32,12 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
   EXPECT_EQ(c.ComboBox1.Text(), "5%");
   EXPECT_EQ(program.state.Step, 5);
   EXPECT_EQ(c.ComboBox2.Text(), "System (auto)");
   EXPECT_EQ(c.ComboBox3.Text(), "Tahoma");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
   for (const char* name :
@@ -68,15 +68,15 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndAreWrittenBackUnchanged) 
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.Edit1.Text(), "00ff7f");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x7FFF00);
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x7FFF00);
   EXPECT_EQ(program.state.Step, 10);
   EXPECT_EQ(c.ComboBox1.Text(), "10%");
   EXPECT_EQ(c.ComboBox2.Text(), "English");
   EXPECT_EQ(c.ComboBox3.Text(), "Arial");
   // Read before the first refresh of the indicator, which gave the icon the face.
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
   EXPECT_EQ(program.state.ActMon, dell);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
+  EXPECT_EQ(c.trayIcon.Text(), "70");
 
   // The handlers the reading ran wrote the same values back.
   for (const char* flag : {"sync", "track", "model", "hide", "invert"})
@@ -127,7 +127,7 @@ TEST(SettingsStoreTest, AValueOfAnotherTypeCountsAsAbsent) {
   TController& c = program.Start();
 
   EXPECT_EQ(c.Edit1.Text(), "FFFFFF");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
   EXPECT_EQ(program.state.Step, 5);
   EXPECT_EQ(c.ComboBox1.Text(), "5%");
   EXPECT_EQ(c.ComboBox2.Text(), "System (auto)");
@@ -145,10 +145,10 @@ TEST(SettingsStoreTest, AColourThatDoesNotParseIsKeptAndDrawsTheNumberInWhite) {
   TController& c = program.Start();
 
   EXPECT_EQ(c.Edit1.Text(), "zzz");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), -1);
+  EXPECT_EQ(c.trayIcon.Font().Color(), -1);
   EXPECT_EQ(program.Stored("color"), "zzz");
-  ASSERT_EQ(c.TextTrayIcon1.Text(), "40");
-  EXPECT_EQ(c.TextTrayIcon1.TextBitmap(), white.C().TextTrayIcon1.TextBitmap());
+  ASSERT_EQ(c.trayIcon.Text(), "40");
+  EXPECT_EQ(c.trayIcon.TextBitmap(), white.C().trayIcon.TextBitmap());
 }
 
 TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) {
@@ -156,7 +156,7 @@ TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) 
   program.Store("color", "FF8000");
   TController& c = program.Start();
   EXPECT_EQ(c.Edit1.Text(), "FF8000");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x0080FF);
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x0080FF);
 }
 
 TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelection) {
@@ -168,8 +168,8 @@ TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelect
   EXPECT_EQ(c.ComboBox3.ItemIndex(), -1);
   EXPECT_EQ(c.ComboBox2.ItemIndex(), -1);
   // No face selected: the icon keeps its design face, and the number is still drawn.
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), kTrayDesignFont);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "40");
+  EXPECT_EQ(c.trayIcon.Font().Name(), kTrayDesignFont);
+  EXPECT_EQ(c.trayIcon.Text(), "40");
   EXPECT_EQ(program.Stored("font"), "Comic Sans MS");
   EXPECT_EQ(program.Stored("lang"), "Klingon");
 }

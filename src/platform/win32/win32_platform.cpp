@@ -3,8 +3,8 @@
 namespace dimwell::win32 {
 
 Win32Platform::Win32Platform()
-    : seams_{loop, registry, system, locale,    crypto, shell,
-             wmi,  monitors, tray,   mouseHook, text,   colorDialog} {}
+    : seams_{loop, registry, system, locale,     crypto, shell,
+             wmi,  monitors, tray,   &mouseHook, text,   colorDialog} {}
 
 platform::Platform Win32Platform::SeamsWithDevices(platform::Wmi& otherWmi,
                                                    platform::MonitorConfig& otherMonitors) const {

@@ -26,8 +26,8 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
           ddcutil, std::string(linux_platform::kSysRoot),
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
       log_(LogToStderr),
-      seams_{loop, registry, system, locale,    crypto, shell,
-             wmi,  monitors, tray,   mouseHook, text,   colorDialog} {
+      seams_{loop, registry, system, locale,  crypto, shell,
+             wmi,  monitors, tray,   nullptr, text,   colorDialog} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 

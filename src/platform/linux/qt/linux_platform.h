@@ -9,7 +9,6 @@
 //   LinuxWmi             laptop panels of the kernel's backlight class, written through logind
 //   LinuxMonitorConfig   DDC/CI through libddcutil on the DRM connectors' I2C buses
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
-//   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
 //   QtColorDialog        QColorDialog
 //
@@ -26,7 +25,6 @@
 #include "platform/linux/backlight/linux_wmi.h"
 #include "platform/linux/ddc/libddcutil_api.h"
 #include "platform/linux/ddc/linux_monitor_config.h"
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
 #include "platform/linux/qt/qt_event_loop.h"
@@ -64,8 +62,7 @@ class LinuxPlatform {
   linux_platform::LibDdcutilApi ddcutil;
   linux_platform::LinuxMonitorConfig monitors;
 
-  LinuxMouseHook mouseHook;
-  QtNotificationArea tray{mouseHook};
+  QtNotificationArea tray;
   QtTextRasteriser text;
   QtColorDialog colorDialog;
 

@@ -65,7 +65,7 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
     termination.emplace([&controller] { EndSession(controller); });
     instance.SetOnShowSettings([&controller] {
       controller.ServiceLogger().Write("] Another start of Dimwell asked for the settings window.");
-      controller.Settinger();
+      controller.OnSettingsChosen();
     });
     platform.shell.SetBeforeRestart([&instance] { instance.Release(); });
     platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });

@@ -20,6 +20,6 @@ int main() {
       std::printf("%s\n", controller.Log.Lines().back().c_str());
       std::fflush(stdout);
     });
-    sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.Exiter(); });
+    sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.OnExitChosen(); });
   });
 }

@@ -1,0 +1,89 @@
+#include "tray/mouse_control.h"
+
+#include <algorithm>
+
+#include "core/utils.h"
+
+namespace dimwell {
+namespace {
+
+// numerator / denominator rounded to the nearest whole number, halves up; denominator > 0.
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
+  const int64_t twice = 2 * numerator + denominator;
+  const int64_t quotient = twice / (2 * denominator);
+  // Division truncates towards 0; the floor is one less for a negative inexact quotient.
+  return twice % (2 * denominator) != 0 && twice < 0 ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+int PercentOfRange(int64_t value, int32_t min, int32_t max) {
+  if (max <= min) return static_cast<int>(value);
+  return static_cast<int>(RoundedQuotient((value - min) * 100, int64_t{max} - min));
+}
+
+int64_t ValueOfPercent(int64_t percent, int32_t min, int32_t max) {
+  if (max <= min) return min;
+  return min + RoundedQuotient(percent * (int64_t{max} - min), 100);
+}
+
+int StepPercent(int percent, int notches, int step) {
+  if (notches < 0) return RoundUpToMultiple(int64_t{percent} - step, step);
+  if (notches > 0) return RoundDownToMultiple(int64_t{percent} + step, step);
+  return percent;
+}
+
+int WheelTarget(int current, int notches, int step, int32_t min, int32_t max) {
+  if (notches == 0 || max < min) return current;
+  const int percent = StepPercent(PercentOfRange(current, min, max), notches, step);
+  int64_t target = ValueOfPercent(percent, min, max);
+  // A step of less than one unit of a narrow range would leave the screen where it is.
+  if (notches > 0) target = std::max(target, int64_t{current} + 1);
+  if (notches < 0) target = std::min(target, int64_t{current} - 1);
+  return static_cast<int>(std::clamp<int64_t>(target, min, max));
+}
+
+std::optional<DeviceRecord> MouseControl::ControlledDevice() const {
+  if (!ctx_.state.IsRunning()) return std::nullopt;
+  return UsableActiveDevice(ctx_.state);
+}
+
+void MouseControl::OnWheelOverIcon(int notches) {
+  const std::optional<DeviceRecord> active = ControlledDevice();
+  if (!active) return;
+  if (invertWheel_ && invertWheel_()) notches = -notches;
+  if (notches == 0) return;
+  AppState& state = ctx_.state;
+  target_.ValueChange(
+      WheelTarget(state.CurValue, notches, state.Step, active->Min(), active->Max()), true);
+}
+
+void MouseControl::ToggleDimming(const DeviceRecord& active) {
+  AppState& state = ctx_.state;
+  const int minimum = active.Min();
+  if (state.CurValue != minimum) {
+    state.SavedValue = state.CurValue;
+    target_.ValueChange(minimum, true);
+  } else if (state.SavedValue > minimum) {
+    // The saved value is one for the whole program: it may come from another device, and
+    // ValueChange limits it to this device's range.
+    target_.ValueChange(state.SavedValue, true);
+  }
+}
+
+void MouseControl::OnIconClicked(platform::MouseButton button, platform::ScreenPoint at) {
+  const AppState& state = ctx_.state;
+  if (!state.IsRunning() || !state.Store) return;
+  switch (button) {
+    case platform::MouseButton::Right:
+      openMenu_(at);
+      break;
+    case platform::MouseButton::Left:
+      if (const std::optional<DeviceRecord> active = ControlledDevice()) ToggleDimming(*active);
+      break;
+    case platform::MouseButton::Middle:
+      break;
+  }
+}
+
+}  // namespace dimwell
