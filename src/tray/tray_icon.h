@@ -69,8 +69,8 @@ class TTrayIcon : public platform::NotificationAreaListener {
   static ArgbImage BitmapToIcon(const ArgbImage& bitmap, int side);
 
   // Makes the next move over the icon count as entering, even within one leave check period:
-  // the mouse hook saw the pointer elsewhere, or mouse control wants to hear of every move while
-  // its hook is installed (to notice a hook the system dropped).
+  // the mouse hook saw the pointer elsewhere, or the hook wheel source wants to hear of every move
+  // while its hook is installed (to notice a hook the system dropped).
   void PointerLeft() { ForgetPointer(); }
 
   // Notifications of the notification area.
