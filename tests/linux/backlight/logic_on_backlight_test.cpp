@@ -69,9 +69,9 @@ struct BacklightLaptop {
   std::filesystem::path backlight;
   sim::SimPlatform sim{Desktop()};
   LinuxWmi wmi{{.sysRoot = sys.Root()}};
-  platform::Platform seams{sim.loop,   sim.registry,  sim.system, sim.locale,
-                           sim.crypto, sim.shell,     wmi,        sim.monitors,
-                           sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
+  platform::Platform seams{sim.loop,   sim.registry,   sim.system, sim.locale,
+                           sim.crypto, sim.shell,      wmi,        sim.monitors,
+                           sim.tray,   &sim.mouseHook, sim.text,   sim.colorDialog};
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, seams};
@@ -136,9 +136,9 @@ TEST(LogicOnBacklight, BothLinuxSeamsAgreeOnThePanel) {
                               [&](std::string_view line) { ddcLines.emplace_back(line); });
   LinuxWmi wmi({.sysRoot = sys.Root()});
   sim::SimPlatform sim;
-  const platform::Platform seams{sim.loop,   sim.registry,  sim.system, sim.locale,
-                                 sim.crypto, sim.shell,     wmi,        monitors,
-                                 sim.tray,   sim.mouseHook, sim.text,   sim.colorDialog};
+  const platform::Platform seams{sim.loop,   sim.registry,   sim.system, sim.locale,
+                                 sim.crypto, sim.shell,      wmi,        monitors,
+                                 sim.tray,   &sim.mouseHook, sim.text,   sim.colorDialog};
   AppState state;
   state.Store = std::make_unique<TAssoc>();
   ServiceLog log{sim.system};

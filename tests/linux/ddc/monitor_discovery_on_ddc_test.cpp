@@ -63,9 +63,9 @@ struct DdcDiscovery {
   LinuxMonitorConfig monitors{api, sysfs.Root(),
                               [this](std::string_view line) { ddcLines.emplace_back(line); }};
   test::SimFixture f;
-  platform::Platform seams{f.sim.loop,   f.sim.registry,  f.sim.system, f.sim.locale,
-                           f.sim.crypto, f.sim.shell,     f.sim.wmi,    monitors,
-                           f.sim.tray,   f.sim.mouseHook, f.sim.text,   f.sim.colorDialog};
+  platform::Platform seams{f.sim.loop,   f.sim.registry,   f.sim.system, f.sim.locale,
+                           f.sim.crypto, f.sim.shell,      f.sim.wmi,    monitors,
+                           f.sim.tray,   &f.sim.mouseHook, f.sim.text,   f.sim.colorDialog};
   Context ctx{f.state, f.log, seams};
 };
 
