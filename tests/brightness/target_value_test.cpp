@@ -75,11 +75,13 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
     int step;
     int proposal;
     int target;
+    // In percent of the device's range (10..80 for monitor #4).
+    const char* shown;
   };
   const Case cases[] = {
-      {"a monitor at its maximum, wheel up", 3, 5, 105, 100},
-      {"a monitor at its minimum 10, step 10, wheel down", 4, 10, 0, 10},
-      {"a display at its highest level, wheel up", 1, 5, 105, 100},
+      {"a monitor at its maximum, wheel up", 3, 5, 105, 100, "100"},
+      {"a monitor at its minimum 10, step 10, wheel down", 4, 10, 0, 10, "0"},
+      {"a display at its highest level, wheel up", 1, 5, 105, 100, "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +94,7 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
 
     EXPECT_EQ(program.state.CurValue, c.target);
     EXPECT_EQ(program.sim.tray.CountCalls(ShellCall::ModifyIcon), 0u);
-    EXPECT_TRUE(program.ShowsNumber(std::to_string(c.target)));
+    EXPECT_TRUE(program.ShowsNumber(c.shown));
   }
 }
 
