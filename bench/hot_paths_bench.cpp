@@ -1,6 +1,7 @@
 // The program's hot paths on the simulated platform: the brightness loop's tick, a wheel notch
-// from the mouse hook to the rendered tray icon, and start-up with the discovery of every screen.
-// Virtual time only: nothing here sleeps, and the devices answer at once.
+// from the mouse hook (or the tray host's report) to the rendered tray icon, and start-up with the
+// discovery of every screen. Virtual time only: nothing here sleeps, and the devices answer at
+// once.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -100,11 +101,45 @@ void BM_WheelNotchToIcon(benchmark::State& bs) {
     }
   }
 
-  if (program.controller->TextTrayIcon1.Text() != std::to_string(state.CurValue) ||
+  if (program.controller->trayIcon.Text() != std::to_string(state.CurValue) ||
       program.sim.tray.IconImage().Empty())
     bs.SkipWithError("the icon does not show the last value");
 }
 BENCHMARK(BM_WheelNotchToIcon);
+
+// The same notch where the tray host reports the wheel itself (Linux): no hook in between.
+void BM_HostWheelNotchToIcon(benchmark::State& bs) {
+  BenchProgram program(OnePanelEightMonitors(), {});
+  program.Startup();
+  if (const std::string problem = StartupProblem(program, false); !problem.empty()) {
+    bs.SkipWithError(problem.c_str());
+    return;
+  }
+  AppState& state = program.state;
+  const int maximum = state.Devices()[state.ActMon]["max"].Val().ToInt();
+  int delta = state.CurValue < maximum ? 1 : -1;
+  int64_t notches = 0;
+
+  for (auto _ : bs) {
+    const int before = state.CurValue;
+    program.sim.tray.HostWheel(delta);
+    if (state.CurValue == before) {
+      bs.SkipWithError("a wheel notch over the icon did not change the value");
+      break;
+    }
+    delta = -delta;
+    if (++notches % kIconUpdatesKept == 0) {
+      bs.PauseTiming();
+      program.sim.tray.ClearCalls();
+      bs.ResumeTiming();
+    }
+  }
+
+  if (program.controller->trayIcon.Text() != std::to_string(state.CurValue) ||
+      program.sim.tray.IconImage().Empty())
+    bs.SkipWithError("the icon does not show the last value");
+}
+BENCHMARK(BM_HostWheelNotchToIcon);
 
 // Only the start-up sequence is timed: creating the simulated machine and the program before it
 // and tearing them down after it are not part of what the user waits for.

@@ -12,7 +12,7 @@ namespace dimwell {
 TController::TController(const platform::Platform& platform, ScreenDetector& detector,
                          AppState& state, TApplication& application, SettingsStore& settingsStore)
     : Timer1(platform.loop, kBrightnessTickMs),
-      TextTrayIcon1(platform.tray, platform.loop, platform.text),
+      trayIcon(platform.tray, platform.loop, platform.text),
       ColorDialog1(platform.colorDialog),
       platform_(platform),
       detector_(detector),
@@ -24,28 +24,35 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
       settingsStore_(settingsStore),
       gate_(state.TimerBusy, log_),
       brightness_(ctx_, screens_, [this] { return settings_.sync; }),
-      target_(ctx_, TextTrayIcon1),
+      trayNumber_(ctx_, trayIcon),
+      target_(ctx_, trayNumber_),
       menu_(
-          ctx_, PopupMenu1, TextTrayIcon1, gate_, brightness_, target_,
+          ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
           [this] { return settings_.hideInactive; },
-          {[this] { Settinger(); }, [this] { Restart(); }, [this] { Exiter(); }},
+          {[this] { OnSettingsChosen(); }, [this] { Restart(); }, [this] { OnExitChosen(); }},
           [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
       loop_(
           ctx_, brightness_, target_, gate_, Timer1, [this] { return settings_.track; },
           [this] { BuildMenu(); }, [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
       mouse_(
-          ctx_, platform.tray, platform.mouseHook, target_,
-          [this](platform::ScreenPoint at) { PopupMenu1.Popup(platform_.tray, at); },
-          [this] { TextTrayIcon1.PointerLeft(); }, [this] { return settings_.invertWheel; },
-          [this] { return settings_.step; }),
-      settingsWindow_(ctx_, *this, settings_, settingsStore, TextTrayIcon1, ColorDialog1,
-                      [this] { Rend(); }) {
+          ctx_, target_, [this](platform::ScreenPoint at) { trayMenu.Popup(platform_.tray, at); },
+          [this] { return settings_.invertWheel; }, [this] { return settings_.step; }),
+      settingsWindow_(ctx_, *this, settings_, settingsStore, trayIcon, ColorDialog1,
+                      [this] { RefreshIndicatorFont(); }) {
+  // Where the shell does not report the wheel over the icon, the mouse hook hears it.
+  if (platform.mouseHook != nullptr) {
+    wheelHook_.emplace(
+        ctx_, platform.tray, *platform.mouseHook,
+        [this] { return mouse_.ControlledDevice().has_value(); },
+        [this](int notches) { mouse_.OnWheelOverIcon(notches); },
+        [this] { trayIcon.PointerLeft(); });
+  }
   Form.SetCaption(kApplicationTitle);
-  TextTrayIcon1.Font().SetName(kTrayDesignFont);
-  TextTrayIcon1.Font().SetHeight(kTrayDesignFontHeight);
-  TextTrayIcon1.Font().SetColor(kColorWhite);
-  TextTrayIcon1.SetColor(kColorNone);
-  TextTrayIcon1.SetBorderColor(kColorNone);
+  trayIcon.Font().SetName(kTrayDesignFont);
+  trayIcon.Font().SetHeight(kTrayDesignFontHeight);
+  trayIcon.Font().SetColor(kColorWhite);
+  trayIcon.SetColor(kColorNone);
+  trayIcon.SetBorderColor(kColorNone);
   log_.AddListener([this](const std::string& entry) { serviceLog.Append(entry); });
   BindHandlers();
 }
@@ -55,15 +62,18 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
 void TController::BindHandlers() {
   // The tick guards its own parts and re-arms the timer; this guard catches only a failed re-arm.
   Timer1.SetOnTimer(Guarded(log_, kTickWhere, [this] { loop_.OnBrightnessTick(); }));
-  TextTrayIcon1.SetOnMouseEnter(Guarded(log_, "Tray icon handler TextTrayIcon1MouseEnter",
-                                        [this] { TextTrayIcon1MouseEnter(); }));
-  TextTrayIcon1.SetOnMouseUp(
-      Guarded(log_, "Tray icon handler TextTrayIcon1MouseUp",
-              [this](platform::MouseButton button, platform::ScreenPoint at) {
-                TextTrayIcon1MouseUp(button, at);
-              }));
+  if (wheelHook_) {
+    trayIcon.SetOnMouseEnter(Guarded(log_, "Tray icon handler TextTrayIcon1MouseEnter",
+                                     [this] { wheelHook_->OnPointerOverIcon(); }));
+  }
+  trayIcon.SetOnWheel(Guarded(log_, "Tray icon handler OnWheelOverIcon",
+                              [this](int notches) { mouse_.OnWheelOverIcon(notches); }));
+  trayIcon.SetOnMouseUp(Guarded(log_, "Tray icon handler TextTrayIcon1MouseUp",
+                                [this](platform::MouseButton button, platform::ScreenPoint at) {
+                                  mouse_.OnIconClicked(button, at);
+                                }));
   // The items are made anew by every rebuild; the menu runs each one's click through this.
-  PopupMenu1.SetOnItemClick(
+  trayMenu.SetOnItemClick(
       [this](const std::function<void()>& click) { RunGuarded(log_, "Tray menu item", click); });
   Form.SetOnClose(Guarded(log_, "Window handler FormClose",
                           [this](ui::CloseAction& action) { FormClose(action); }));
@@ -122,7 +132,7 @@ void TController::Startup() {
   InitGlobals();
   // The model and hiding flags steer discovery, the face the first refresh of the indicator.
   RunStartupStep("PrereadOptions", [this] { PrereadOptions(); });
-  RunStartupStep("Rend", [this] { Rend(); });
+  RunStartupStep("Rend", [this] { RefreshIndicatorFont(); });
   DetectScreens();
   // After discovery: the stored active device is taken only when it was found and is active.
   RunStartupStep("readOptions", [this] { readOptions(); });
@@ -131,7 +141,7 @@ void TController::Startup() {
   RunStartupStep("LangDetector", [this] { LangDetector(); });
   // Building the tray menu ends start-up: from here on the mouse and the timer act.
   RunStartupStep("BuildMenu", [this] { BuildMenu(); });
-  RunStartupStep("ShowIcon", [this] { TextTrayIcon1.SetIconVisible(true); });
+  RunStartupStep("ShowIcon", [this] { trayIcon.SetIconVisible(true); });
   RunStartupStep("StartTimer", [this] { Timer1.SetEnabled(true); });
   RunStartupStep("Dump", [this] {
     log_.Write("] Dump:", state_.Store->Dump(platform_.locale, false, "", false));
@@ -145,7 +155,7 @@ void TController::FormClose(ui::CloseAction& action) {
     Form.Hide();
     return;
   }
-  UnHook();
+  if (wheelHook_) wheelHook_->RemoveWheelHook();
   if (gate_.InTick()) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
@@ -159,7 +169,7 @@ void TController::ReleaseResources() {
   state_.Store.reset();
   if (state_.FontHandle != 0) platform_.shell.RemovePrivateFont(state_.FontHandle);
   state_.FontHandle = 0;
-  TextTrayIcon1.SetIconVisible(false);
+  trayIcon.SetIconVisible(false);
 }
 
 void TController::PrereadOptions() {
@@ -174,20 +184,20 @@ void TController::readOptions() {
   settingsWindow_.ShowSettings();
   const TColor color = HexToColor(settings_.colorText);
   ColorDialog1.SetColor(color);
-  TextTrayIcon1.Font().SetColor(color);
+  trayIcon.Font().SetColor(color);
 }
 
-void TController::Rend() {
-  dimwell::Rend(TextTrayIcon1, settings_.font, platform_.tray, platform_.text, state_);
+void TController::RefreshIndicatorFont() {
+  dimwell::RefreshIndicatorFont(trayIcon, settings_.font, platform_.tray, platform_.text, state_);
 }
 
-void TController::Exiter() {
+void TController::OnExitChosen() {
   if (state_.IsClosing()) return;
   state_.RunState = kRunClosing;
   Form.Close();
 }
 
-void TController::Settinger() {
+void TController::OnSettingsChosen() {
   if (state_.IsClosing()) return;
   Form.BringToFront();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "app/application.h"
@@ -19,7 +20,9 @@
 #include "settings/settings_form.h"
 #include "settings/settings_handlers.h"
 #include "settings/settings_store.h"
+#include "tray/hook_wheel_source.h"
 #include "tray/mouse_control.h"
+#include "tray/percent_indicator.h"
 #include "tray/text_tray_icon.h"
 #include "tray/tray_menu.h"
 #include "ui/color_dialog.h"
@@ -53,8 +56,8 @@ class TController : public SettingsForm {
   // RunState has dropped to 0 or below.
   void FormClose(ui::CloseAction& action);
   // Tray menu items.
-  void Exiter();
-  void Settinger();
+  void OnExitChosen();
+  void OnSettingsChosen();
   void Restart();
   void RestartProgram();
   // The session may end: nothing acts any more afterwards.
@@ -72,15 +75,12 @@ class TController : public SettingsForm {
   void LangDetector() { dimwell::LangDetector(ctx_, *this); }
 
   // Tray indicator.
-  void Rend();
+  void RefreshIndicatorFont();
   void BuildMenu() { menu_.BuildMenu(); }
-  void SetActiveMonFromMenu(const ui::TMenuItem& sender) { menu_.SetActiveMonFromMenu(sender); }
-  void TextTrayIcon1MouseEnter() { mouse_.TextTrayIcon1MouseEnter(); }
-  void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
-    mouse_.TextTrayIcon1MouseUp(button, at);
-  }
-  bool ifovericon() { return mouse_.ifovericon(); }
-  void UnHook() { mouse_.UnHook(); }
+  TrayMenu& Menu() { return menu_; }
+  MouseControl& Mouse() { return mouse_; }
+  // The mouse hook that hears the wheel over the icon; null where the tray reports the wheel.
+  HookWheelSource* WheelHook() { return wheelHook_ ? &*wheelHook_ : nullptr; }
 
   // Stored settings read at start-up: first what discovery and drawing need, then the rest.
   void PrereadOptions();
@@ -106,8 +106,8 @@ class TController : public SettingsForm {
 
   // Non-visual components of the window.
   ui::TTimer Timer1;
-  ui::TPopupMenu PopupMenu1;
-  TTextTrayIcon TextTrayIcon1;
+  ui::TPopupMenu trayMenu;
+  TTextTrayIcon trayIcon;
   ui::TColorDialog ColorDialog1;
 
  private:
@@ -133,12 +133,14 @@ class TController : public SettingsForm {
   Settings settings_;
   TickGate gate_;
   ScreensByKey screens_;
+  PercentIndicator trayNumber_;
   BrightnessControl brightness_;
   TargetValue target_;
   TrayMenu menu_;
   BrightnessLoop loop_;
   MouseControl mouse_;
   SettingsHandlers settingsWindow_;
+  std::optional<HookWheelSource> wheelHook_;
 };
 
 }  // namespace dimwell

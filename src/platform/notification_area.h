@@ -6,8 +6,11 @@
 //    32-bit ARGB of the small-icon size, its alpha the transparency (no mask colour). They answer
 //    false when the shell refuses.
 //  - The listener receives, on the GUI thread: every pointer movement over the icon, every button
-//    release over it, and the shell's announcement that it (re)started, after which the icon is
-//    gone until added again.
+//    release over it, every wheel turn over it where the shell reports them, and the shell's
+//    announcement that it (re)started, after which the icon is gone until added again. Wheel
+//    notches are signed, positive when the wheel turned away from the user. The Windows shell
+//    reports no wheel turns: there the program hears them through its mouse hook
+//    (tray/hook_wheel_source.h), and its platform bundle carries the hook.
 //  - IconRect is the icon's screen rectangle, nullopt when the shell cannot locate the icon.
 //  - CursorPos is the pointer's position on the screen.
 //  - SmallIconSize is the system's small-icon size; SmallIconSizeForWindowDpi is the same for the
@@ -60,6 +63,7 @@ class NotificationAreaListener {
   virtual ~NotificationAreaListener() = default;
   virtual void OnIconMouseMove(ScreenPoint at) = 0;
   virtual void OnIconMouseUp(MouseButton button, ScreenPoint at) = 0;
+  virtual void OnWheelOverIcon(int notches) = 0;
   virtual void OnTaskbarCreated() = 0;
 };
 

@@ -6,13 +6,11 @@
 #include "platform/color_dialog.h"
 #include "platform/crypto.h"
 #include "platform/event_loop.h"
-#include "platform/monitor_config.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
 #include "platform/text_rasteriser.h"
-#include "platform/wmi.h"
 
 namespace dimwell::platform {
 
@@ -22,10 +20,9 @@ struct Platform {
   const LocaleRules& locale;
   Crypto& crypto;
   Shell& shell;
-  Wmi& wmi;
-  MonitorConfig& monitors;
   NotificationArea& tray;
-  MouseHook& mouseHook;
+  // Null where the notification area reports wheel turns over the icon itself.
+  MouseHook* mouseHook;
   TextRasteriser& text;
   ColorDialog& colorDialog;
 };

@@ -19,16 +19,17 @@ namespace dimwell {
 
 class SettingsHandlers {
  public:
-  // `rend` refreshes the indicator font for the selected face (the controller's Rend).
+  // `refreshFont` refreshes the indicator font for the selected face.
   SettingsHandlers(const Context& ctx, SettingsForm& form, Settings& settings, SettingsStore& store,
-                   TTextTrayIcon& icon, ui::TColorDialog& colorDialog, std::function<void()> rend)
+                   TTextTrayIcon& icon, ui::TColorDialog& colorDialog,
+                   std::function<void()> refreshFont)
       : ctx_(ctx),
         form_(form),
         settings_(settings),
         store_(store),
         icon_(icon),
         colorDialog_(colorDialog),
-        rend_(std::move(rend)) {}
+        rend_(std::move(refreshFont)) {}
 
   // Sets every control to the Settings without taking it for a change of the user's. A font,
   // language or step the lists do not offer leaves its list without a selection.

@@ -18,8 +18,9 @@ int LargestFittingHeight(platform::IconSize size, WidthAt widthAt) {
 
 }  // namespace
 
-void Rend(TTextTrayIcon& icon, std::string_view faceName, platform::NotificationArea& area,
-          platform::TextRasteriser& measure, AppState& state) {
+void RefreshIndicatorFont(TTextTrayIcon& icon, std::string_view faceName,
+                          platform::NotificationArea& area, platform::TextRasteriser& measure,
+                          AppState& state) {
   if (!faceName.empty()) icon.Font().SetName(std::string(faceName));
   const std::string& face = icon.Font().Name();
   const platform::IconSize size = area.SmallIconSizeForWindowDpi();

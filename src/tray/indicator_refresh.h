@@ -1,4 +1,5 @@
-// Rend: prepares the tray number's font for the selected face and the current small-icon size.
+// RefreshIndicatorFont: prepares the tray number's font for the selected face and the current
+// small-icon size.
 #pragma once
 
 #include <string_view>
@@ -17,7 +18,8 @@ namespace dimwell {
 //  - HeightForTwoDigits: the same for twice the width of "0", the test for every value below 100;
 // each 0 when no height fits. Widths are measured by `measure` in the icon's face, as the icon's
 // own drawing measures them. The icon's font height is left alone: the callers apply the heights.
-void Rend(TTextTrayIcon& icon, std::string_view faceName, platform::NotificationArea& area,
-          platform::TextRasteriser& measure, AppState& state);
+void RefreshIndicatorFont(TTextTrayIcon& icon, std::string_view faceName,
+                          platform::NotificationArea& area, platform::TextRasteriser& measure,
+                          AppState& state);
 
 }  // namespace dimwell

@@ -1,85 +1,61 @@
 #include "tray/mouse_control.h"
 
-#include "core/error_policy.h"
+#include <algorithm>
+
 #include "core/utils.h"
 
 namespace dimwell {
+namespace {
+
+// numerator / denominator rounded to the nearest whole number, halves up; denominator > 0.
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
+  const int64_t twice = 2 * numerator + denominator;
+  const int64_t quotient = twice / (2 * denominator);
+  // Division truncates towards 0; the floor is one less for a negative inexact quotient.
+  return twice % (2 * denominator) != 0 && twice < 0 ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+int PercentOfRange(int64_t value, int32_t min, int32_t max) {
+  if (max <= min) return static_cast<int>(value);
+  return static_cast<int>(RoundedQuotient((value - min) * 100, int64_t{max} - min));
+}
+
+int64_t ValueOfPercent(int64_t percent, int32_t min, int32_t max) {
+  if (max <= min) return min;
+  return min + RoundedQuotient(percent * (int64_t{max} - min), 100);
+}
+
+int StepPercent(int percent, int notches, int step) {
+  if (notches < 0) return RoundUpToMultiple(int64_t{percent} - step, step);
+  if (notches > 0) return RoundDownToMultiple(int64_t{percent} + step, step);
+  return percent;
+}
+
+int WheelTarget(int current, int notches, int step, int32_t min, int32_t max) {
+  if (notches == 0 || max < min) return current;
+  const int percent = StepPercent(PercentOfRange(current, min, max), notches, step);
+  int64_t target = ValueOfPercent(percent, min, max);
+  // A step of less than one unit of a narrow range would leave the screen where it is.
+  if (notches > 0) target = std::max(target, int64_t{current} + 1);
+  if (notches < 0) target = std::min(target, int64_t{current} - 1);
+  return static_cast<int>(std::clamp<int64_t>(target, min, max));
+}
+
 std::optional<DeviceRecord> MouseControl::ControlledDevice() const {
   if (!ctx_.state.IsRunning()) return std::nullopt;
   return UsableActiveDevice(ctx_.state);
 }
 
-void MouseControl::TextTrayIcon1MouseEnter() {
+void MouseControl::OnWheelOverIcon(int notches) {
+  const std::optional<DeviceRecord> active = ControlledDevice();
+  if (!active) return;
+  if (invertWheel_ && invertWheel_()) notches = -notches;
+  if (notches == 0) return;
   AppState& state = ctx_.state;
-  if (!ControlledDevice()) return;
-  if (state.MouseHook != 0 && HookSilent()) UnHook();
-  if (state.MouseHook == 0) {
-    // A failed install leaves MouseHook at 0; the next entry tries again.
-    state.MouseHook =
-        hook_.Install([this](const platform::MouseEvent& event) { return GuardedHookProc(event); });
-    HookHeard();
-  }
-  // The icon reports a pointer that stays on it only once; a hook dropped meanwhile would leave
-  // the wheel dead until the pointer left, so every further movement is to be checked as well.
-  if (state.MouseHook != 0) nextMoveEnters_();
-}
-
-bool MouseControl::HookSilent() const {
-  return ctx_.platform.loop.TickCount64() - hookHeardAt_ >= kHookSilenceMs;
-}
-
-bool MouseControl::ifovericon() {
-  // The hook's own position is not used: the cursor position is what the icon rectangle is
-  // compared against on every platform.
-  const platform::ScreenPoint p = area_.CursorPos();
-  const std::optional<platform::ScreenRect> r = area_.IconRect();
-  if (!r) return false;
-  return r->left <= p.x && p.x <= r->left + r->Width() && r->top <= p.y &&
-         p.y <= r->top + r->Height();
-}
-
-platform::HookAnswer MouseControl::GuardedHookProc(const platform::MouseEvent& event) {
-  platform::HookAnswer answer = platform::HookAnswer::Pass;
-  // Swallowing an event the program failed to handle would take it from the user's windows.
-  if (!RunGuarded(ctx_.log, "MouseHookProc", [&] { answer = MouseHookProc(event); })) {
-    return platform::HookAnswer::Pass;
-  }
-  return answer;
-}
-
-platform::HookAnswer MouseControl::MouseHookProc(const platform::MouseEvent& event) {
-  AppState& state = ctx_.state;
-  HookHeard();
-  if (!ifovericon()) {
-    UnHook();
-    nextMoveEnters_();
-  } else if (event.kind == platform::MouseEvent::Kind::Wheel) {
-    const int notches = invertWheel_ && invertWheel_() ? -event.notches : event.notches;
-    const int step = step_();
-    if (notches < 0) {
-      target_.ProposeTarget(RoundUpToMultiple(int64_t{state.CurValue} - step, step));
-    } else if (notches > 0) {
-      target_.ProposeTarget(RoundDownToMultiple(int64_t{state.CurValue} + step, step));
-    }
-    // The wheel over the icon belongs to the program, a turn that steps nothing as well.
-    return platform::HookAnswer::Swallow;
-  }
-  return platform::HookAnswer::Pass;
-}
-
-void MouseControl::UnHook() {
-  AppState& state = ctx_.state;
-  if (state.MouseHook == 0) return;
-  const platform::HookHandle hook = state.MouseHook;
-  // Forgotten whatever Remove answers: a hook still counted as installed would keep the next
-  // entry from installing a working one.
-  state.MouseHook = 0;
-  // One line per failure, and failures are rare: each tells of a GUI thread that stalled long
-  // enough for the system to drop the hook, which explains a wheel that stopped for a moment.
-  if (!hook_.Remove(hook)) {
-    ctx_.log.Write("] Could not remove the mouse hook: ",
-                   ctx_.log.SystemErrorText(hook_.LastError()));
-  }
+  target_.ProposeTarget(
+      WheelTarget(state.CurValue, notches, step_(), active->Min(), active->Max()));
 }
 
 void MouseControl::ToggleDimming(const DeviceRecord& active) {
@@ -95,7 +71,7 @@ void MouseControl::ToggleDimming(const DeviceRecord& active) {
   }
 }
 
-void MouseControl::TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at) {
+void MouseControl::OnIconClicked(platform::MouseButton button, platform::ScreenPoint at) {
   const AppState& state = ctx_.state;
   if (!state.IsRunning() || !state.Store) return;
   switch (button) {

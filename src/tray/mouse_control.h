@@ -1,6 +1,7 @@
-// Mouse control over the tray icon: the wheel steps the brightness through a low-level mouse hook
-// that lives only while the pointer is over the icon, and is installed anew when the system has
-// dropped it; a left click dims to the minimum and back; a right click opens the tray menu.
+// Mouse control over the tray icon: a wheel turn steps the brightness by Step percent of the
+// active screen's range; a left click dims to the minimum and back; a right click opens the tray
+// menu. How the wheel turns reach OnWheelOverIcon is the tray's matter (HookWheelSource on
+// Windows, the tray host's scroll on Linux).
 #pragma once
 
 #include <cstdint>
@@ -11,74 +12,54 @@
 #include "core/context.h"
 #include "core/option_getter.h"
 #include "devices/device_record.h"
-#include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
 
 namespace dimwell {
 
-// How long an installed hook may stay silent while the shell reports the pointer moving over the
-// icon before the hook counts as dropped by the system. A live hook hears every movement a moment
-// before the shell's report of it arrives: the report's way through the shell and the message
-// queue, plus the tick count's granularity of up to 16 ms, take a few tens of milliseconds, and
-// so do reports of movements made just before the hook was installed, still queued when it is. A
-// GUI thread busy in WMI or DDC/CI delays the hook's call and the report alike, the hook's first.
-// Well above all of these, and short enough that a pointer moving over the icon gets the wheel
-// back within a glance.
-inline constexpr uint64_t kHookSilenceMs = 250;
+// `value` as a whole percent of the range min..max, rounded to the nearest (halves up); exactly
+// `value` for the range 0..100. Outside the range it goes on in proportion; an empty or reversed
+// range gives `value` as it is.
+int PercentOfRange(int64_t value, int32_t min, int32_t max);
+// The value in min..max that makes `percent` of the range, rounded to the nearest (halves up);
+// exactly `percent` for the range 0..100, and in proportion outside 0..100.
+int64_t ValueOfPercent(int64_t percent, int32_t min, int32_t max);
+// One wheel step in percent: away from the user (notches > 0) up to the next multiple of `step`,
+// towards the user down to the previous one; 0 notches leave `percent` alone. Not limited.
+int StepPercent(int percent, int notches, int step);
+// The value a wheel turn proposes for a screen at `current` in min..max: StepPercent of its
+// percent, back in the screen's units, limited to min..max, and at least one unit from `current`
+// in the turn's direction where the range leaves room, so that a narrow range still moves.
+int WheelTarget(int current, int notches, int step, int32_t min, int32_t max);
 
 class MouseControl {
  public:
   using OpenMenu = std::function<void(platform::ScreenPoint at)>;
 
-  // `nextMoveEnters` makes the icon take the next movement over it as an entry, which reaches
-  // TextTrayIcon1MouseEnter. It runs when the hook finds the pointer off the icon, so that coming
-  // back installs the hook again, and at every entry while a hook is installed, so that every
-  // movement over the icon is checked against the hook's signs of life.
-  // `invertWheel` tells whether the user wants the wheel the other way round, `step` the change
-  // per notch the user has chosen.
-  MouseControl(const Context& ctx, platform::NotificationArea& area, platform::MouseHook& hook,
-               TargetValue& target, OpenMenu openMenu, std::function<void()> nextMoveEnters,
-               OptionGetter invertWheel, std::function<int()> step)
+  // `invertWheel` tells whether the user wants the wheel the other way round, `step` the change per
+  // notch the user has chosen, in percent of the screen's range.
+  MouseControl(const Context& ctx, TargetValue& target, OpenMenu openMenu, OptionGetter invertWheel,
+               std::function<int()> step)
       : ctx_(ctx),
-        area_(area),
-        hook_(hook),
         target_(target),
         openMenu_(std::move(openMenu)),
-        nextMoveEnters_(std::move(nextMoveEnters)),
         invertWheel_(std::move(invertWheel)),
         step_(std::move(step)) {}
 
-  // The pointer moved over the icon: installs the hook, or replaces one the system has dropped.
-  void TextTrayIcon1MouseEnter();
-  // True when the pointer is over the icon; every edge of its rectangle counts as inside.
-  bool ifovericon();
-  // One step per wheel event over the icon, whatever its number of notches, and the event is
-  // swallowed; any event off the icon removes the hook.
-  platform::HookAnswer MouseHookProc(const platform::MouseEvent& event);
-  // Forgets the hook even when the system refuses to remove it (it has dropped it, or will).
-  void UnHook();
-  void TextTrayIcon1MouseUp(platform::MouseButton button, platform::ScreenPoint at);
-
- private:
   // The active device while the mouse may act on it: running, and the device usable.
   std::optional<DeviceRecord> ControlledDevice() const;
+  // One step per wheel event over the icon, whatever its number of notches (positive away from
+  // the user).
+  void OnWheelOverIcon(int notches);
+  void OnIconClicked(platform::MouseButton button, platform::ScreenPoint at);
+
+ private:
   void ToggleDimming(const DeviceRecord& active);
-  // The procedure handed to the system: MouseHookProc under the program's error policy.
-  platform::HookAnswer GuardedHookProc(const platform::MouseEvent& event);
-  void HookHeard() { hookHeardAt_ = ctx_.platform.loop.TickCount64(); }
-  // A live hook would have heard the movement the icon reports now.
-  bool HookSilent() const;
 
   const Context& ctx_;
-  platform::NotificationArea& area_;
-  platform::MouseHook& hook_;
   TargetValue& target_;
   OpenMenu openMenu_;
-  std::function<void()> nextMoveEnters_;
   OptionGetter invertWheel_;
   std::function<int()> step_;
-  // When the installed hook was installed or last delivered an event.
-  uint64_t hookHeardAt_ = 0;
 };
 
 }  // namespace dimwell

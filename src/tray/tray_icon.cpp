@@ -56,6 +56,11 @@ void TTrayIcon::OnIconMouseUp(platform::MouseButton button, platform::ScreenPoin
   if (FOnMouseUp) FOnMouseUp(button, at);
 }
 
+void TTrayIcon::OnWheelOverIcon(int notches) {
+  if (!FEnabled) return;
+  if (FOnWheel) FOnWheel(notches);
+}
+
 void TTrayIcon::OnTaskbarCreated() {
   // The new taskbar starts empty.
   if (FIconVisible) FArea.AddIcon(FIcon);

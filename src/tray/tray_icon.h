@@ -1,7 +1,7 @@
 // TTrayIcon: the program's icon in the notification area as a component. It keeps the icon there
 // while IconVisible is set (also across a restart of the shell), shows the assigned picture, and
-// turns the area's pointer reports into OnMouseUp and OnMouseEnter, all muted while Enabled is
-// false.
+// turns the area's pointer reports into OnMouseUp, OnMouseEnter and OnWheel, all muted while
+// Enabled is false.
 //
 // The area reports movements over the icon but never that the pointer left it. Leaving is
 // therefore noticed by polling: after a movement over the icon the pointer is compared every
@@ -31,6 +31,7 @@ class TTrayIcon : public platform::NotificationAreaListener {
   using MouseUpHandler =
       std::function<void(platform::MouseButton button, platform::ScreenPoint at)>;
   using MouseEnterHandler = std::function<void()>;
+  using WheelHandler = std::function<void(int notches)>;
 
   // Becomes the area's listener for the component's lifetime.
   TTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop);
@@ -57,6 +58,8 @@ class TTrayIcon : public platform::NotificationAreaListener {
   void SetOnMouseUp(MouseUpHandler handler) { FOnMouseUp = std::move(handler); }
   // The pointer moved onto the icon (the first movement ever, or the first after it left).
   void SetOnMouseEnter(MouseEnterHandler handler) { FOnMouseEnter = std::move(handler); }
+  // The wheel turned over the icon, where the area reports it.
+  void SetOnWheel(WheelHandler handler) { FOnWheel = std::move(handler); }
 
   platform::NotificationArea& Area() const { return FArea; }
 
@@ -66,13 +69,14 @@ class TTrayIcon : public platform::NotificationAreaListener {
   static ArgbImage BitmapToIcon(const ArgbImage& bitmap, int side);
 
   // Makes the next move over the icon count as entering, even within one leave check period:
-  // the mouse hook saw the pointer elsewhere, or mouse control wants to hear of every move while
-  // its hook is installed (to notice a hook the system dropped).
+  // the mouse hook saw the pointer elsewhere, or the hook wheel source wants to hear of every move
+  // while its hook is installed (to notice a hook the system dropped).
   void PointerLeft() { ForgetPointer(); }
 
   // Notifications of the notification area.
   void OnIconMouseMove(platform::ScreenPoint at) override;
   void OnIconMouseUp(platform::MouseButton button, platform::ScreenPoint at) override;
+  void OnWheelOverIcon(int notches) override;
   void OnTaskbarCreated() override;
 
  private:
@@ -89,6 +93,7 @@ class TTrayIcon : public platform::NotificationAreaListener {
   ui::TTimer FLeaveCheck;
   MouseUpHandler FOnMouseUp;
   MouseEnterHandler FOnMouseEnter;
+  WheelHandler FOnWheel;
 };
 
 }  // namespace dimwell

@@ -91,7 +91,7 @@ bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
     item.Caption = number.ToString() + ". " + LangText(panel ? "display" : "monitor");
     const std::string name = device.Name();
     if (!name.empty()) item.Caption += " " + name;
-    item.OnClick = [this](const ui::TMenuItem& sender) { SetActiveMonFromMenu(sender); };
+    item.OnClick = [this](const ui::TMenuItem& sender) { OnScreenChosen(sender); };
     item.Tag = number.ToInt();
     item.Checked = !state.ActMon.empty() && state.ActMon == key;
     item.Enabled = active;
@@ -111,7 +111,7 @@ int TrayMenu::CountOtherActiveDevices(TAssoc& numberIndex) {
   return count;
 }
 
-void TrayMenu::SetActiveMonFromMenu(const ui::TMenuItem& sender) {
+void TrayMenu::OnScreenChosen(const ui::TMenuItem& sender) {
   const AppState& state = ctx_.state;
   if (state.IsClosing() || !state.Store) return;
   const int number = sender.Tag;

@@ -48,7 +48,7 @@ class TrayMenu {
 
   void BuildMenu();
   // Click handler of a device item; the item's Tag is the device number.
-  void SetActiveMonFromMenu(const ui::TMenuItem& sender);
+  void OnScreenChosen(const ui::TMenuItem& sender);
 
  private:
   class Muted;

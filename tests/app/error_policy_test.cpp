@@ -64,7 +64,7 @@ struct PolicyProgram : RunningProgram {
     EXPECT_EQ(state.RunState, kRunRunning);
     EXPECT_FALSE(state.TimerBusy);
     EXPECT_TRUE(Controller().Timer1.Enabled());
-    EXPECT_TRUE(Controller().TextTrayIcon1.Enabled()) << "the tray icon is still muted";
+    EXPECT_TRUE(Controller().trayIcon.Enabled()) << "the tray icon is still muted";
     EXPECT_FALSE(application.Terminated());
     // The loop still turns a new target into a command to the active device.
     Controller().Target().ProposeTarget(kLaterTarget);
@@ -124,6 +124,8 @@ TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
   const SeamCase cases[] = {
       {"rasteriser, redraw after a wheel notch", [](PolicyProgram& p) { p.PointerTo(kOnIcon); },
        Rasteriser, [](PolicyProgram& p) { p.sim.pointer.Wheel(1); }, "MouseHookProc"},
+      {"rasteriser, redraw after a wheel turn the tray host reported", Nothing, Rasteriser,
+       [](PolicyProgram& p) { p.sim.tray.HostWheel(1); }, "Tray icon handler OnWheelOverIcon"},
       {"rasteriser, redraw after a left click", Nothing, Rasteriser, LeftClick, kMouseUp},
       {"rasteriser, redraw of a tracked value in a tick",
        [](PolicyProgram& p) {

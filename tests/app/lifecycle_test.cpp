@@ -72,7 +72,7 @@ TEST_F(LifecycleTest, AnErrorEscapingAStartupStepIsLoggedAndStartupGoesOn) {
 
 TEST_F(LifecycleTest, ClosingTheWindowWhileRunningOnlyHidesIt) {
   TController& controller = program.Start();
-  controller.Settinger();
+  controller.OnSettingsChosen();
   ASSERT_TRUE(controller.Form.Visible());
 
   controller.Form.Close();
@@ -81,14 +81,14 @@ TEST_F(LifecycleTest, ClosingTheWindowWhileRunningOnlyHidesIt) {
   EXPECT_FALSE(program.application.Terminated());
   EXPECT_NE(program.state.Store, nullptr);
   EXPECT_TRUE(controller.Timer1.Enabled());
-  controller.Settinger();
+  controller.OnSettingsChosen();
   EXPECT_TRUE(controller.Form.Visible());
 }
 
 TEST_F(LifecycleTest, ExitReleasesEverythingOnceAndEndsTheProgram) {
   TController& controller = program.Start();
 
-  controller.Exiter();
+  controller.OnExitChosen();
 
   EXPECT_LE(program.state.RunState, 0);
   EXPECT_EQ(program.state.Store, nullptr);
@@ -98,8 +98,8 @@ TEST_F(LifecycleTest, ExitReleasesEverythingOnceAndEndsTheProgram) {
 
   // A second Exit finds RunState 0 and does nothing; neither do Settings and Restart.
   const size_t entries = program.LogEntries().size();
-  controller.Exiter();
-  controller.Settinger();
+  controller.OnExitChosen();
+  controller.OnSettingsChosen();
   controller.Restart();
   EXPECT_FALSE(controller.Form.Visible());
   EXPECT_TRUE(program.sim.shell.opened.empty());
@@ -110,7 +110,7 @@ TEST_F(LifecycleTest, ExitFromInsideATickFinishesWhenTheTickEnds) {
   TController& controller = program.Start();
   // A device call of the tick lets messages run, and the Exit menu item is one of them.
   controller.Gate().BeginTick();
-  controller.Exiter();
+  controller.OnExitChosen();
 
   EXPECT_EQ(program.state.RunState, kRunClosing);
   EXPECT_NE(program.state.Store, nullptr) << "the tick still works on the device table";
@@ -165,7 +165,7 @@ TEST_F(LifecycleTest, EndOfSessionStopsEveryEntryPoint) {
   EXPECT_EQ(program.state.RunState, kRunClosing);
 
   // The close that follows the end of the session finishes the shutdown instead of hiding.
-  controller.Settinger();
+  controller.OnSettingsChosen();
   EXPECT_FALSE(controller.Form.Visible());
   controller.Form.Close();
   EXPECT_EQ(program.state.Store, nullptr);

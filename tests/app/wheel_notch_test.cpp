@@ -27,7 +27,7 @@ TEST(WheelNotchTest, ANotchOverTheIconReachesEveryMonitorOnTheNextTick) {
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
   EXPECT_EQ(program.state.CurValue, 55);
   EXPECT_TRUE(program.ShowsNumber("55"));
-  EXPECT_EQ(controller.TextTrayIcon1.Font().Height(), program.state.HeightForTwoDigits);
+  EXPECT_EQ(controller.trayIcon.Font().Height(), program.state.HeightForTwoDigits);
   EXPECT_THAT(program.DdcSent(), IsEmpty()) << "nothing is sent before the next tick";
   EXPECT_EQ(program.Field(1, "brightness"), 50);
 

@@ -76,11 +76,13 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
     int step;
     int proposal;
     int target;
+    // In percent of the device's range (10..80 for monitor #4).
+    const char* shown;
   };
   const Case cases[] = {
-      {"a monitor at its maximum, wheel up", 3, 5, 105, 100},
-      {"a monitor at its minimum 10, step 10, wheel down", 4, 10, 0, 10},
-      {"a display at its highest level, wheel up", 1, 5, 105, 100},
+      {"a monitor at its maximum, wheel up", 3, 5, 105, 100, "100"},
+      {"a monitor at its minimum 10, step 10, wheel down", 4, 10, 0, 10, "0"},
+      {"a display at its highest level, wheel up", 1, 5, 105, 100, "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +95,7 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
 
     EXPECT_EQ(program.state.CurValue, c.target);
     EXPECT_EQ(program.sim.tray.CountCalls(ShellCall::ModifyIcon), 0u);
-    EXPECT_TRUE(program.ShowsNumber(std::to_string(c.target)));
+    EXPECT_TRUE(program.ShowsNumber(c.shown));
   }
 }
 
@@ -114,7 +116,7 @@ TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
     Adopt(c.value);
     EXPECT_EQ(program.state.CurValue, c.value);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.value)));
-    EXPECT_EQ(program.Controller().TextTrayIcon1.Font().Height(), c.height);
+    EXPECT_EQ(program.Controller().trayIcon.Font().Height(), c.height);
   }
 }
 
@@ -125,7 +127,7 @@ TEST_F(TargetValueTest, AProposalWhileTheMenuIsRebuiltShowsTheApplicationIcon) {
 
   EXPECT_EQ(program.state.CurValue, 40);
   EXPECT_TRUE(program.ShowsApplicationIcon());
-  EXPECT_EQ(program.Controller().TextTrayIcon1.Text(), "");
+  EXPECT_EQ(program.Controller().trayIcon.Text(), "");
 
   // The menu builder's reading of the device still counts.
   Adopt(20);
@@ -158,13 +160,13 @@ TEST(TargetValueWithoutDeviceTest, NothingChangesWithoutAnActiveDevice) {
 TEST(TargetValueWithoutDeviceTest, AfterShutdownTheIconGetsTheApplicationPicture) {
   RunningProgram program(Machine({{40, kFiveLevels}}));
   TController& controller = program.Start();
-  controller.Exiter();
+  controller.OnExitChosen();
   ASSERT_EQ(program.state.Store, nullptr);
 
   controller.Target().AdoptReading(70);
 
   EXPECT_EQ(program.state.CurValue, 40);
-  EXPECT_EQ(controller.TextTrayIcon1.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
+  EXPECT_EQ(controller.trayIcon.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
 }
 
 }  // namespace

@@ -95,24 +95,24 @@ TEST(SettingsHandlersTest, ARefusedKeyStillLeavesTheUsersChoiceInEffectExceptFor
   c.stepList.UserSelect(kFiftyPercent);
 
   EXPECT_TRUE(c.syncBox.Checked());
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x00FF00);
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x00FF00);
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
   EXPECT_EQ(program.C().CurrentSettings().step, 5) << "the step changes only with its stored value";
 }
 
 TEST(SettingsHandlersTest, TypingAColourStoresAndAppliesEveryKeystroke) {
   SettingsProgram program;
   TController& c = program.Start();
-  ASSERT_EQ(c.TextTrayIcon1.Text(), "40");
+  ASSERT_EQ(c.trayIcon.Text(), "40");
 
   for (const char* text : {"", "0", "00", "00F", "00FF", "00FF0", "00FF00"}) {
     SCOPED_TRACE(text);
     c.colorEdit.SetText(text);
     EXPECT_EQ(program.Stored("color"), text);
-    EXPECT_EQ(c.TextTrayIcon1.Font().Color(), HexToColor(text));
+    EXPECT_EQ(c.trayIcon.Font().Color(), HexToColor(text));
     EXPECT_EQ(c.ColorDialog1.Color(), HexToColor(text));
   }
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x00FF00);
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x00FF00);
 }
 
 TEST(SettingsHandlersTest, WithoutAnActiveDeviceTheColourAndFontAreOnlyStored) {
@@ -124,8 +124,8 @@ TEST(SettingsHandlersTest, WithoutAnActiveDeviceTheColourAndFontAreOnlyStored) {
 
   EXPECT_EQ(program.Stored("color"), "00FF00");
   EXPECT_EQ(program.Stored("font"), "Arial");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Tahoma");
 }
 
 TEST(SettingsHandlersTest, TheColourPickerRewritesTheTextWhateverTheAnswer) {
@@ -154,7 +154,7 @@ TEST(SettingsHandlersTest, TheColourPickerRewritesTheTextWhateverTheAnswer) {
     EXPECT_EQ(program.sim.colorDialog.shownWith[0], test.shownWith);
     EXPECT_EQ(c.colorEdit.Text(), test.result);
     EXPECT_EQ(program.Stored("color"), test.result);
-    EXPECT_EQ(c.TextTrayIcon1.Font().Color(), HexToColor(test.result));
+    EXPECT_EQ(c.trayIcon.Font().Color(), HexToColor(test.result));
   }
 }
 
@@ -162,7 +162,7 @@ TEST(SettingsHandlersTest, ChoosingFiftyPercentMakesTheNextNotchMoveByFifty) {
   SettingsProgram program;
   program.Store("actmon", program.Key(kDellPnp));
   TController& c = program.Start();
-  ASSERT_EQ(c.TextTrayIcon1.Text(), "70");
+  ASSERT_EQ(c.trayIcon.Text(), "70");
 
   c.stepList.UserSelect(kFiftyPercent);
   EXPECT_EQ(program.C().CurrentSettings().step, 50);
@@ -171,11 +171,11 @@ TEST(SettingsHandlersTest, ChoosingFiftyPercentMakesTheNextNotchMoveByFifty) {
   const platform::ScreenRect icon = sim::SimNotificationArea::kDefaultIconRect;
   program.sim.pointer.MoveTo(icon.left + 4, icon.top + 4);
   program.sim.pointer.Wheel(-1);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "50");
+  EXPECT_EQ(c.trayIcon.Text(), "50");
   program.sim.pointer.Wheel(-1);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "0");
+  EXPECT_EQ(c.trayIcon.Text(), "0");
   program.sim.pointer.Wheel(1);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "50");
+  EXPECT_EQ(c.trayIcon.Text(), "50");
 }
 
 TEST(SettingsHandlersTest, ChangingTheFontRefreshesTheHeightsAndAppliesTheOneForTheNumber) {
@@ -192,15 +192,15 @@ TEST(SettingsHandlersTest, ChangingTheFontRefreshesTheHeightsAndAppliesTheOneFor
     program.sim.machine.panels[0].brightness = test.brightness;
     program.sim.text.SetFaceWidthPercent("Arial", 200);
     TController& c = program.Start();
-    ASSERT_EQ(c.TextTrayIcon1.Text(), test.shown);
+    ASSERT_EQ(c.trayIcon.Text(), test.shown);
     ASSERT_EQ(program.state.HeightFor100, 11);
 
     c.fontList.UserSelect(1);
 
-    EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
+    EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
     EXPECT_EQ(program.state.HeightFor100, 5);
     EXPECT_EQ(program.state.HeightForTwoDigits, 8);
-    EXPECT_EQ(c.TextTrayIcon1.Font().Height(), test.height);
+    EXPECT_EQ(c.trayIcon.Font().Height(), test.height);
   }
 }
 
@@ -248,8 +248,8 @@ TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   EXPECT_EQ(closing.sim.registry.Accesses().size(), accesses);
   EXPECT_TRUE(closing.sim.colorDialog.shownWith.empty());
   EXPECT_EQ(closing.C().CurrentSettings().step, 5);
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Tahoma");
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
   EXPECT_EQ(c.stepList.Text(), "5%");
   EXPECT_EQ(program.C().CurrentSettings().step, 5);
   EXPECT_EQ(c.languageList.Text(), "System (auto)");
   EXPECT_EQ(c.fontList.Text(), "Tahoma");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Tahoma");
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
   EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
   for (const char* name :
@@ -68,15 +68,15 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndStayAsTheyWere) {
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.colorEdit.Text(), "00ff7f");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x7FFF00);
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x7FFF00);
   EXPECT_EQ(program.C().CurrentSettings().step, 10);
   EXPECT_EQ(c.stepList.Text(), "10%");
   EXPECT_EQ(c.languageList.Text(), "English");
   EXPECT_EQ(c.fontList.Text(), "Arial");
   // Read before the first refresh of the indicator, which gave the icon the face.
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), "Arial");
+  EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
   EXPECT_EQ(program.state.ActMon, dell);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "70");
+  EXPECT_EQ(c.trayIcon.Text(), "70");
 
   // The window shows what was read without taking it for the user's change: nothing is written
   // back, and the stored values stay as they were.
@@ -131,7 +131,7 @@ TEST(SettingsStoreTest, AValueOfAnotherTypeCountsAsAbsent) {
   TController& c = program.Start();
 
   EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), kColorWhite);
+  EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
   EXPECT_EQ(program.C().CurrentSettings().step, 5);
   EXPECT_EQ(c.stepList.Text(), "5%");
   EXPECT_EQ(c.languageList.Text(), "System (auto)");
@@ -149,10 +149,10 @@ TEST(SettingsStoreTest, AColourThatDoesNotParseIsKeptAndDrawsTheNumberInWhite) {
   TController& c = program.Start();
 
   EXPECT_EQ(c.colorEdit.Text(), "zzz");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), -1);
+  EXPECT_EQ(c.trayIcon.Font().Color(), -1);
   EXPECT_EQ(program.Stored("color"), "zzz");
-  ASSERT_EQ(c.TextTrayIcon1.Text(), "40");
-  EXPECT_EQ(c.TextTrayIcon1.TextBitmap(), white.C().TextTrayIcon1.TextBitmap());
+  ASSERT_EQ(c.trayIcon.Text(), "40");
+  EXPECT_EQ(c.trayIcon.TextBitmap(), white.C().trayIcon.TextBitmap());
 }
 
 TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) {
@@ -160,7 +160,7 @@ TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) 
   program.Store("color", "FF8000");
   TController& c = program.Start();
   EXPECT_EQ(c.colorEdit.Text(), "FF8000");
-  EXPECT_EQ(c.TextTrayIcon1.Font().Color(), 0x0080FF);
+  EXPECT_EQ(c.trayIcon.Font().Color(), 0x0080FF);
 }
 
 TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelection) {
@@ -172,8 +172,8 @@ TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelect
   EXPECT_EQ(c.fontList.ItemIndex(), -1);
   EXPECT_EQ(c.languageList.ItemIndex(), -1);
   // No face selected: the icon keeps its design face, and the number is still drawn.
-  EXPECT_EQ(c.TextTrayIcon1.Font().Name(), kTrayDesignFont);
-  EXPECT_EQ(c.TextTrayIcon1.Text(), "40");
+  EXPECT_EQ(c.trayIcon.Font().Name(), kTrayDesignFont);
+  EXPECT_EQ(c.trayIcon.Text(), "40");
   EXPECT_EQ(program.Stored("font"), "Comic Sans MS");
   EXPECT_EQ(program.Stored("lang"), "Klingon");
 }

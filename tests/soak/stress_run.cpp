@@ -332,7 +332,7 @@ void StressRun::ChangeOption() {
     case OptionChange::Window:
     case OptionChange::Count:
       step_ = "settings window shown and closed";
-      controller.Settinger();
+      controller.OnSettingsChosen();
       controller.Form.Close();
       break;
   }
@@ -672,7 +672,7 @@ Footprint StressRun::Measure() const {
   const ServiceLog& log = program_->controller->ServiceLogger();
   Footprint footprint;
   footprint.storeNodes = state.Store ? CountNodes(*state.Store) : 0;
-  footprint.menuItems = program_->controller->PopupMenu1.Items().size();
+  footprint.menuItems = program_->controller->trayMenu.Items().size();
   footprint.pendingTimers = sim_->loop.PendingTimers();
   footprint.logEntries = log.Entries().size();
   footprint.logHeapBytes =

@@ -162,26 +162,26 @@ struct RunningProgram : ProgramFixture {
   }
   std::vector<std::string> MenuCaptions() {
     std::vector<std::string> captions;
-    for (const auto& item : controller->PopupMenu1.Items())
+    for (const auto& item : controller->trayMenu.Items())
       captions.push_back(item->Caption);
     return captions;
   }
   // The item of device `number`, as its Tag names it.
   const ui::TMenuItem& DeviceItem(int number) {
-    for (const auto& item : controller->PopupMenu1.Items()) {
+    for (const auto& item : controller->trayMenu.Items()) {
       if (item->OnClick && item->Tag == number) return *item;
     }
     throw std::logic_error("no menu item for device #" + std::to_string(number));
   }
   // The user picks device `number` in the tray menu.
-  void Choose(int number) { controller->SetActiveMonFromMenu(DeviceItem(number)); }
+  void Choose(int number) { controller->Menu().OnScreenChosen(DeviceItem(number)); }
 
   bool ShowsApplicationIcon() {
     return sim.tray.IconImage() == ApplicationIcon(sim.tray.SmallIconSize());
   }
   // The tray shows the rendering of `text` (and the icon's own text is `text`).
   ::testing::AssertionResult ShowsNumber(const std::string& text) {
-    TTextTrayIcon& icon = controller->TextTrayIcon1;
+    TTextTrayIcon& icon = controller->trayIcon;
     if (icon.Text() != text) return ::testing::AssertionFailure() << "text is " << icon.Text();
     if (sim.tray.IconImage() !=
         TTrayIcon::BitmapToIcon(icon.TextBitmap(), sim.tray.SmallIconSize().width)) {

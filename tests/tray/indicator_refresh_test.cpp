@@ -14,11 +14,12 @@ using ShellCall = sim::SimNotificationArea::ShellCall;
 // Glyphs twice as wide as normal: a digit is as wide as the font height.
 constexpr const char* kWideFace = "Wide";
 
-class RendTest : public ::testing::Test {
+class RefreshIndicatorFontTest : public ::testing::Test {
  protected:
-  RendTest() {
+  RefreshIndicatorFontTest() {
     text.SetFaceWidthPercent(kWideFace, 200);
-    // The drawing size differs, to show that Rend measures for the main window's DPI.
+    // The drawing size differs, to show that RefreshIndicatorFont measures for the main window's
+    // DPI.
     area.smallIconSize = {48, 48};
     area.smallIconSizeForWindowDpi = {16, 16};
     icon.Font().SetName("Trebuchet MS");
@@ -35,7 +36,7 @@ class RendTest : public ::testing::Test {
 };
 
 // With the simulated metrics a digit is max(h / 2, 1) wide at 100 %, max(h, 1) in the wide face.
-TEST_F(RendTest, FindsTheLargestHeightsThatFitTheIconWidth) {
+TEST_F(RefreshIndicatorFontTest, FindsTheLargestHeightsThatFitTheIconWidth) {
   struct Case {
     const char* name;
     platform::IconSize size;
@@ -56,22 +57,22 @@ TEST_F(RendTest, FindsTheLargestHeightsThatFitTheIconWidth) {
     SCOPED_TRACE(c.name);
     area.smallIconSizeForWindowDpi = c.size;
     state.HeightFor100 = state.HeightForTwoDigits = -1;
-    Rend(icon, c.face, area, text, state);
+    RefreshIndicatorFont(icon, c.face, area, text, state);
     EXPECT_EQ(state.HeightFor100, c.heightFor100);
     EXPECT_EQ(state.HeightForTwoDigits, c.heightForTwoDigits);
   }
 }
 
-TEST_F(RendTest, SetsTheFaceAndRedrawsOnceWithoutTouchingTheHeight) {
-  Rend(icon, kWideFace, area, text, state);
+TEST_F(RefreshIndicatorFontTest, SetsTheFaceAndRedrawsOnceWithoutTouchingTheHeight) {
+  RefreshIndicatorFont(icon, kWideFace, area, text, state);
   EXPECT_EQ(icon.Font().Name(), kWideFace);
   EXPECT_EQ(icon.Font().Height(), -9);
   EXPECT_EQ(area.CountCalls(ShellCall::ModifyIcon), 1u);
 }
 
-TEST_F(RendTest, AnEmptyFaceNameKeepsTheFaceAndMeasuresInIt) {
+TEST_F(RefreshIndicatorFontTest, AnEmptyFaceNameKeepsTheFaceAndMeasuresInIt) {
   icon.Font().SetName(kWideFace);
-  Rend(icon, "", area, text, state);
+  RefreshIndicatorFont(icon, "", area, text, state);
   EXPECT_EQ(icon.Font().Name(), kWideFace);
   EXPECT_EQ(state.HeightFor100, 5);
   EXPECT_EQ(state.HeightForTwoDigits, 8);

@@ -1,5 +1,6 @@
-// Mouse control over the tray icon: the hook that lives while the pointer is over the icon, wheel
-// steps to multiples of Step, the anti-blinding click with its one saved value.
+// Mouse control over the tray icon: the hook that hears the wheel while the pointer is over the
+// icon, a tray host that reports the wheel itself, wheel steps to multiples of Step percent of the
+// screen's range, the anti-blinding click with its one saved value.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class MouseControlTest : public ::testing::Test {
 
 TEST_F(MouseControlTest, OneHookWhileThePointerStaysOverTheIcon) {
   EnterIcon();
-  program.Controller().TextTrayIcon1MouseEnter();
+  program.Controller().WheelHook()->OnPointerOverIcon();
 
   EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 1);
   EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
@@ -40,11 +41,11 @@ TEST_F(MouseControlTest, OneHookWhileThePointerStaysOverTheIcon) {
 
 TEST_F(MouseControlTest, AHookTheSystemRefusedIsTriedAgainAtTheNextEntry) {
   program.sim.mouseHook.refuseInstall = true;
-  program.Controller().TextTrayIcon1MouseEnter();
+  program.Controller().WheelHook()->OnPointerOverIcon();
   EXPECT_EQ(program.state.MouseHook, 0u);
 
   program.sim.mouseHook.refuseInstall = false;
-  program.Controller().TextTrayIcon1MouseEnter();
+  program.Controller().WheelHook()->OnPointerOverIcon();
   EXPECT_NE(program.state.MouseHook, 0u);
   EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 2);
 }
@@ -72,8 +73,8 @@ TEST(MouseControlGuardTest, NoHookAndNoClickWithoutAUsableActiveDevice) {
     c.situation(program);
     const int target = program.state.CurValue;
 
-    controller.TextTrayIcon1MouseEnter();
-    controller.TextTrayIcon1MouseUp(MouseButton::Left, kOnIcon);
+    controller.WheelHook()->OnPointerOverIcon();
+    controller.Mouse().OnIconClicked(MouseButton::Left, kOnIcon);
 
     EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
     EXPECT_EQ(program.state.CurValue, target);
@@ -81,17 +82,56 @@ TEST(MouseControlGuardTest, NoHookAndNoClickWithoutAUsableActiveDevice) {
   }
 }
 
+// The proposals in percent as the wheel makes them, before any limit.
+TEST(WheelStepTest, AStepGoesToTheNextMultipleOfStepInItsDirection) {
+  struct Case {
+    int percent;
+    int notches;
+    int expected;
+  };
+  const Case cases[] = {
+      {47, -1, 45}, {47, 1, 50},  {45, -1, 40}, {45, 1, 50},   {45, 2, 50}, {45, -2, 40},
+      {45, 0, 45},  {-1, -1, -5}, {-1, 1, 0},   {-7, -1, -10}, {-7, 1, -5}, {100, 1, 105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.percent << " turned by " << c.notches);
+    EXPECT_EQ(StepPercent(c.percent, c.notches, 5), c.expected);
+  }
+}
+
+TEST(WheelStepTest, PercentsAndValuesOfARange) {
+  struct Case {
+    int32_t min, max;
+    int64_t value;
+    int percent;
+  };
+  const Case cases[] = {
+      {0, 100, 47, 47},  {0, 100, -7, -7},  {0, 100, 130, 130}, {0, 255, 128, 50},
+      {0, 255, 127, 50}, {0, 255, 1, 0},    {0, 255, 254, 100}, {0, 65535, 32768, 50},
+      {20, 60, 30, 25},  {20, 60, 10, -25}, {50, 50, 50, 50},   {0, 65535, 65535, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.value << " of " << c.min << ".." << c.max);
+    EXPECT_EQ(PercentOfRange(c.value, c.min, c.max), c.percent);
+  }
+  EXPECT_EQ(ValueOfPercent(55, 0, 255), 140) << "140.25";
+  EXPECT_EQ(ValueOfPercent(10, 0, 255), 26) << "25.5, a half rounds up";
+  EXPECT_EQ(ValueOfPercent(-5, 0, 100), -5);
+  EXPECT_EQ(ValueOfPercent(5, 20, 60), 22);
+  EXPECT_EQ(ValueOfPercent(5, 7, 7), 7) << "an empty range has one value";
+}
+
 TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
-  // A range reaching below zero shows the proposals as the wheel makes them, before any limit.
-  program.Record(1)["min"] = -100;
+  // The proposals of a value outside the range are limited to it.
   struct Case {
     int target;
     int notches;
     int expected;
   };
   const Case cases[] = {
-      {47, -1, 45}, {47, 1, 50},  {45, -1, 40}, {45, 1, 50},   {45, 2, 50}, {45, -2, 40},
-      {45, 0, 45},  {-1, -1, -5}, {-1, 1, 0},   {-7, -1, -10}, {-7, 1, -5}, {100, 1, 100},
+      {47, -1, 45}, {47, 1, 50}, {45, -1, 40}, {45, 1, 50},    {45, 2, 50}, {45, -2, 40},
+      {45, 0, 45},  {-1, -1, 0}, {-1, 1, 0},   {-7, -1, 0},    {-7, 1, 0},  {100, 1, 100},
+      {0, -1, 0},   {3, -1, 0},  {98, 1, 100}, {130, -1, 100},
   };
   EnterIcon();
   for (const Case& c : cases) {
@@ -102,6 +142,103 @@ TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
     EXPECT_EQ(program.state.CurValue, c.expected);
   }
   EXPECT_TRUE(program.sim.mouseHook.PassedOnEvents().empty());
+}
+
+// Monitors whose range is not 0..100 step by Step percent of it and show percent; the monitor and
+// the device table keep the monitor's own units.
+TEST(MouseControlRangeTest, AStepIsStepPercentOfTheRangeAndTheIconShowsPercent) {
+  struct Case {
+    const char* name;
+    MonitorSpec monitor;
+    int step;
+    int notches;
+    const char* shownBefore;
+    int expected;
+    const char* shownAfter;
+  };
+  const Case cases[] = {
+      {"0..255 up", {0, 128, 255}, 5, 1, "50", 140, "55"},
+      {"0..255 down", {0, 128, 255}, 5, -1, "50", 115, "45"},
+      {"0..255 from the minimum", {0, 0, 255}, 5, 1, "0", 13, "5"},
+      {"0..255 near the minimum", {0, 3, 255}, 5, -1, "1", 0, "0"},
+      {"0..255 to the maximum", {0, 250, 255}, 5, 1, "98", 255, "100"},
+      {"0..255 by 10", {0, 128, 255}, 10, 1, "50", 153, "60"},
+      {"0..65535 up", {0, 32768, 65535}, 5, 1, "50", 36044, "55"},
+      {"0..65535 down", {0, 32768, 65535}, 5, -1, "50", 29491, "45"},
+      {"0..65535 from the maximum", {0, 65535, 65535}, 5, -1, "100", 62258, "95"},
+      {"0..65535 by 1", {0, 0, 65535}, 1, 1, "0", 655, "1"},
+      {"20..60 up", {20, 20, 60}, 5, 1, "0", 22, "5"},
+      {"0..3, less than a unit a step", {0, 0, 3}, 5, 1, "0", 1, "33"},
+      {"0..3 down", {0, 1, 3}, 5, -1, "33", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({}, {c.monitor}));
+    TController& controller = program.Start();
+    program.ChooseStep(c.step);
+    ASSERT_TRUE(program.ShowsNumber(c.shownBefore));
+    program.PointerTo(kOnIcon);
+
+    EXPECT_TRUE(program.sim.pointer.Wheel(c.notches));
+
+    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_TRUE(program.ShowsNumber(c.shownAfter));
+    EXPECT_EQ(controller.trayIcon.Font().Height(), std::string_view(c.shownAfter) == "100"
+                                                       ? program.state.HeightFor100
+                                                       : program.state.HeightForTwoDigits);
+    program.Ticks(1);
+    EXPECT_EQ(program.PhysicalMonitor(1).current, static_cast<uint32_t>(c.expected));
+    EXPECT_EQ(program.Field(1, "brightness"), c.expected);
+  }
+}
+
+TEST(MouseControlRangeTest, TheDumpKeepsTheMonitorsOwnUnits) {
+  RunningProgram program(Machine({}, {{0, 128, 255}}));
+  program.Start();
+  program.PointerTo(kOnIcon);
+  program.sim.pointer.Wheel(1);
+  program.Ticks(1);
+
+  const std::string dump = program.state.Store->Dump(program.sim.locale, false, "", false);
+  EXPECT_NE(dump.find("140"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("255"), std::string::npos) << dump;
+}
+
+// A panel's levels still catch every step: the step's proposal snaps to the neighbouring level.
+TEST(MouseControlLevelsTest, AStepOnAPanelWithLevelsReachesTheNeighbouringLevel) {
+  struct Case {
+    const char* name;
+    int32_t max;
+    std::vector<int32_t> levels;
+    int from;
+    int notches;
+    int expected;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0..100 up", 100, kFiveLevels, 40, 1, 70, "70"},
+      {"0..100 down", 100, kFiveLevels, 40, -1, 20, "20"},
+      {"0..100 up from between levels", 100, kFiveLevels, 45, 1, 70, "70"},
+      {"0..255 up", 255, {0, 51, 102, 178, 255}, 102, 1, 178, "70"},
+      {"0..255 down", 255, {0, 51, 102, 178, 255}, 102, -1, 51, "20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program(Machine({{40, kFiveLevels}}));
+    program.Start();
+    TAssoc& record = program.Record(1);
+    record["max"] = c.max;
+    record.Remove("level");
+    for (const int32_t level : c.levels)
+      DeviceRecord(record).AddSupportedLevel(level);
+    program.state.CurValue = c.from;
+    program.PointerTo(kOnIcon);
+
+    EXPECT_TRUE(program.sim.pointer.Wheel(c.notches));
+
+    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_TRUE(program.ShowsNumber(c.shown));
+  }
 }
 
 TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
@@ -231,11 +368,11 @@ TEST_F(MouseControlTest, OnlyAReportLongAfterTheHookLastHeardReplacesIt) {
   EnterIcon();
   const platform::HookHandle live = program.state.MouseHook;
   program.sim.loop.Advance(kHookSilenceMs - 1);
-  program.Controller().TextTrayIcon1MouseEnter();
+  program.Controller().WheelHook()->OnPointerOverIcon();
   EXPECT_EQ(program.state.MouseHook, live);
 
   program.sim.loop.Advance(1);
-  program.Controller().TextTrayIcon1MouseEnter();
+  program.Controller().WheelHook()->OnPointerOverIcon();
   EXPECT_NE(program.state.MouseHook, live);
   EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
   EXPECT_TRUE(program.LogLinesWith("mouse hook").empty()) << "a live hook is removed cleanly";
@@ -257,7 +394,7 @@ TEST(MouseControlUnhookTest, AFailedUnhookForgetsTheHookAndTheWheelStillWorks) {
       {"the system dropped the hook before the unhook",
        [](RunningProgram& p) {
          p.sim.mouseHook.Drop(p.state.MouseHook);
-         p.Controller().UnHook();
+         p.Controller().WheelHook()->RemoveWheelHook();
        },
        "] Could not remove the mouse hook: Invalid hook handle"},
   };
@@ -315,8 +452,8 @@ class MouseControlErrorTest : public ::testing::Test {
   ~MouseControlErrorTest() override { program.controller.reset(); }
 
   static platform::Platform WithText(const platform::Platform& p, platform::TextRasteriser& text) {
-    return {p.loop,     p.system, p.locale,    p.crypto, p.shell,      p.wmi,
-            p.monitors, p.tray,   p.mouseHook, text,     p.colorDialog};
+    return {p.loop, p.system,    p.locale, p.crypto,     p.shell,
+            p.tray, p.mouseHook, text,     p.colorDialog};
   }
 
   RunningProgram program{Machine({}, {{0, 70, 100}})};
@@ -348,6 +485,79 @@ TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNex
   EXPECT_EQ(program.PhysicalMonitor(1).current, 80u);
 }
 
+// A tray host that reports the wheel over the icon itself (Linux): no hook, no pointer movement.
+class HostWheelTest : public ::testing::Test {
+ protected:
+  HostWheelTest() {
+    program.controller = std::make_unique<TController>(seams, program.state, program.application);
+    program.controller->Startup();
+  }
+  ~HostWheelTest() override { program.controller.reset(); }
+
+  static platform::Platform WithoutHook(const platform::Platform& p) {
+    return {p.loop, p.system, p.locale, p.crypto, p.shell, p.tray, nullptr, p.text, p.colorDialog};
+  }
+
+  RunningProgram program{Machine({}, {{0, 70, 100}, {0, 128, 255}})};
+  const platform::Platform seams = WithoutHook(program.sim.Seams());
+};
+
+TEST_F(HostWheelTest, TheHostsWheelTurnStepsAtOnceWithoutAnyHook) {
+  EXPECT_EQ(program.Controller().WheelHook(), nullptr);
+  program.PointerTo(kOnIcon);
+  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
+
+  program.sim.tray.HostWheel(1);
+  EXPECT_EQ(program.state.CurValue, 75);
+  EXPECT_TRUE(program.ShowsNumber("75"));
+  program.sim.tray.HostWheel(-3);
+  EXPECT_EQ(program.state.CurValue, 70) << "one step per turn, whatever its notches";
+  program.sim.tray.HostWheel(0);
+  EXPECT_EQ(program.state.CurValue, 70);
+
+  program.Controller().invertWheelBox.SetChecked(true);
+  program.sim.tray.HostWheel(1);
+  EXPECT_EQ(program.state.CurValue, 65) << "the reverse option holds for the host's turns as well";
+
+  program.Ticks(1);
+  EXPECT_EQ(program.PhysicalMonitor(1).current, 65u);
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
+}
+
+TEST_F(HostWheelTest, ATurnWithoutAUsableActiveDeviceDoesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(RunningProgram&)> situation;
+  };
+  const Case cases[] = {
+      {"while the menu is rebuilt", [](RunningProgram& p) { p.state.RunState = kRunStarting; }},
+      {"while closing", [](RunningProgram& p) { p.state.RunState = kRunClosing; }},
+      {"with the active device inactive", [](RunningProgram& p) { p.Record(1)["active"] = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = program.state.RunState;
+    c.situation(program);
+    program.sim.tray.HostWheel(1);
+    EXPECT_EQ(program.state.CurValue, 70);
+    EXPECT_TRUE(program.ShowsNumber("70"));
+    program.state.RunState = before;
+    program.Record(1)["active"] = true;
+  }
+}
+
+TEST_F(HostWheelTest, ATurnOnAWiderRangeStepsInPercentToo) {
+  program.Choose(2);
+  ASSERT_EQ(program.state.CurValue, 128);
+  ASSERT_TRUE(program.ShowsNumber("50"));
+
+  program.sim.tray.HostWheel(1);
+
+  EXPECT_EQ(program.state.CurValue, 140);
+  EXPECT_TRUE(program.ShowsNumber("55"));
+}
+
 TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
   struct Case {
     platform::ScreenPoint at;
@@ -361,14 +571,14 @@ TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
-    program.Controller().TextTrayIcon1MouseEnter();
+    program.Controller().WheelHook()->OnPointerOverIcon();
     ASSERT_NE(program.state.MouseHook, 0u);
     program.sim.tray.SetCursorPos(c.at);
 
-    EXPECT_EQ(program.Controller().ifovericon(), c.over);
+    EXPECT_EQ(program.Controller().WheelHook()->PointerOverIcon(), c.over);
     EXPECT_EQ(program.sim.pointer.Wheel(1), c.over);
     EXPECT_EQ(program.state.MouseHook != 0, c.over);
-    program.Controller().UnHook();
+    program.Controller().WheelHook()->RemoveWheelHook();
   }
 }
 

@@ -25,6 +25,9 @@ struct RecordingListener : platform::NotificationAreaListener {
   void OnIconMouseUp(MouseButton button, ScreenPoint at) override {
     events.push_back("up " + std::to_string(static_cast<int>(button)) + " " + Text(at));
   }
+  void OnWheelOverIcon(int notches) override {
+    events.push_back("wheel " + std::to_string(notches));
+  }
   void OnTaskbarCreated() override { events.push_back("taskbar"); }
   static std::string Text(ScreenPoint at) {
     return std::to_string(at.x) + "," + std::to_string(at.y);
@@ -70,6 +73,15 @@ TEST_F(SimTrayTest, TaskbarCreatedEmptiesTheAreaAndTellsTheListener) {
   EXPECT_FALSE(area.IconShown());
   EXPECT_TRUE(area.IconImage().Empty());
   EXPECT_EQ(listener.events, std::vector<std::string>{"taskbar"});
+}
+
+TEST_F(SimTrayTest, AHostsWheelTurnReachesTheListenerOnlyWhileTheIconIsShown) {
+  area.HostWheel(2);
+  area.HostWheel(-1);
+  area.DeleteIcon();
+  area.HostWheel(1);
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"wheel 2", "wheel -1"}));
+  EXPECT_EQ(hook.InstallAttempts(), 0) << "no hook is involved";
 }
 
 TEST_F(SimTrayTest, PointerEventsReachTheListenerOnlyInsideTheIconRectangle) {

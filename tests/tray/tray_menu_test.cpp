@@ -79,7 +79,7 @@ TEST_F(TrayMenuTest, DevicesAreListedByNumberAboveTheCommands) {
   EXPECT_EQ(program.state.CurValue, 40);
   EXPECT_TRUE(program.ShowsNumber("40"));
   EXPECT_EQ(program.state.RunState, kRunRunning);
-  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+  EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
 TEST_F(TrayMenuTest, HiddenInactiveDevicesAreLeftOut) {
@@ -150,7 +150,7 @@ TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
     EXPECT_EQ(program.state.ActMon, "");
     EXPECT_EQ(program.state.ActiveCount, 0);
     EXPECT_TRUE(program.ShowsApplicationIcon());
-    for (const auto& item : program.Controller().PopupMenu1.Items())
+    for (const auto& item : program.Controller().trayMenu.Items())
       EXPECT_FALSE(item->Checked) << item->Caption;
   }
 }
@@ -160,15 +160,14 @@ TEST_F(TrayMenuTest, TheIconIsMutedWhileTheMenuIsRebuilt) {
   // Storing the newly chosen device fails and is logged: a moment in the middle of the rebuild.
   program.sim.registry.RefuseOpen(kSettingsKey);
   std::vector<std::pair<int, bool>> seen;
-  program.Controller().serviceLog.SetOnChanged([&] {
-    seen.emplace_back(program.state.RunState, program.Controller().TextTrayIcon1.Enabled());
-  });
+  program.Controller().serviceLog.SetOnChanged(
+      [&] { seen.emplace_back(program.state.RunState, program.Controller().trayIcon.Enabled()); });
 
   program.Controller().BuildMenu();
 
   EXPECT_THAT(seen, ElementsAre(std::pair(kRunStarting, false)));
   EXPECT_EQ(program.state.RunState, kRunRunning);
-  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+  EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
 TEST_F(TrayMenuTest, NoRebuildOnceClosingHasBegun) {
@@ -226,7 +225,7 @@ TEST_F(ChooseDeviceTest, ADeviceAnsweringOnTheFifthAttemptBecomesActiveAfterFour
   EXPECT_TRUE(program.ShowsNumber("30"));
   EXPECT_EQ(program.state.ActiveCount, 1);
   EXPECT_EQ(program.state.RunState, kRunRunning);
-  EXPECT_TRUE(program.Controller().TextTrayIcon1.Enabled());
+  EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
 TEST_F(ChooseDeviceTest, ADeviceThatNeverAnswersIsMarkedInactiveAfterFifteenAttempts) {
@@ -278,7 +277,7 @@ TEST_F(ChooseDeviceTest, TicksAndClicksDuringTheWaitsDoNothing) {
 
 TEST_F(ChooseDeviceTest, ExitDuringTheWaitsEndsTheProgramOnceTheChoiceLetsGo) {
   SecondFailsReads(std::nullopt);
-  program.sim.loop.Post([&] { program.Controller().Exiter(); });
+  program.sim.loop.Post([&] { program.Controller().OnExitChosen(); });
 
   program.Choose(2);
 
@@ -359,7 +358,7 @@ TEST_F(ChooseDeviceTest, EveryBuiltMenuIsHandedToTheNotificationArea) {
   EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1 [x]", "2. Monitor MON2", "-",
                                                "Settings", "Restart", "Exit"));
 
-  program.Controller().SetActiveMonFromMenu(program.DeviceItem(2));
+  program.Controller().Menu().OnScreenChosen(program.DeviceItem(2));
 
   ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 3u);
   EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1", "2. Monitor MON2 [x]", "-",
@@ -454,7 +453,7 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
     EXPECT_EQ(program.state.ActMon, program.Key(2));
     EXPECT_TRUE(program.IsActive(1)) << "the display did not fail to answer";
     EXPECT_EQ(program.state.RunState, kRunRunning);
-    EXPECT_TRUE(controller.TextTrayIcon1.Enabled());
+    EXPECT_TRUE(controller.trayIcon.Enabled());
     EXPECT_FALSE(program.state.TimerBusy);
     EXPECT_TRUE(controller.Timer1.Enabled());
 

@@ -73,6 +73,10 @@ void SimNotificationArea::TaskbarCreated() {
   if (listener_ != nullptr) listener_->OnTaskbarCreated();
 }
 
+void SimNotificationArea::HostWheel(int notches) {
+  if (shown_ && listener_ != nullptr) listener_->OnWheelOverIcon(notches);
+}
+
 platform::HookHandle SimMouseHook::Install(platform::MouseHookProcedure procedure) {
   ++installAttempts_;
   if (refuseInstall) return 0;

@@ -71,6 +71,9 @@ class SimNotificationArea final : public platform::NotificationArea {
 
   // The shell restarted: the new taskbar starts without the icon and broadcasts "TaskbarCreated".
   void TaskbarCreated();
+  // A tray host that reports wheel turns over the icon itself, as the Linux hosts do: the listener
+  // hears the turn while the icon is in the area. (The Windows shell never reports one.)
+  void HostWheel(int notches);
   // Places the pointer without any mouse event (SimPointer moves it with events).
   void SetCursorPos(platform::ScreenPoint at) { cursor_ = at; }
   // True when the icon is in the area and `at` lies in its rectangle, right and bottom edges

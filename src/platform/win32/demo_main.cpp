@@ -17,7 +17,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
     dimwell::WindowsDetector detector(wmi, monitors, platform.crypto, platform.locale);
-    return dimwell::win32::RunWindowsProgram(platform, platform.SeamsWithDevices(wmi, monitors),
-                                             detector);
+    return dimwell::win32::RunWindowsProgram(platform, platform.Seams(), detector);
   });
 }

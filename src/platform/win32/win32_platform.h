@@ -53,9 +53,6 @@ class Win32Platform {
   Win32ColorDialog colorDialog;
 
   const platform::Platform& Seams() const { return seams_; }
-  // The same seams, with the devices (WMI and DDC/CI) of another machine: the demo's simulated one.
-  platform::Platform SeamsWithDevices(platform::Wmi& otherWmi,
-                                      platform::MonitorConfig& otherMonitors) const;
 
   // The settings window, once it exists: the tray's popup menu and the colour dialog belong to it.
   void SetMainWindow(HWND window);

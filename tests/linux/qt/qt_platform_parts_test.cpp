@@ -1,56 +1,15 @@
-// The smaller parts of the Linux platform: the mouse hook's life cycle and the colour values of
-// the colour dialog.
+// The smaller parts of the Linux platform: the colour values of the colour dialog and the digest.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cerrno>
 #include <string>
-#include <vector>
 
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
 #include "platform/posix/openssl_crypto.h"
 
 namespace dimwell::linux_qt {
 namespace {
-
-TEST(LinuxMouseHookTest, OneHookAtATimeAndSpentHandlesStaySpent) {
-  LinuxMouseHook hook;
-  std::vector<int> heard;
-  const platform::HookHandle first = hook.Install([&](const platform::MouseEvent& event) {
-    heard.push_back(event.notches);
-    return platform::HookAnswer::Swallow;
-  });
-  ASSERT_NE(first, 0u);
-  EXPECT_EQ(hook.Install([](const platform::MouseEvent&) { return platform::HookAnswer::Pass; }),
-            0u);
-  EXPECT_EQ(hook.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = {}, .notches = 2}),
-            platform::HookAnswer::Swallow);
-  EXPECT_TRUE(hook.Remove(first));
-  EXPECT_EQ(hook.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = {}, .notches = 3}),
-            std::nullopt);
-  EXPECT_EQ(heard, std::vector<int>{2});
-
-  EXPECT_FALSE(hook.Remove(first)) << "spent";
-  EXPECT_EQ(hook.LastError(), static_cast<uint32_t>(EINVAL));
-  const platform::HookHandle second =
-      hook.Install([](const platform::MouseEvent&) { return platform::HookAnswer::Pass; });
-  EXPECT_NE(second, first);
-  EXPECT_FALSE(hook.Remove(first)) << "a stale handle must not remove the new hook";
-  EXPECT_EQ(hook.Deliver({}), platform::HookAnswer::Pass);
-}
-
-TEST(LinuxMouseHookTest, ProcedureMayRemoveItsOwnHook) {
-  LinuxMouseHook hook;
-  platform::HookHandle handle = 0;
-  handle = hook.Install([&](const platform::MouseEvent&) {
-    hook.Remove(handle);
-    return platform::HookAnswer::Swallow;
-  });
-  EXPECT_EQ(hook.Deliver({}), platform::HookAnswer::Swallow);
-  EXPECT_EQ(hook.Deliver({}), std::nullopt);
-}
 
 TEST(ColorValueTest, ValuesAreBlueGreenRed) {
   struct Case {

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_tray.h"
 
 namespace dimwell::linux_qt {
@@ -94,16 +93,10 @@ class FakeWatcher final : public QDBusVirtualObject {
 // Behaves as the program's logic does towards its notification area.
 class LogicStandIn final : public platform::NotificationAreaListener {
  public:
-  LogicStandIn(QtNotificationArea& area, LinuxMouseHook& hook) : area_(area), hook_(hook) {}
+  explicit LogicStandIn(QtNotificationArea& area) : area_(area) {}
 
-  void OnIconMouseMove(ScreenPoint) override {
-    ++moves;
-    // The first movement installs the hook; later ones find it installed (Install answers 0).
-    hook_.Install([this](const platform::MouseEvent& event) {
-      if (event.kind == platform::MouseEvent::Kind::Wheel) notches.push_back(event.notches);
-      return platform::HookAnswer::Swallow;
-    });
-  }
+  void OnIconMouseMove(ScreenPoint) override { ++moves; }
+  void OnWheelOverIcon(int turned) override { notches.push_back(turned); }
   void OnIconMouseUp(MouseButton button, ScreenPoint at) override {
     ups.push_back(button);
     upsAt.push_back(at);
@@ -124,7 +117,6 @@ class LogicStandIn final : public platform::NotificationAreaListener {
 
  private:
   QtNotificationArea& area_;
-  LinuxMouseHook& hook_;
 };
 
 // Lets the GUI thread take events until `done` holds; false when the bound passed first.
@@ -220,9 +212,8 @@ class QtTrayDbusTest : public testing::Test {
   QDBusConnection host_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "host");
   QThread watcherThread_;
   FakeWatcher watcher_;
-  LinuxMouseHook hook_;
-  QtNotificationArea area_{hook_};
-  LogicStandIn logic_{area_, hook_};
+  QtNotificationArea area_;
+  LogicStandIn logic_{area_};
 };
 
 TEST_F(QtTrayDbusTest, HostStartingIsTheTaskbarCreated) {
@@ -246,7 +237,7 @@ TEST_F(QtTrayDbusTest, HostsScrollsAreWheelNotchesOverTheIcon) {
   CallItem(kItemPath, kItemInterface, "Scroll", {120, "horizontal"});
   // The item emits its signals while it handles the calls, so the answers came after them.
   EXPECT_EQ(logic_.notches, (std::vector<int>{2, -1}));
-  EXPECT_EQ(logic_.moves, 2);
+  EXPECT_EQ(logic_.moves, 0) << "a scroll is no movement over the icon";
 }
 
 TEST_F(QtTrayDbusTest, HostsActivationsAreButtonReleases) {
@@ -256,9 +247,7 @@ TEST_F(QtTrayDbusTest, HostsActivationsAreButtonReleases) {
   ASSERT_TRUE(PumpUntil([this] { return logic_.ups.size() >= 2; }));
   EXPECT_EQ(logic_.ups, (std::vector<MouseButton>{MouseButton::Left, MouseButton::Middle}));
   EXPECT_EQ(logic_.upsAt, (std::vector<ScreenPoint>{{300, 5}, {301, 6}}));
-  const std::optional<platform::ScreenRect> rect = area_.IconRect();
-  ASSERT_TRUE(rect);
-  EXPECT_TRUE(rect->left <= 301 && 301 < rect->right && rect->top <= 6 && 6 < rect->bottom);
+  EXPECT_EQ(area_.IconRect(), std::nullopt) << "no host tells where the icon is";
 }
 
 // xfce4-panel reads the exported menu without calling AboutToShow first: the menu holds the

@@ -1,5 +1,5 @@
-// The tray host's reports as the program's logic hears them: wheel turns through the mouse hook in
-// the host's own sign convention, button releases, and the menu handed to the host whenever the
+// The tray host's reports as the program's logic hears them: wheel turns over the icon in the
+// host's own sign convention, button releases, and the menu handed to the host whenever the
 // program builds it, with the choice played back afterwards.
 #include "platform/linux/qt/tray_input.h"
 
@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/linux/qt/linux_mouse_hook.h"
 
 namespace dimwell::linux_qt {
 namespace {
@@ -25,25 +23,13 @@ const std::vector<MenuEntry> kMenu = {{"1. Display", true, true},
                                       {"Settings", false, true},
                                       {"Exit", false, true}};
 
-// Behaves as the program's logic does: a right-button release shows its current menu, a movement
-// over the icon installs the mouse hook, whose procedure checks the pointer against the icon.
+// Behaves as the program's logic does: a right-button release shows its current menu.
 class LogicStandIn final : public platform::NotificationAreaListener {
  public:
-  LogicStandIn(TrayInput& input, LinuxMouseHook& hook) : input_(input), hook_(hook) {}
+  explicit LogicStandIn(TrayInput& input) : input_(input) {}
 
-  void OnIconMouseMove(ScreenPoint at) override {
-    moves.push_back(at);
-    if (installHook && hook_handle == 0) {
-      hook_handle = hook_.Install([this](const platform::MouseEvent& event) {
-        const std::optional<platform::ScreenRect> rect = input_.IconRect({16, 16});
-        const bool over = rect && rect->left <= event.at.x && event.at.x <= rect->right &&
-                          rect->top <= event.at.y && event.at.y <= rect->bottom;
-        if (over && event.kind == platform::MouseEvent::Kind::Wheel)
-          notches.push_back(event.notches);
-        return platform::HookAnswer::Swallow;
-      });
-    }
-  }
+  void OnIconMouseMove(ScreenPoint at) override { moves.push_back(at); }
+  void OnWheelOverIcon(int turned) override { notches.push_back(turned); }
   void OnIconMouseUp(MouseButton button, ScreenPoint at) override {
     ups.push_back(button);
     upsAt.push_back(at);
@@ -53,8 +39,6 @@ class LogicStandIn final : public platform::NotificationAreaListener {
 
   std::vector<MenuEntry> menu = kMenu;
   bool menuOpens = true;
-  bool installHook = true;
-  platform::HookHandle hook_handle = 0;
   std::vector<ScreenPoint> moves;
   std::vector<MouseButton> ups;
   std::vector<ScreenPoint> upsAt;
@@ -63,19 +47,17 @@ class LogicStandIn final : public platform::NotificationAreaListener {
 
  private:
   TrayInput& input_;
-  LinuxMouseHook& hook_;
 };
 
 class TrayInputTest : public testing::Test {
  protected:
   TrayInputTest() { input_.SetListener(&logic_); }
 
-  LinuxMouseHook hook_;
   std::vector<std::vector<MenuEntry>> fills_;
   std::vector<std::string> reports_;
-  TrayInput input_{hook_, [this](const std::vector<MenuEntry>& e) { fills_.push_back(e); },
+  TrayInput input_{[this](const std::vector<MenuEntry>& e) { fills_.push_back(e); },
                    [this](std::string_view line) { reports_.emplace_back(line); }};
-  LogicStandIn logic_{input_, hook_};
+  LogicStandIn logic_{input_};
 };
 
 bool Same(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b) {
@@ -131,29 +113,22 @@ TEST(WheelConventionTest, EachHostsDeltaBecomesNotchesAwayFromTheUser) {
   }
 }
 
-TEST_F(TrayInputTest, WheelMovesOverTheIconFirstThenTurnsThroughTheHook) {
-  input_.Wheel(1, {500, 10});
-  input_.Wheel(-2, {501, 11});
-  input_.Wheel(1, {501, 11});
-  EXPECT_EQ(logic_.moves, (std::vector<ScreenPoint>{{500, 10}, {501, 11}, {501, 11}}));
-  EXPECT_EQ(logic_.notches, (std::vector<int>{1, -2, 1}));
+TEST_F(TrayInputTest, WheelTurnsReachTheLogicAsTheyAreWithoutAnyPointerMovement) {
+  input_.Wheel(1);
+  input_.Wheel(-2);
+  input_.Wheel(0);
+  EXPECT_EQ(logic_.notches, (std::vector<int>{1, -2, 0}));
+  EXPECT_TRUE(logic_.moves.empty()) << "a turn is no movement over the icon";
+  EXPECT_TRUE(logic_.ups.empty());
 }
 
-TEST_F(TrayInputTest, IconRectSurroundsThePointerOfTheLastReport) {
-  EXPECT_FALSE(input_.IconRect({16, 16})) << "no report yet: nowhere";
-  input_.ButtonUp(MouseButton::Left, {100, 200});
-  const std::optional<platform::ScreenRect> rect = input_.IconRect({22, 22});
-  ASSERT_TRUE(rect);
-  EXPECT_EQ(rect->Width(), 22);
-  EXPECT_EQ(rect->Height(), 22);
-  EXPECT_TRUE(rect->left <= 100 && 100 < rect->right && rect->top <= 200 && 200 < rect->bottom);
-}
-
-TEST_F(TrayInputTest, WheelWithoutHookGoesNowhere) {
-  logic_.installHook = false;
-  input_.Wheel(1, {5, 5});
-  EXPECT_EQ(logic_.moves.size(), 1u);
-  EXPECT_TRUE(logic_.notches.empty());
+TEST(TrayInputListenerTest, WheelTurnsBeforeAnyListenerGoNowhere) {
+  TrayInput input([](const std::vector<MenuEntry>&) {}, [](std::string_view) {});
+  input.Wheel(1);
+  LogicStandIn logic(input);
+  input.SetListener(&logic);
+  input.Wheel(-1);
+  EXPECT_EQ(logic.notches, (std::vector<int>{-1}));
 }
 
 TEST_F(TrayInputTest, ButtonsReachTheLogicAtTheirPoint) {
@@ -169,9 +144,6 @@ TEST_F(TrayInputTest, EveryBuiltMenuGoesToTheHostWithoutAClick) {
   EXPECT_TRUE(Same(fills_[0], kMenu));
   EXPECT_TRUE(Same(input_.Shown(), kMenu));
   EXPECT_TRUE(logic_.ups.empty()) << "no click is played to fill it";
-  input_.MenuAboutToShow({7, 8});
-  EXPECT_EQ(fills_.size(), 1u) << "showing it needs nothing more";
-  EXPECT_TRUE(logic_.ups.empty());
 }
 
 TEST_F(TrayInputTest, ChoiceIsPlayedBackWhenTheMenuIsUnchanged) {

@@ -159,7 +159,7 @@ TEST_F(SettingsWindowTest, MakesNoWidgetBeforeTheSettingsShowAndKeepsThemAfter) 
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
   EXPECT_TRUE(QGuiApplication::allWindows().isEmpty());
 
-  controller.Settinger();
+  controller.OnSettingsChosen();
   ASSERT_TRUE(window.Made());
   EXPECT_TRUE(window.Widget().isVisible());
   // Made late, the views show what the program set before.
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguage, SettingsWindowTextsTest,
 
 TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
   EXPECT_FALSE(window.Widget().isVisible());
-  controller.Settinger();
+  controller.OnSettingsChosen();
   EXPECT_TRUE(window.Widget().isVisible());
 
   window.Widget().close();
@@ -272,15 +272,15 @@ TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
   EXPECT_FALSE(controller.Form.Visible());
   EXPECT_FALSE(program.application.Terminated());
 
-  controller.Settinger();
+  controller.OnSettingsChosen();
   EXPECT_TRUE(window.Widget().isVisible());
-  controller.Exiter();
+  controller.OnExitChosen();
   EXPECT_FALSE(window.Widget().isVisible());
   EXPECT_TRUE(program.application.Terminated());
 }
 
 TEST_F(SettingsWindowTest, TheUsersInputRunsTheProgramsHandlers) {
-  controller.Settinger();
+  controller.OnSettingsChosen();
   auto* language = Find<QComboBox>(controller.languageList);
   ASSERT_NE(language, nullptr);
   const int english = language->findText("English");
@@ -297,7 +297,7 @@ TEST_F(SettingsWindowTest, TheUsersInputRunsTheProgramsHandlers) {
 }
 
 TEST_F(SettingsWindowTest, AFailingHandlerLogsOneErrorAndTheWindowGoesOn) {
-  controller.Settinger();
+  controller.OnSettingsChosen();
   auto* sync = Find<QCheckBox>(controller.syncBox);
   ASSERT_NE(sync, nullptr);
   const bool before = controller.syncBox.Checked();

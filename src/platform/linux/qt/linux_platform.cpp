@@ -25,18 +25,13 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
       detector(
           ddcutil,
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
-      log_(LogToStderr) {
+      log_(LogToStderr),
+      seams_{loop, system, locale, crypto, shell, tray, nullptr, text, colorDialog} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 
 void LinuxPlatform::ResetLog() {
   log_ = LogToStderr;
-}
-
-platform::Platform LinuxPlatform::SeamsWithDevices(platform::Wmi& otherWmi,
-                                                   platform::MonitorConfig& otherMonitors) {
-  return {loop,          system, locale,    crypto, shell,      otherWmi,
-          otherMonitors, tray,   mouseHook, text,   colorDialog};
 }
 
 }  // namespace dimwell::linux_qt

@@ -10,7 +10,6 @@
 //                        through logind where the file is not the user's), and monitors over
 //                        DDC/CI through libddcutil on the DRM connectors' I2C buses
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
-//   LinuxMouseHook       the tray icon's own mouse events (Linux has no system-wide hook)
 //   QtTextRasteriser     text measuring and drawing with QPainter
 //   QtColorDialog        QColorDialog
 //
@@ -25,7 +24,6 @@
 #include <vector>
 
 #include "platform/linux/ddc/libddcutil_api.h"
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
 #include "platform/linux/qt/qt_event_loop.h"
@@ -63,21 +61,17 @@ class LinuxPlatform {
   linux_platform::LibDdcutilApi ddcutil;
   linux_platform::LinuxDetector detector;
 
-  LinuxMouseHook mouseHook;
-  QtNotificationArea tray{mouseHook};
+  QtNotificationArea tray;
   QtTextRasteriser text;
   QtColorDialog colorDialog;
 
-  // The seams, with the WMI and monitor configuration the Windows detector works through: the
-  // demo's simulated machine's; the Linux program's own screens need neither (its detector is
-  // `detector`), and it gives those of a machine without devices.
-  platform::Platform SeamsWithDevices(platform::Wmi& otherWmi,
-                                      platform::MonitorConfig& otherMonitors);
+  const platform::Platform& Seams() const { return seams_; }
 
  private:
   void Log(const std::string& entry) const { log_(entry); }
 
   std::function<void(const std::string&)> log_;
+  platform::Platform seams_;
 };
 
 }  // namespace dimwell::linux_qt

@@ -67,7 +67,7 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
         instance.SetOnShowSettings([&controller] {
           controller.ServiceLogger().Write(
               "] Another start of Dimwell asked for the settings window.");
-          controller.Settinger();
+          controller.OnSettingsChosen();
         });
         platform.shell.SetBeforeRestart([&instance] { instance.Release(); });
         platform.loop.SetOnOutsideQuit([&controller] { EndSession(controller); });

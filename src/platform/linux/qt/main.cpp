@@ -53,18 +53,15 @@ int main(int argc, char** argv) {
     }
     if (claim == dimwell::linux_qt::SingleInstance::Claim::OwnedElsewhere) return 0;
     dimwell::linux_qt::LinuxPlatform platform(arguments);
-    // The seams bundle names a WMI and a monitor configuration, which only the Windows detector
-    // works through: the demo's are its simulated machine's, the program's own a machine's
-    // without devices, which nothing asks.
-    dimwell::sim::SimMachine machine =
-        demo ? dimwell::sim::DemoMachine() : dimwell::sim::SimMachine();
+    if (!demo) {
+      return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), platform.detector,
+                                                instance);
+    }
+    // The demo's simulated machine answers as Windows' WMI and Monitor Configuration API would.
+    dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);
-    const dimwell::platform::Platform seams = platform.SeamsWithDevices(wmi, monitors);
-    if (!demo) {
-      return dimwell::linux_qt::RunLinuxProgram(platform, seams, platform.detector, instance);
-    }
     dimwell::WindowsDetector detector(wmi, monitors, platform.crypto, platform.locale);
-    return dimwell::linux_qt::RunLinuxProgram(platform, seams, detector, instance);
+    return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), detector, instance);
   });
 }

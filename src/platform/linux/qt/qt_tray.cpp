@@ -117,10 +117,9 @@ bool LegacyDoubleClicks::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-QtNotificationArea::QtNotificationArea(LinuxMouseHook& hook)
-    : input_(
-          hook, [this](const std::vector<platform::MenuEntry>& entries) { FillMenu(entries); },
-          ReportToStderr),
+QtNotificationArea::QtNotificationArea()
+    : input_([this](const std::vector<platform::MenuEntry>& entries) { FillMenu(entries); },
+             ReportToStderr),
       watcher_(kWatcherService, QDBusConnection::sessionBus(),
                QDBusServiceWatcher::WatchForRegistration),
       doubleClicks_([this] { input_.ButtonUp(platform::MouseButton::Left, CursorPos()); }),
@@ -165,7 +164,7 @@ void QtNotificationArea::ConnectItem() {
                    [this](int delta, Qt::Orientation orientation) {
                      if (orientation != Qt::Vertical) return;
                      GuardCallback("Tray icon wheel", [this, delta] {
-                       input_.Wheel(NotchesAwayFromUser(delta, HostConvention()), CursorPos());
+                       input_.Wheel(NotchesAwayFromUser(delta, HostConvention()));
                      });
                    });
   QObject::connect(&item, &KStatusNotifierItem::activateRequested, [this](bool, const QPoint& at) {
@@ -178,9 +177,6 @@ void QtNotificationArea::ConnectItem() {
                        input_.ButtonUp(platform::MouseButton::Middle, HostPoint(at));
                      });
                    });
-  QObject::connect(menu_, &QMenu::aboutToShow, [this] {
-    GuardCallback("Tray menu", [this] { input_.MenuAboutToShow(CursorPos()); });
-  });
 }
 
 platform::ScreenPoint QtNotificationArea::HostPoint(const QPoint& at) {
@@ -237,8 +233,7 @@ bool QtNotificationArea::DeleteIcon() {
 }
 
 std::optional<platform::ScreenRect> QtNotificationArea::IconRect() {
-  const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
-  return input_.IconRect({side, side});
+  return std::nullopt;
 }
 
 platform::ScreenPoint QtNotificationArea::CursorPos() {

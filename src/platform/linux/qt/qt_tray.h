@@ -9,8 +9,8 @@
 // kstatusnotifieritem.h; tests/e2e/linux_e2e.sh turns the wheel over the icon in trayer), its left
 // click as an activation (legacyActivated), and its right click shows the same QMenu, opened by Qt
 // itself. Either way the program hears:
-//  - scrollRequested(delta, Vertical): a wheel turn over the icon (TrayInput: a movement over the
-//    icon, then the wheel event through LinuxMouseHook); horizontal scrolls are not the wheel;
+//  - scrollRequested(delta, Vertical): a wheel turn over the icon, which the listener hears as
+//    one (OnWheelOverIcon); horizontal scrolls are not the wheel;
 //  - activateRequested: the left button released over the icon; secondaryActivateRequested: the
 //    middle one. In the X11 tray a second click within the double-click time reaches Qt's tray
 //    icon window as a double click, which the item drops; the program sees it on that window
@@ -26,8 +26,8 @@
 // xfce4-panel), and without a watcher the scroll comes from the item's own icon in the X11 tray,
 // with Qt's deltas.
 //
-// The pointer is QCursor::pos(). IconRect is a small-icon square around the pointer of the
-// host's last report (TrayInput), in Qt's device-independent screen coordinates as the pointer.
+// The pointer is QCursor::pos(). IconRect is nullopt: neither the status notifier protocol nor
+// the legacy tray tells where the icon is.
 // SmallIconSize is the style's small-icon size (QStyle::PM_SmallIconSize, 16 px at the usual
 // resolution) in device pixels (times the device pixel ratio of a scaled desktop), the same for the
 // main window; the host scales the picture to its panel, 22 or 24 px typically.
@@ -49,7 +49,6 @@
 #include <vector>
 
 #include "platform/argb_image.h"
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/linux/qt/tray_input.h"
 #include "platform/linux/qt/x11_tray_watch.h"
 #include "platform/notification_area.h"
@@ -72,7 +71,7 @@ class LegacyDoubleClicks final : public QObject {
 
 class QtNotificationArea final : public platform::NotificationArea {
  public:
-  explicit QtNotificationArea(LinuxMouseHook& hook);
+  QtNotificationArea();
   ~QtNotificationArea() override;
   QtNotificationArea(const QtNotificationArea&) = delete;
   QtNotificationArea& operator=(const QtNotificationArea&) = delete;

@@ -35,20 +35,14 @@ int NotchesAwayFromUser(int delta, WheelConvention convention) {
   return convention == WheelConvention::TowardsIsPositive ? -notches : notches;
 }
 
-TrayInput::TrayInput(LinuxMouseHook& hook, MenuFill fill, Report report)
-    : hook_(hook), fill_(std::move(fill)), report_(std::move(report)) {}
+TrayInput::TrayInput(MenuFill fill, Report report)
+    : fill_(std::move(fill)), report_(std::move(report)) {}
 
-void TrayInput::Wheel(int notches, platform::ScreenPoint at) {
-  NotePointer(at);
-  if (listener_ == nullptr) return;
-  listener_->OnIconMouseMove(at);
-  // Without a hook (the program is not running yet, or has no device to control) the turn has
-  // nowhere to go, as a turn over the icon on Windows without the hook.
-  hook_.Deliver({.kind = platform::MouseEvent::Kind::Wheel, .at = at, .notches = notches});
+void TrayInput::Wheel(int notches) {
+  if (listener_ != nullptr) listener_->OnWheelOverIcon(notches);
 }
 
 void TrayInput::ButtonUp(platform::MouseButton button, platform::ScreenPoint at) {
-  NotePointer(at);
   if (listener_ != nullptr) listener_->OnIconMouseUp(button, at);
 }
 
@@ -81,13 +75,6 @@ std::optional<size_t> TrayInput::ShowPopupMenu(const std::vector<platform::MenuE
       break;
   }
   return std::nullopt;
-}
-
-std::optional<platform::ScreenRect> TrayInput::IconRect(platform::IconSize size) const {
-  if (!lastPointer_) return std::nullopt;
-  const int left = lastPointer_->x - size.width / 2;
-  const int top = lastPointer_->y - size.height / 2;
-  return platform::ScreenRect{left, top, left + size.width, top + size.height};
 }
 
 }  // namespace dimwell::linux_qt

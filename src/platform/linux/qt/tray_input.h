@@ -3,12 +3,7 @@
 // tested alone.
 //
 // The wheel. The host reports a turn over the icon as a scroll delta (120 a notch, as Qt's wheel
-// events; some hosts send less). The logic hears of wheel turns only through its mouse hook, which
-// it installs when the pointer enters the icon and which checks that the pointer is on the icon.
-// So a turn becomes, in this order: a movement over the icon at the pointer, which lets the logic
-// install its hook, and a wheel event with the notches through LinuxMouseHook. The icon's
-// rectangle is one small-icon square around the pointer of the host's last report, since neither
-// the status notifier protocol nor the legacy tray tells where the icon is.
+// events; some hosts send less), which reaches the listener as the wheel turn over the icon it is.
 //
 // The wheel's direction. The status notifier protocol says only that Scroll carries "the amount
 // of scroll", and the hosts disagree on its sign. Read from their sources:
@@ -36,7 +31,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/qt/linux_mouse_hook.h"
 #include "platform/notification_area.h"
 
 namespace dimwell::linux_qt {
@@ -69,17 +63,14 @@ class TrayInput {
   using Report = std::function<void(std::string_view line)>;
 
   // `fill` puts the entries into the host's menu; `report` tells of a choice that was dropped.
-  TrayInput(LinuxMouseHook& hook, MenuFill fill, Report report);
+  TrayInput(MenuFill fill, Report report);
 
   void SetListener(platform::NotificationAreaListener* listener) { listener_ = listener; }
 
-  // A vertical scroll by `notches` (positive away from the user) over the icon, the pointer at
-  // `at`.
-  void Wheel(int notches, platform::ScreenPoint at);
+  // A vertical scroll by `notches` (positive away from the user) over the icon.
+  void Wheel(int notches);
   // A button released over the icon at `at` (the host's activation: left; secondary: middle).
   void ButtonUp(platform::MouseButton button, platform::ScreenPoint at);
-  // The host is about to show the menu; the pointer is at `at`.
-  void MenuAboutToShow(platform::ScreenPoint at) { NotePointer(at); }
   // The program built its menu anew: the host's menu shows these entries from now on.
   void MenuChanged(const std::vector<platform::MenuEntry>& entries);
   const std::vector<platform::MenuEntry>& Shown() const { return shown_; }
@@ -87,19 +78,13 @@ class TrayInput {
   void MenuChosen(size_t index, platform::ScreenPoint at);
 
   std::optional<size_t> ShowPopupMenu(const std::vector<platform::MenuEntry>& entries);
-  // A square of `size` around the pointer of the last report; nullopt before any.
-  std::optional<platform::ScreenRect> IconRect(platform::IconSize size) const;
 
  private:
   enum class MenuMode { Closed, Replaying };
 
-  void NotePointer(platform::ScreenPoint at) { lastPointer_ = at; }
-
-  LinuxMouseHook& hook_;
   MenuFill fill_;
   Report report_;
   platform::NotificationAreaListener* listener_ = nullptr;
-  std::optional<platform::ScreenPoint> lastPointer_;
   MenuMode menuMode_ = MenuMode::Closed;
   std::vector<platform::MenuEntry> shown_;
   size_t pendingChoice_ = 0;

@@ -25,6 +25,6 @@ int main() {
           std::printf("%s\n", controller.serviceLog.Lines().back().c_str());
           std::fflush(stdout);
         });
-        sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.Exiter(); });
+        sim.loop.SetTimer(kDemoRunMs, [&controller] { controller.OnExitChosen(); });
       });
 }
