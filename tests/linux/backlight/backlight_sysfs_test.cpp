@@ -255,5 +255,24 @@ TEST(BacklightPanels, CurrentValueIsReadAgainAtEveryCall) {
   EXPECT_EQ(ReadRawBrightness(panels[0]), std::nullopt);
 }
 
+TEST(BacklightPanels, AValueThatCannotBeReadSaysWhichFileAndWhy) {
+  FakeSysfs sys;
+  const auto edp = sys.AddConnector("card1-eDP-1", true, MakeEdid("BOE", 0x0A1B));
+  const auto dir = sys.AddBacklight(edp, "intel_backlight", "raw", "255", 200, 180);
+  const std::vector<BacklightPanel> panels = ListBacklightPanels(sys.Root());
+  ASSERT_EQ(panels.size(), 1u);
+  const std::filesystem::path entry = sys.Root() / "class/backlight/intel_backlight";
+  std::string why = "untouched";
+  EXPECT_EQ(ReadRawBrightness(panels[0], &why), 180u);
+  EXPECT_EQ(why, "untouched");
+  sys.Write(dir / "actual_brightness", "-3\n");
+  EXPECT_EQ(ReadRawBrightness(panels[0], &why), std::nullopt);
+  EXPECT_EQ(why, (entry / "actual_brightness").string() + " holds no number");
+  std::filesystem::remove(dir / "actual_brightness");
+  std::filesystem::remove(dir / "brightness");
+  EXPECT_EQ(ReadRawBrightness(panels[0], &why), std::nullopt);
+  EXPECT_EQ(why, (entry / "brightness").string() + ": No such file or directory");
+}
+
 }  // namespace
 }  // namespace dimwell::linux_platform

@@ -85,15 +85,15 @@ TEST(Login1, RefusalsAndAbsencesAreLoggedWithLogindsText) {
   };
   const Case cases[] = {
       {"access denied", Mode::Deny,
-       "logind did not set the brightness of intel_backlight: "
+       "logind did not set the brightness: "
        "org.freedesktop.DBus.Error.AccessDenied: Not in an active session",
        "backlight intel_backlight 77\n"},
       {"no session", Mode::NoSession,
-       "Could not learn the session from logind: "
+       "could not learn the session from logind: "
        "org.freedesktop.login1.NoSuchSession: Caller does not belong to any session",
        ""},
       {"service missing", std::nullopt,
-       "Could not learn the session from logind: org.freedesktop.DBus.Error.ServiceUnknown: ", ""},
+       "could not learn the session from logind: org.freedesktop.DBus.Error.ServiceUnknown: ", ""},
   };
   for (const Case& c : cases) {
     Login1Laptop laptop;
@@ -101,7 +101,7 @@ TEST(Login1, RefusalsAndAbsencesAreLoggedWithLogindsText) {
     EXPECT_FALSE(laptop.Set(30)) << c.label;
     const std::vector<std::string> lines = Logged(laptop.f.log);
     ASSERT_EQ(lines.size(), 1u) << c.label;
-    EXPECT_TRUE(lines[0].starts_with("] WMI message: " + std::string(c.text)))
+    EXPECT_TRUE(lines[0].starts_with("] Backlight intel_backlight: " + std::string(c.text)))
         << c.label << ": " << lines[0];
     EXPECT_EQ(laptop.bus.Login1Calls(), c.calls) << c.label;
     EXPECT_EQ(FileText(laptop.backlight / "brightness"), "128\n") << c.label;
@@ -119,7 +119,8 @@ TEST(Login1, BusThatCannotBeReachedIsLogged) {
   EXPECT_FALSE(screen->Write(30));
   const std::vector<std::string> lines = Logged(f.log);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("] WMI message: Could not reach the system bus: ")) << lines[0];
+  EXPECT_TRUE(lines[0].starts_with("] Backlight intel_backlight: could not reach the system bus: "))
+      << lines[0];
 }
 
 TEST(Login1, FileThisUserMayNotWriteGoesToLogind) {

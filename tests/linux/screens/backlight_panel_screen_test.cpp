@@ -87,7 +87,10 @@ TEST(BacklightPanelScreen, AValueThatCannotBeReadIsLoggedAndFails) {
   // A second look that finds nothing fails the read as well.
   laptop.sys.Write(laptop.backlight / "brightness", "10\n");
   EXPECT_FALSE(laptop.Read([&] { laptop.sys.Write(laptop.backlight / "brightness", "x\n"); }));
-  const std::string line = "] WMI message: Could not read the brightness of intel_backlight";
+  const std::string line =
+      "] Backlight intel_backlight: could not read its brightness: " +
+      (laptop.sys.Root() / "class/backlight/intel_backlight/brightness").string() +
+      " holds no number";
   EXPECT_EQ(Logged(laptop.f.log), (std::vector<std::string>{line, line}));
 }
 
@@ -118,8 +121,10 @@ TEST(BacklightPanelScreen, RefusesAValueOutsideThePercentsUnsent) {
   EXPECT_FALSE(laptop.screen->Write(101));
   EXPECT_FALSE(laptop.screen->Write(-1));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "128\n");
-  const std::string line = "] WMI message: Invalid parameter ";
-  EXPECT_EQ(Logged(laptop.f.log), (std::vector<std::string>{line, line}));
+  EXPECT_EQ(Logged(laptop.f.log),
+            (std::vector<std::string>{
+                "] Backlight intel_backlight: not set to 101 percent, which lies outside 0..100",
+                "] Backlight intel_backlight: not set to -1 percent, which lies outside 0..100"}));
 }
 
 TEST(BacklightPanelScreen, AFileThatCannotBeWrittenFailsWithTheDeviceAndCause) {
@@ -128,10 +133,11 @@ TEST(BacklightPanelScreen, AFileThatCannotBeWrittenFailsWithTheDeviceAndCause) {
   std::filesystem::remove(laptop.backlight / "brightness");
   std::filesystem::create_directory(laptop.backlight / "brightness");
   EXPECT_FALSE(laptop.screen->Write(30));
-  EXPECT_EQ(
-      Logged(laptop.f.log),
-      std::vector<std::string>{
-          "] WMI message: Could not write the brightness of intel_backlight: Is a directory"});
+  EXPECT_EQ(Logged(laptop.f.log),
+            std::vector<std::string>{
+                "] Backlight intel_backlight: could not write " +
+                (laptop.sys.Root() / "class/backlight/intel_backlight/brightness").string() +
+                ": Is a directory"});
 }
 
 TEST(BacklightPanelScreen, LogindsFailureIsLoggedWithItsText) {
@@ -142,7 +148,8 @@ TEST(BacklightPanelScreen, LogindsFailureIsLoggedWithItsText) {
   EXPECT_FALSE(screen.Write(30));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "128\n");
   ASSERT_EQ(Logged(laptop.f.log).size(), 1u);
-  EXPECT_TRUE(Logged(laptop.f.log)[0].starts_with("] WMI message: Could not reach the system bus"))
+  EXPECT_TRUE(Logged(laptop.f.log)[0].starts_with(
+      "] Backlight intel_backlight: could not reach the system bus: "))
       << Logged(laptop.f.log)[0];
 }
 

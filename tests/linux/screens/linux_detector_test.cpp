@@ -234,7 +234,9 @@ TEST(LinuxDetector, CapabilitiesThatFailOrSayNothingLeaveTheModelCode) {
     EXPECT_EQ(Field(dell, "vcp"), c.vcp);
     EXPECT_EQ(Field(dell, "active"), "True");
     // Logged after the line that the backlight class is missing.
-    std::vector<std::string> lines = {"] ERROR!  Service \"winmgmt\" (WMI) is down!"};
+    std::vector<std::string> lines = {"] ERROR!  The kernel lists no backlight devices: " +
+                                      (sys.Root() / "class/backlight").string() +
+                                      ": No such file or directory"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(Logged(f.log), lines);
   }
@@ -353,11 +355,13 @@ TEST(LinuxDetector, APanelWithoutAnEdidOfItsOwnKeepsItsMadeUpIdentity) {
   }
 }
 
-TEST(LinuxDetector, WithoutTheBacklightClassTheStepSaysSoAsEver) {
+TEST(LinuxDetector, WithoutTheBacklightClassTheStepSaysWhereAndWhy) {
   Machine m;
-  std::filesystem::remove_all(m.sys.Root() / "class/backlight");
+  const std::filesystem::path backlightClass = m.sys.Root() / "class/backlight";
+  std::filesystem::remove_all(backlightClass);
   m.Detect();
-  EXPECT_EQ(Logged(m.f.log).front(), "] ERROR!  Service \"winmgmt\" (WMI) is down!");
+  EXPECT_EQ(Logged(m.f.log).front(), "] ERROR!  The kernel lists no backlight devices: " +
+                                         backlightClass.string() + ": No such file or directory");
   EXPECT_FALSE(m.f.state.Devices().IsSet(kPanelKey));
   // The eDP screen is then asked over DDC/CI like any other, and fails as a panel does.
   EXPECT_TRUE(Logged(m.f.log).back().starts_with(
@@ -378,7 +382,9 @@ TEST(LinuxDetector, APanelThatCannotBeReadEndsThePanelsStepWithoutScreens) {
   EXPECT_EQ(screens.count(kPanelKey), 0u);
   EXPECT_EQ(Logged(m.f.log),
             (std::vector<std::string>{
-                "] WMI message: Could not read the brightness of intel_backlight",
+                "] Backlight intel_backlight: could not read its brightness: " +
+                    (m.sys.Root() / "class/backlight/intel_backlight/brightness").string() +
+                    " holds no number",
                 "] ERROR!  Error while getting current brightness from physmon 1/0: Permission "
                 "denied",
                 "] ERROR!  Error while getting current brightness from physmon 2/0: " +

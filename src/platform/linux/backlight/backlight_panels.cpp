@@ -1,6 +1,8 @@
 #include "platform/linux/backlight/backlight_panels.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -21,12 +23,16 @@ constexpr size_t kManufacturerLength = 3;
 // The kernel shows an attribute in one page at most; anything longer is no attribute of its.
 constexpr std::streamsize kMaxAttributeBytes = 4096;
 
-std::string ReadAttribute(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+std::string ReadAttribute(std::ifstream& in) {
   std::string text(kMaxAttributeBytes, '\0');
   in.read(text.data(), kMaxAttributeBytes);
   text.resize(static_cast<size_t>(in.gcount()));
   return text;
+}
+
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return ReadAttribute(in);
 }
 
 struct Candidate {
@@ -107,11 +113,19 @@ std::vector<BacklightPanel> ListBacklightPanels(const fs::path& sysRoot) {
   return panels;
 }
 
-std::optional<uint32_t> ReadRawBrightness(const BacklightPanel& panel) {
+std::optional<uint32_t> ReadRawBrightness(const BacklightPanel& panel, std::string* why) {
   std::error_code error;
   const fs::path actual = panel.dir / "actual_brightness";
   const fs::path file = fs::exists(actual, error) ? actual : panel.dir / "brightness";
-  return ParseSysfsNumber(ReadAttribute(file));
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) {
+    // The open's own errno: nothing has run since that could change it.
+    if (why != nullptr) *why = file.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  const std::optional<uint32_t> raw = ParseSysfsNumber(ReadAttribute(in));
+  if (!raw && why != nullptr) *why = file.string() + " holds no number";
+  return raw;
 }
 
 }  // namespace dimwell::linux_platform

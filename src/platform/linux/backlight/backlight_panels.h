@@ -1,5 +1,5 @@
-// The laptop panels the kernel's backlight class can dim, one per panel, named the way the
-// program knows screens: "DISPLAY\<model code>\<instance>".
+// The laptop panels the kernel's backlight class can dim, one per panel, each with the identity
+// its screen's record is keyed by (screens/screen_identity.h).
 //
 // Which devices count: every /sys/class/backlight/<name> with a documented type and a readable
 // max_brightness above 0. The panel a device drives is the DRM connector whose directory holds it
@@ -34,8 +34,9 @@ struct BacklightPanel {
   std::string connector;       // the DRM connector's name; empty for a made-up identity
   bool modelFromEdid = false;  // the model code is the EDID's, not kMadeUpModelCode in its stead
 
-  // "DISPLAY\<model code>\<instance>": the screen's identity, which its record's key is made of
-  // (screens/screen_identity.h) and by which the devices of one panel are found here.
+  // "DISPLAY\<model code>\<instance>", the identity string earlier versions hashed into the
+  // record's key, kept so that stored choices still find their panel (screens/screen_identity.h);
+  // the devices that drive one panel are found here by it.
   std::string InstanceName() const;
   std::string Manufacturer() const;  // the model code's three letters
   std::string ProductCode() const;   // the model code's four hexadecimal digits
@@ -48,6 +49,7 @@ inline constexpr std::string_view kMadeUpModelCode = "LNX0000";
 std::vector<BacklightPanel> ListBacklightPanels(const std::filesystem::path& sysRoot);
 
 // The panel's current raw value: actual_brightness (what the hardware holds), else brightness.
-std::optional<uint32_t> ReadRawBrightness(const BacklightPanel& panel);
+// Without one, `why` (when given) is set to the file's path and what is wrong with it.
+std::optional<uint32_t> ReadRawBrightness(const BacklightPanel& panel, std::string* why = nullptr);
 
 }  // namespace dimwell::linux_platform

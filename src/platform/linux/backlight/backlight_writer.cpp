@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/linux/unique_fd.h"
-#include "platform/wmi.h"
 
 namespace dimwell::linux_platform {
 namespace {
@@ -20,9 +19,8 @@ bool NotAllowed(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-[[noreturn]] void ThrowWriteError(const BacklightPanel& panel, int error) {
-  throw platform::WmiScriptError("Could not write the brightness of " + panel.name + ": " +
-                                 std::strerror(error));
+[[noreturn]] void ThrowWriteError(const std::string& file, int error) {
+  throw BacklightWriteError("could not write " + file + ": " + std::strerror(error));
 }
 
 // False when the file may not be opened for writing.
@@ -33,13 +31,13 @@ bool WriteFile(const BacklightPanel& panel, uint32_t raw) {
   const UniqueFd fd(open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (NotAllowed(errno)) return false;
-    ThrowWriteError(panel, errno);
+    ThrowWriteError(file, errno);
   }
   // One write: the kernel takes an attribute's value from a single write call.
   const std::string text = std::to_string(raw);
   const ssize_t written = write(fd.Get(), text.data(), text.size());
-  if (written < 0) ThrowWriteError(panel, errno);
-  if (static_cast<size_t>(written) != text.size()) ThrowWriteError(panel, EIO);
+  if (written < 0) ThrowWriteError(file, errno);
+  if (static_cast<size_t>(written) != text.size()) ThrowWriteError(file, EIO);
   return true;
 }
 

@@ -2,13 +2,14 @@
 // write it (root, or a udev rule that hands the file to the user), else through logind.
 //
 // Contract: a file this process is not allowed to open for writing (permissions, read-only mount)
-// goes to logind; any other failure, and logind's, throws platform::WmiScriptError naming the
-// device and the cause.
+// goes to logind; any other failure, and logind's, throws BacklightWriteError saying what failed
+// and why.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/linux/backlight/backlight_panels.h"
+#include "platform/linux/backlight/backlight_write_error.h"
 #include "platform/linux/backlight/login1_client.h"
 
 namespace dimwell::linux_platform {

@@ -5,7 +5,7 @@
 #include <QtDBus/QDBusObjectPath>
 #include <atomic>
 
-#include "platform/wmi.h"
+#include "platform/linux/backlight/backlight_write_error.h"
 
 namespace dimwell::linux_platform {
 namespace {
@@ -29,7 +29,7 @@ std::string ErrorText(std::string_view step, const QDBusError& error) {
 QDBusMessage CallOrThrow(QDBusConnection& bus, const QDBusMessage& call, std::string_view step) {
   const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage)
-    throw platform::WmiScriptError(ErrorText(step, QDBusError(reply)));
+    throw BacklightWriteError(ErrorText(step, QDBusError(reply)));
   return reply;
 }
 
@@ -55,7 +55,7 @@ QDBusConnection& Login1Client::Bus() {
                        : QDBusConnection::systemBus();
   }
   if (!bus_->isConnected()) {
-    throw platform::WmiScriptError(ErrorText("Could not reach the system bus", bus_->lastError()));
+    throw BacklightWriteError(ErrorText("could not reach the system bus", bus_->lastError()));
   }
   return *bus_;
 }
@@ -66,10 +66,10 @@ void Login1Client::SetBrightness(std::string_view backlight, uint32_t raw) {
       QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "GetSession");
   getSession << kOwnSession;
   const QDBusMessage session =
-      CallOrThrow(bus, getSession, "Could not learn the session from logind");
+      CallOrThrow(bus, getSession, "could not learn the session from logind");
   const QList<QVariant> arguments = session.arguments();
   if (arguments.isEmpty() || !arguments.first().canConvert<QDBusObjectPath>()) {
-    throw platform::WmiScriptError("Could not learn the session from logind: no session path");
+    throw BacklightWriteError("could not learn the session from logind: no session path");
   }
   const QString path = arguments.first().value<QDBusObjectPath>().path();
 
@@ -77,7 +77,7 @@ void Login1Client::SetBrightness(std::string_view backlight, uint32_t raw) {
       QDBusMessage::createMethodCall(kService, path, kSessionInterface, "SetBrightness");
   set << kBacklightSubsystem
       << QString::fromUtf8(backlight.data(), static_cast<int>(backlight.size())) << raw;
-  CallOrThrow(bus, set, "logind did not set the brightness of " + std::string(backlight));
+  CallOrThrow(bus, set, "logind did not set the brightness");
 }
 
 }  // namespace dimwell::linux_platform

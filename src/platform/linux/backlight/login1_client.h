@@ -4,8 +4,8 @@
 //
 // Contract: SetBrightness blocks until logind answers, at most kReplyTimeoutMs, and runs no
 // queued messages meanwhile. A bus that cannot be reached and every error reply (no session,
-// access denied, no such device, service missing, no answer) throw platform::WmiScriptError with
-// a text naming the step and the bus's error, which the program logs.
+// access denied, no such device, service missing, no answer) throw BacklightWriteError with a
+// text naming the step and the bus's error, which the program logs.
 #pragma once
 
 #include <QtDBus/QDBusConnection>

@@ -11,10 +11,11 @@ constexpr std::array<uint8_t, 8> kHeader = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 
 // Bytes 8-9: the maker's id, big-endian, three letters of five bits each ('A' = 1) below a
 // reserved zero bit. Bytes 10-11: the maker's product code, little-endian.
 //
-// Real monitors carry codes outside 1-26 as well. Windows names them by the same rule, the code
-// counted from the character before 'A': 0 is '@', 27 '[', 29 ']', 30 '^' and 31 '_'. Code 28
-// would give a backslash, which separates the parts of a PNP path and would cut the model code
-// in two; it stands as '_' (the program must still tell the screens apart, not spell the id).
+// Real monitors carry codes outside 1-26 as well. They are spelled by the same rule, the code
+// counted from the character before 'A', as the keys of earlier versions spell them: 0 is '@', 27
+// '[', 29 ']', 30 '^' and 31 '_'. Code 28 would give a backslash, which separates the parts of the
+// identity string (screens/screen_identity.h) and would cut the model code in two; it stands as '_'
+// (the program must still tell the screens apart, not spell the id).
 constexpr size_t kMakerOffset = 8;
 constexpr size_t kProductOffset = 10;
 constexpr int kLetterBits = 5;

@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "platform/linux/backlight/percent_scale.h"
-#include "platform/wmi.h"
 
 namespace dimwell::linux_platform {
 namespace {
 
-// The texts the Linux program has logged for its panels since they came through the WMI seam.
-constexpr std::string_view kMessage = "] WMI message: ";
-constexpr std::string_view kInvalidParameter = "Invalid parameter ";
+// Every line about a panel starts with its backlight device.
+constexpr std::string_view kLinePrefix = "] Backlight ";
 
 // Thrown by a look that finds no readable value, while the judge has the reading.
-struct Unreadable {};
+struct Unreadable {
+  std::string why;
+};
 
 // The first look is taken when the reading is made; a second look reads sysfs again.
 class PanelReading final : public BrightnessReading {
@@ -28,8 +28,9 @@ class PanelReading final : public BrightnessReading {
 
  private:
   int64_t Look() const {
-    const std::optional<uint32_t> raw = ReadRawBrightness(panel_);
-    if (!raw) throw Unreadable();
+    std::string why;
+    const std::optional<uint32_t> raw = ReadRawBrightness(panel_, &why);
+    if (!raw) throw Unreadable{std::move(why)};
     return PercentFromRaw(*raw, panel_.maxBrightness);
   }
 
@@ -52,13 +53,14 @@ bool BacklightPanelScreen::Listed() const {
 bool BacklightPanelScreen::Write(int32_t value) {
   if (!Listed()) return false;
   if (value < kPercentMin || value > kPercentMax) {
-    log_.Write(kMessage, kInvalidParameter);
+    log_.Write(kLinePrefix, panel_.name, ": not set to ", value, " percent, which lies outside ",
+               kPercentMin, "..", kPercentMax);
     return false;
   }
   try {
     WriteRawBrightness(panel_, RawFromPercent(value, panel_.maxBrightness), *login1_, writePath_);
-  } catch (const platform::WmiScriptError& error) {
-    log_.Write(kMessage, error.Description());
+  } catch (const BacklightWriteError& error) {
+    log_.Write(kLinePrefix, panel_.name, ": ", error.what());
     return false;
   }
   return true;
@@ -69,8 +71,8 @@ bool BacklightPanelScreen::Read(const Judge& judge) {
   try {
     PanelReading reading(panel_);
     return judge(reading);
-  } catch (const Unreadable&) {
-    log_.Write(kMessage, "Could not read the brightness of ", panel_.name);
+  } catch (const Unreadable& unreadable) {
+    log_.Write(kLinePrefix, panel_.name, ": could not read its brightness: ", unreadable.why);
     return false;
   }
 }

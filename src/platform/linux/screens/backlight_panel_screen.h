@@ -6,10 +6,13 @@
 // may see a newer value. A write goes to the brightness file, or through logind where this
 // process may not write it (backlight_writer.h).
 //
-// Failures keep the lines the Linux program has always logged for its panels:
-//  - a percent outside 0..100: "] WMI message: Invalid parameter ";
-//  - a raw value that cannot be read: "] WMI message: Could not read the brightness of <device>";
-//  - a value that cannot be written: "] WMI message: " and the writer's text.
+// Failures are logged as lines that name the backlight device:
+//  - a percent outside 0..100, which is not sent: "] Backlight <device>: not set to <percent>
+//    percent, which lies outside 0..100";
+//  - a raw value that cannot be read: "] Backlight <device>: could not read its brightness: <file>
+//    holds no number" (or "<file>: <errno text>" when it cannot be opened);
+//  - a value that cannot be written: "] Backlight <device>: " and the writer's text (e.g. "could
+//    not write <file>: <errno text>", "logind did not set the brightness: <D-Bus error>").
 // A backlight device that is gone (its sysfs entry, or the whole class, has disappeared) fails
 // silently: the screen is no longer listed.
 #pragma once

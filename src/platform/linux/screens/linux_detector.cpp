@@ -133,7 +133,8 @@ void LinuxDetector::DetectPanels(const Context& ctx, ScreensByKey& screens) {
   std::error_code error;
   const fs::directory_iterator backlightClass(options_.sysRoot / kBacklightClass, error);
   if (error) {
-    ctx.log.Write("] ERROR!  Service \"winmgmt\" (WMI) is down!");
+    ctx.log.Write("] ERROR!  The kernel lists no backlight devices: ",
+                  (options_.sysRoot / kBacklightClass).string(), ": ", error.message());
     return;
   }
   const std::vector<BacklightPanel> panels = ListBacklightPanels(options_.sysRoot);
@@ -147,9 +148,10 @@ void LinuxDetector::DetectPanels(const Context& ctx, ScreensByKey& screens) {
   // Every panel is read before any becomes a screen: one that cannot be read leaves the records
   // without a screen, as earlier versions left them.
   for (size_t i = 0; i < panels.size(); ++i) {
-    const std::optional<uint32_t> raw = ReadRawBrightness(panels[i]);
+    std::string why;
+    const std::optional<uint32_t> raw = ReadRawBrightness(panels[i], &why);
     if (!raw) {
-      ctx.log.Write("] WMI message: Could not read the brightness of ", panels[i].name);
+      ctx.log.Write("] Backlight ", panels[i].name, ": could not read its brightness: ", why);
       return;
     }
     StorePanelBrightness(panels[i], PercentFromRaw(*raw, panels[i].maxBrightness),

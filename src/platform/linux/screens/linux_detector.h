@@ -4,11 +4,11 @@
 // Detection runs in the two steps the program has always named in its log:
 //  - "GetDevices": the backlight panels (backlight_panels.h), one record each, numbered in their
 //    order, named "<maker> <product code>" of their model code. While the backlight class cannot
-//    be listed the step logs "] ERROR!  Service "winmgmt" (WMI) is down!", the line earlier
-//    versions logged for it. Every panel is read for its percent (percent_scale.h) and its levels;
-//    a panel that cannot be read logs "] WMI message: Could not read the brightness of <device>"
-//    and ends the step, so that no panel of this start is dimmed through its backlight. Otherwise
-//    every panel becomes an internal screen (a BacklightPanelScreen).
+//    be listed the step logs "] ERROR!  The kernel lists no backlight devices: <class's path>:
+//    <error>". Every panel is read for its percent (percent_scale.h) and its levels; a panel that
+//    cannot be read logs "] Backlight <device>: could not read its brightness: <why>" and ends the
+//    step, so that no panel of this start is dimmed through its backlight. Otherwise every panel
+//    becomes an internal screen (a BacklightPanelScreen).
 //  - "GetExternalMonitors": the desktop's screens, i.e. the connected connectors in name order
 //    whose screen names itself in its EDID (one without a usable EDID is left out with a line
 //    through the backend's logger, once per connector). The screen of an internal panel's

@@ -1,7 +1,7 @@
-// The XDG autostart entry that stands for the registry's Run value "Dimwell": a Desktop Entry file
-// whose Exec line starts the program. The Run value is a command in the Windows form, the quoted
-// path of the executable ("\"/opt/dimwell/dimwell\""); the Exec line holds the same path quoted
-// by the Desktop Entry rules (a double-quoted argument with \" \` \$ \\ escaped, "%" doubled, and
+// The XDG autostart entry of "Run at startup": a Desktop Entry file whose Exec line starts the
+// program. The settings store hands over the program's start command as the quoted path of the
+// executable ("\"/opt/dimwell/dimwell\""); the Exec line holds the same path quoted by the
+// Desktop Entry rules (a double-quoted argument with \" \` \$ \\ escaped, "%" doubled, and
 // then the backslashes escaped once more as the file's string values require).
 #pragma once
 
@@ -12,11 +12,11 @@
 
 namespace dimwell::linux_platform {
 
-// The entry for the Run value `command`; nullopt unless `command` is one double-quoted,
+// The entry that runs `command`; nullopt unless `command` is one double-quoted,
 // non-empty path (the only form the program writes).
 std::optional<std::string> AutostartEntry(std::string_view command);
 
-// The Run value an entry stands for: its Exec arguments, each in double quotes, joined by blanks
+// The command an entry runs: its Exec arguments, each in double quotes, joined by blanks
 // (so the program's own entry gives back exactly what it wrote). nullopt for a file without a
 // usable Exec line in its [Desktop Entry] group, or one that is switched off (Hidden=true).
 std::optional<std::string> AutostartCommand(std::string_view entry);
