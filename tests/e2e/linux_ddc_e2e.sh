@@ -187,13 +187,14 @@ check "synchronisation brings the Dell on bus 5 to its maximum, 100 = 0x0064, at
 mv "$emulation/trace.log" "$run_dir/discovery.trace"
 
 send "wheel 1"
-# 300 + 5 = 305 = 0x0131 on bus 6, high byte first, and read back.
-check "a wheel notch lands as VCP 0x10 = 0x0131 on the active monitor's bus 6" \
-  wait_until "$REACTION_SECONDS" trace_has "i2c-6 set 10 01 31"
+# The step is 5 percent of the range: 300 of 0..1024 is 29 percent, a notch up goes to 30 percent,
+# 307 = 0x0133 on bus 6, high byte first, and read back.
+check "a wheel notch lands as VCP 0x10 = 0x0133 on the active monitor's bus 6" \
+  wait_until "$REACTION_SECONDS" trace_has "i2c-6 set 10 01 33"
 check "the value is read back from bus 6 after the write" \
-  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 31" "i2c-6 get 10"
+  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 33" "i2c-6 get 10"
 check "the Dell, at its maximum already, is read but sent nothing" \
-  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 31" "i2c-5 get 10"
+  wait_until "$REACTION_SECONDS" trace_follows "i2c-6 set 10 01 33" "i2c-5 get 10"
 
 send "click U2415"
 check "picking the Dell reads it" wait_until "$REACTION_SECONDS" trace_has "i2c-5 get 10"
