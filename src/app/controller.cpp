@@ -23,8 +23,8 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
       ctx_{state, log_, platform},
       settingsStore_(settingsStore),
       gate_(state.TimerBusy, log_),
-      brightness_(ctx_, screens_, [this] { return settings_.sync; }),
       trayNumber_(ctx_, trayIcon),
+      brightness_(ctx_, screens_, [this] { return settings_.sync; }),
       target_(ctx_, trayNumber_),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
