@@ -489,7 +489,8 @@ TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNex
 class HostWheelTest : public ::testing::Test {
  protected:
   HostWheelTest() {
-    program.controller = std::make_unique<TController>(seams, program.state, program.application);
+    program.controller = std::make_unique<TController>(seams, program.sim.detector, program.state,
+                                                       program.application, program.settingsStore);
     program.controller->Startup();
   }
   ~HostWheelTest() override { program.controller.reset(); }
