@@ -22,6 +22,7 @@
 #include "support/sim_context.h"
 #include "ui/controls.h"
 #include "windows/discovery.h"
+#include "windows/wmi_access.h"
 
 namespace dimwell::fuzz {
 namespace {

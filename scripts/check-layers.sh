@@ -80,8 +80,54 @@ while IFS= read -r -d '' file; do
   done < <(grep -n '#[[:space:]]*include' "$file" || true)
 done < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
+# Windows vocabulary: the portable layers (every layer but "windows", the seams of src/platform
+# included) and the Linux backend speak of screens, services and settings in their own terms. WMI
+# and its WQL, registry paths, PNP paths, the "\\.\DISPLAY1" and "\\?\DISPLAY#..." device names and
+# COM's variant type names belong to src/windows and the Windows-facing backends. The program's own
+# names stay free: the dump's "pnp" field, VarType and its codes.
+vocabulary='WMI|Wmi|(\b|_)wmi|WQL|\bwql|\\SOFTWARE\b|HKEY_|\bHK(CU|LM)\b|PNP|Pnp|\bpnp[A-Z]|\\+[.?]\\+DISPLAY|DISPLAY#|DISPLAY\\+[A-Za-z0-9<]|VARTYPE|\bVT_[A-Z0-9_]+'
+# The few places that must say them, as <file ERE>:<ERE of the words allowed there>; any other
+# Windows word on the same line still fails.
+vocabulary_allowed=(
+  # The Windows program's help, for Windows users in three languages, names the service they must
+  # turn on; its texts stay as they are.
+  'src/i18n/documentation_(en|ru|uk)\.cpp:\bWMI\b'
+  # EDID names a screen's maker by its three-letter "PNP ID".
+  'src/platform/linux/identity/edid\.h:PNP (ID|id)'
+  # The identity string the Linux program's device keys are digests of: users' stored active
+  # screen names a key, so the string keeps its earlier form.
+  'src/platform/linux/(screens/screen_identity|backlight/backlight_panels)\.h:"DISPLAY\\<model code>\\<instance>"'
+  # A leak still to close, not a licence: the Linux program's demo runs the simulated Windows
+  # machine through WMI and the Windows detector, for want of a simulated Linux one.
+  'src/platform/linux/qt/main\.cpp:WMI|Wmi|wmi'
+)
+vocabulary_scope=(src/platform/linux)
+for folder in "${!links[@]}"; do
+  [[ $folder == windows || $folder == platform ]] || vocabulary_scope+=("src/$folder")
+done
+# The line's text without the words its file may say, so that only the others are judged.
+without_allowed() {
+  local file=$1 text=$2 entry
+  for entry in "${vocabulary_allowed[@]}"; do
+    [[ $file =~ ^${entry%%:*}$ ]] || continue
+    while [[ $text =~ ${entry#*:} ]]; do
+      text=${text/"${BASH_REMATCH[0]}"/}
+    done
+  done
+  echo "$text"
+}
+while IFS= read -r -d '' file; do
+  while IFS=: read -r line text; do
+    without_allowed "$file" "$text" | grep -qE "$vocabulary" || continue
+    fail "$file:$line: a Windows word outside src/windows and the Windows backends: $text"
+  done < <(grep -nE "$vocabulary" "$file" || true)
+done < <(
+  find "${vocabulary_scope[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+  find src/platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+)
+
 if ((failed)); then
-  echo "check-layers: includes break the layer picture of CMakeLists.txt" >&2
+  echo "check-layers: includes or words break the layer picture of CMakeLists.txt" >&2
   exit 1
 fi
-echo "check-layers: every include follows the layer picture"
+echo "check-layers: every include follows the layer picture; no Windows word leaves its layer"

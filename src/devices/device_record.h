@@ -23,8 +23,8 @@ class DeviceRecord {
  public:
   explicit DeviceRecord(TAssoc& node) : node_(&node) {}
 
-  // PNP path of the screen.
-  void SetPnp(const std::string& pnp) { Set("pnp", pnp); }
+  // The path that identifies the screen on its platform.
+  void SetIdentityPath(const std::string& path) { Set("pnp", path); }
   // Position in discovery order, shown as the menu item number and in "Device #" log lines.
   int32_t Number() const { return Field("number").ToInt(); }
   void SetNumber(int32_t number) { Set("number", number); }

@@ -9,19 +9,15 @@
 #include "core/service_log.h"
 #include "devices/device_record.h"
 #include "platform/crypto.h"
-#include "platform/system_info.h"
 
 namespace dimwell {
 
-// 40 lower-case hexadecimal digits of the SHA-1 digest of the UTF-8 bytes of a PNP path.
-std::string GetDeviceKey(platform::Crypto& crypto, std::string_view pnpPath);
-
-// The PNP path of a WMI monitor instance name: "...UID4353_0" becomes "...UID4353".
-std::string GetPnpFromInstanceName(std::string_view instanceName,
-                                   const platform::LocaleRules& locale);
+// 40 lower-case hexadecimal digits of the SHA-1 digest of the UTF-8 bytes of the path that
+// identifies a screen on its platform.
+std::string GetDeviceKey(platform::Crypto& crypto, std::string_view identityPath);
 
 // Every value a device reports must lie within its record's "min".."max": a monitor's range is
-// 16-bit (DDC/CI carries no more), a display's is the percentages or levels WMI gave. A value
+// 16-bit (DDC/CI carries no more), a panel's is the percentages or levels its service gave. A value
 // outside is a corrupt report and is never taken as it is.
 bool WithinRange(const DeviceRecord& record, int64_t value);
 // "] ERROR!  Device #<number> reported brightness <value> outside its range <min> to <max>"

@@ -1,5 +1,5 @@
 // The screen seam: one object per screen the program can dim, whatever its kind and whatever
-// reaches it (WMI or the kernel's backlight for a built-in panel, DDC/CI for an external monitor).
+// reaches it (the platform's panel service for a built-in panel, DDC/CI for an external monitor).
 //
 // A detector (screen_detector.h) makes one per screen it finds. The screen's facts the user and
 // the dump see (number, names, kind, range, supported levels, last brightness) live in its record

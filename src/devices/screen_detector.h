@@ -3,9 +3,9 @@
 //
 // Contract:
 //  - Detect writes one record per screen into the device table (number in discovery order, name,
-//    kind, range, supported levels, brightness, and the platform's own facts for the dump: a PNP
-//    path on Windows, a connector, backlight device or I2C bus on Linux) and logs what it finds
-//    and why it leaves a screen out, as the platform's users know it.
+//    kind, range, supported levels, brightness, and the platform's own facts for the dump: an
+//    identity path on Windows, a connector, backlight device or I2C bus on Linux) and logs what it
+//    finds and why it leaves a screen out, as the platform's users know it.
 //  - The record's key is the screen's stable identity: the same screen gets the same key at every
 //    start, so stored choices (the active screen) keep naming it.
 //  - It answers a Screen for every record it made that can be dimmed, by key. A record without a

@@ -12,7 +12,8 @@
 //    on as if there were no hook.
 //  - The system may drop a hook without notice: Windows removes a low-level hook whose procedure
 //    did not answer within its LowLevelHooksTimeout, which happens while the GUI thread waits in a
-//    slow WMI or DDC/CI call. The procedure is then never called again and a later Remove fails.
+//    slow call to a screen's service or DDC/CI. The procedure is then never called again and a
+//    later Remove fails.
 //  - Remove answers false when the system refused to remove the hook, typically because it had
 //    dropped it already; LastError then gives the system's error code. Either way the handle is
 //    spent: the system has removed the hook or will, so the caller forgets it and installs a new

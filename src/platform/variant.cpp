@@ -11,7 +11,7 @@
 namespace dimwell {
 namespace {
 
-// Booleans read as numbers the way COM variants define them: True is all bits set.
+// Booleans read as numbers with True as all bits set, as the dumps and stored values have them.
 constexpr int64_t kTrueNumber = -1;
 constexpr int64_t kFalseNumber = 0;
 

@@ -1,4 +1,4 @@
-// The variant value stored in the associative tree and exchanged with WMI.
+// The variant value stored in the associative tree and exchanged with the platform's services.
 //
 // Conversion rules the rest of the program relies on:
 //  - An unset (Empty) value reads as 0, false or the empty text; Null reads the same way.
@@ -30,7 +30,8 @@ class EVariantError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Variant type codes, numbered as the COM VARTYPE set (256 = one-byte string, 258 = UString).
+// Variant type codes, numbered as the dump of the tree writes them (256 = one-byte string,
+// 258 = UString).
 enum VarType : uint16_t {
   varEmpty = 0,
   varNull = 1,
@@ -47,8 +48,8 @@ enum VarType : uint16_t {
 
 class Variant;
 
-// A (possibly multi-dimensional) array value, as WMI delivers level lists and name fields.
-// Elements are stored in row-major order; `bounds` holds (low, high) per dimension.
+// A (possibly multi-dimensional) array value, as a panel service delivers level lists and name
+// fields. Elements are stored in row-major order; `bounds` holds (low, high) per dimension.
 struct VariantArray {
   std::vector<std::pair<int32_t, int32_t>> bounds;
   std::vector<Variant> items;
@@ -78,7 +79,7 @@ class Variant {
   // A one-dimensional array with bounds 0..n-1.
   static Variant Array(std::vector<Variant> items, uint16_t elementType = varInteger);
 
-  // The VARTYPE code; arrays carry varArray | element type.
+  // The type code; arrays carry varArray | element type.
   uint16_t Type() const;
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
   bool IsNull() const { return std::holds_alternative<NullTag>(value_); }

@@ -17,9 +17,9 @@ namespace dimwell {
 // before the shell's report of it arrives: the report's way through the shell and the message
 // queue, plus the tick count's granularity of up to 16 ms, take a few tens of milliseconds, and
 // so do reports of movements made just before the hook was installed, still queued when it is. A
-// GUI thread busy in WMI or DDC/CI delays the hook's call and the report alike, the hook's first.
-// Well above all of these, and short enough that a pointer moving over the icon gets the wheel
-// back within a glance.
+// GUI thread busy in a screen's service or DDC/CI delays the hook's call and the report alike, the
+// hook's first. Well above all of these, and short enough that a pointer moving over the icon gets
+// the wheel back within a glance.
 inline constexpr uint64_t kHookSilenceMs = 250;
 
 class HookWheelSource {

@@ -7,7 +7,7 @@
 
 #include "core/context.h"
 #include "devices/screen.h"
-#include "platform/monitor_config.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell {
 

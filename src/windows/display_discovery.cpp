@@ -66,7 +66,7 @@ void IdentificationPass(const Context& ctx, const WindowsSeams& seams,
     // record, numbered and named by its first listing.
     if (devices.IsSet(key)) return;
     DeviceRecord record(devices[key]);
-    record.SetPnp(pnp);
+    record.SetIdentityPath(pnp);
     record.SetNumber(devices.Count());
     record.SetName(MonitorIdName(ctx, seams, monitor));
     record.SetErrors(0);

@@ -157,7 +157,7 @@ void Discovery::GetExternalMonitors() {
       if (current != reading.current) LogOutOfRange(ctx_.log, record, reading.current);
       record.SetKind(ScreenKind::ExternalMonitor);
       record.SetActive(true);
-      record.SetPnp(pnp);
+      record.SetIdentityPath(pnp);
       monitorHandles_[key] = handle;
       if (modelOption_()) ReadCapabilities(ctx_, seams_, handle, {v, p}, record);
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "settings/settings_store.h"
+#include "windows/registry.h"
 
 namespace dimwell {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/crypto.h"
-#include "platform/monitor_config.h"
 #include "platform/system_info.h"
-#include "platform/wmi.h"
+#include "windows/monitor_config.h"
+#include "windows/wmi.h"
 
 namespace dimwell {
 

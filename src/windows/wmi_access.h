@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/variant.h"
-#include "platform/wmi.h"
 #include "windows/windows_seams.h"
+#include "windows/wmi.h"
 
 namespace dimwell {
 
@@ -21,6 +21,10 @@ inline constexpr std::string_view kQueryBrightnessMethods =
 
 // True only when the named service is running.
 bool ServiceGet(platform::Wmi& wmi, std::string_view service);
+
+// The PNP path of a WMI monitor instance name: "...UID4353_0" becomes "...UID4353".
+std::string GetPnpFromInstanceName(std::string_view instanceName,
+                                   const platform::LocaleRules& locale);
 
 // The device key of a WMI object's InstanceName (PNP path, then SHA-1).
 std::string WmiInstanceKey(const WindowsSeams& seams, const Variant& instanceName);

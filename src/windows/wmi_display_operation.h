@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/service_log.h"
-#include "platform/wmi.h"
 #include "windows/windows_seams.h"
+#include "windows/wmi.h"
 
 namespace dimwell {
 

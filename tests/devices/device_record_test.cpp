@@ -56,7 +56,7 @@ TEST(DeviceRecordTest, EachFieldIsStoredUnderItsNameWithTheTypeTheDumpShows) {
     std::string text;
   };
   const Case cases[] = {
-      {"pnp", [](DeviceRecord& r) { r.SetPnp("DISPLAY\\ABC\\UID1"); }, varUString,
+      {"pnp", [](DeviceRecord& r) { r.SetIdentityPath("DISPLAY\\ABC\\UID1"); }, varUString,
        "DISPLAY\\ABC\\UID1"},
       {"number", [](DeviceRecord& r) { r.SetNumber(3); }, varInteger, "3"},
       {"name", [](DeviceRecord& r) { r.SetName("SDC 4141"); }, varUString, "SDC 4141"},

@@ -6,11 +6,11 @@
 
 #include "devices/capabilities_model.h"
 #include "devices/device_table.h"
-#include "platform/monitor_config.h"
 #include "platform/posix/glibc_locale.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 #include "windows/discovery.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor_config.h"
 #include "platform/sim/sim_builders.h"
 #include "support/sim_fixture.h"
 #include "windows/discovery.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell {
 namespace {

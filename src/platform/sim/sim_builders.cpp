@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/monitor_config.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell::sim {
 namespace {

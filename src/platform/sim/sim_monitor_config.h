@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/event_loop.h"
-#include "platform/monitor_config.h"
 #include "platform/sim/sim_delayed_writes.h"
 #include "platform/sim/sim_fault.h"
 #include "platform/sim/sim_machine.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell::sim {
 

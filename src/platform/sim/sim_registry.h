@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
 #include "platform/sim/sim_fault.h"
+#include "windows/registry.h"
 
 namespace dimwell::sim {
 

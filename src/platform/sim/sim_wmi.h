@@ -22,7 +22,7 @@
 #include "platform/event_loop.h"
 #include "platform/sim/sim_delayed_writes.h"
 #include "platform/sim/sim_machine.h"
-#include "platform/wmi.h"
+#include "windows/wmi.h"
 
 namespace dimwell::sim {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wmi.h"
+#include "windows/wmi.h"
 
 namespace dimwell::win32 {
 

@@ -4,7 +4,7 @@
 
 #include "platform/win32/com_failure.h"
 #include "platform/win32/wide_text.h"
-#include "platform/wmi.h"
+#include "windows/wmi.h"
 
 namespace dimwell::win32 {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/monitor_config.h"
+#include "windows/monitor_config.h"
 
 namespace dimwell::win32 {
 

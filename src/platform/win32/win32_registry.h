@@ -2,8 +2,8 @@
 // 64-bit view, so that the 32-bit build reads and writes the same keys as the 64-bit one.
 #pragma once
 
-#include "platform/registry.h"
 #include "platform/system_info.h"
+#include "windows/registry.h"
 
 namespace dimwell::win32 {
 

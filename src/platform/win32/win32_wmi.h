@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/wmi.h"
+#include "windows/wmi.h"
 
 namespace dimwell::win32 {
 

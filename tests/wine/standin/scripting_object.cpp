@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/win32/wide_text.h"
-#include "platform/wmi.h"
+#include "windows/wmi.h"
 
 namespace dimwell::wine_test {
 
