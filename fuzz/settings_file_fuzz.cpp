@@ -1,7 +1,7 @@
 // The settings file of the Linux program, as it may be found on disk: any bytes. Every line is
 // either taken as a value or reported as damaged, never both; the values taken are named once
-// each; and writing them out gives a file that reads back as exactly those values with no damage,
-// so that the rewrite after a damaged file keeps every good value.
+// each; and writing them out gives a file that reads back as exactly those values, in the plain
+// form, with no damage, so that the rewrite after a damaged file keeps every good value.
 //
 // The same file handed over in pieces of any size reads the same; and a change of one value keeps
 // every other line byte for byte: the changed file reads back with that value changed, every other
@@ -33,6 +33,19 @@ bool SameEntries(const SettingsFileContent& a, const SettingsFileContent& b) {
     const auto& l = a.entries[i];
     const auto& r = b.entries[i];
     if (l.name != r.name || l.text != r.text || l.old != r.old) return false;
+  }
+  return true;
+}
+
+// A file written anew holds every value in the plain form: the same names and data, none of the
+// earlier form's type markers.
+bool SameValuesWrittenPlain(const SettingsFileContent& read, const SettingsFileContent& written) {
+  if (read.entries.size() != written.entries.size()) return false;
+  for (size_t i = 0; i < read.entries.size(); ++i) {
+    const auto& l = read.entries[i];
+    const auto& r = written.entries[i];
+    if (l.name != r.name || l.text != r.text || r.old != linux_platform::OldType::None)
+      return false;
   }
   return true;
 }
@@ -129,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const SettingsFileContent reread = ParseSettingsFile(*file);
   FUZZ_CHECK(reread.damage.empty());
-  FUZZ_CHECK(SameEntries(content, reread));
+  FUZZ_CHECK(SameValuesWrittenPlain(content, reread));
   FUZZ_CHECK(FormatSettingsFile(reread.entries) == file);
   return 0;
 }
