@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/system/settings_file.h"
 #include "support/fuzz_check.h"
@@ -39,10 +41,11 @@ bool SameEntries(const SettingsFileContent& a, const SettingsFileContent& b) {
 
 // A file written anew holds every value in the plain form: the same names and data, none of the
 // earlier form's type markers.
-bool SameValuesWrittenPlain(const SettingsFileContent& read, const SettingsFileContent& written) {
-  if (read.entries.size() != written.entries.size()) return false;
-  for (size_t i = 0; i < read.entries.size(); ++i) {
-    const auto& l = read.entries[i];
+bool SameValuesWrittenPlain(const std::vector<linux_platform::SettingsEntry>& read,
+                            const SettingsFileContent& written) {
+  if (read.size() != written.entries.size()) return false;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const auto& l = read[i];
     const auto& r = written.entries[i];
     if (l.name != r.name || l.text != r.text || r.old != linux_platform::OldType::None)
       return false;
@@ -142,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const SettingsFileContent reread = ParseSettingsFile(*file);
   FUZZ_CHECK(reread.damage.empty());
-  FUZZ_CHECK(SameValuesWrittenPlain(content, reread));
+  FUZZ_CHECK(SameValuesWrittenPlain(content.entries, reread));
   FUZZ_CHECK(FormatSettingsFile(reread.entries) == file);
   return 0;
 }

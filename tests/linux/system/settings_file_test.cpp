@@ -56,6 +56,8 @@ TEST(SettingsFile, DamagedLineIsDroppedAndTheOthersKept) {
   };
   const std::vector<Case> cases = {
       {"no name", "=FF0000"},
+      {"no name in the earlier form", "sz =FF0000"},
+      {"no name of another type in the earlier form", "dword =7"},
       {"a plain line without equals sign", "color"},
       {"a plain line with a bad escape", "color=\\q"},
       {"unknown type", "text color=FF0000"},
@@ -134,6 +136,7 @@ TEST(SettingsFile, EveryByteRoundTripsInNamesAndData) {
       {"\xD0\xA8rift \xE2\x82\xAC", "\xF0\x9F\x98\x80"},
       {"blank", "a b = c"},
       {"odd", std::string("\0\xFF", 2)},
+      {"# not a comment", "#"},
   };
   const std::optional<std::string> file = FormatSettingsFile(entries);
   ASSERT_TRUE(file);

@@ -86,6 +86,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool inName) {
     if (inName && c == ' ') {
       // A name never holds a raw blank: a blank before the "=" marks a line of the earlier form.
       out += "\\x20";
+    } else if (inName && pos == 0 && c == kComment) {
+      // A line that starts with the comment sign is a comment, never a value.
+      out += "\\x23";
     } else if (c == kEscape || (inName && c == kNameEnd)) {
       out += kEscape;
       out += c;
@@ -182,6 +185,8 @@ std::optional<std::string_view> ParseTypedLine(std::string_view line, size_t spa
   const std::string_view field = line.substr(space + 1);
   size_t nameEnd = 0;
   if (auto bad = Unescape(field, true, entry.name, nameEnd)) return bad;
+  // The plain form has no line for a nameless value, and no setting is nameless.
+  if (entry.name.empty()) return "no name";
   size_t dataEnd = 0;
   if (auto bad = Unescape(field.substr(nameEnd + 1), false, entry.text, dataEnd)) return bad;
   if (known->type != Type::DWord && known->type != Type::QWord) return std::nullopt;
