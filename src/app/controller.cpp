@@ -23,9 +23,8 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
       ctx_{state, log_, platform},
       settingsStore_(settingsStore),
       gate_(state.TimerBusy, log_),
-      trayNumber_(ctx_, trayIcon),
       brightness_(ctx_, screens_, [this] { return settings_.sync; }),
-      target_(ctx_, trayNumber_),
+      target_(ctx_, trayIcon),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
           [this] { return settings_.hideInactive; },

@@ -22,7 +22,6 @@
 #include "settings/settings_store.h"
 #include "tray/hook_wheel_source.h"
 #include "tray/mouse_control.h"
-#include "tray/percent_indicator.h"
 #include "tray/text_tray_icon.h"
 #include "tray/tray_menu.h"
 #include "ui/color_dialog.h"
@@ -133,7 +132,6 @@ class TController : public SettingsForm {
   Settings settings_;
   TickGate gate_;
   ScreensByKey screens_;
-  PercentIndicator trayNumber_;
   BrightnessControl brightness_;
   TargetValue target_;
   TrayMenu menu_;

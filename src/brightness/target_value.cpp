@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "brightness/brightness_control.h"
+#include "brightness/range_percent.h"
 
 namespace dimwell {
 
@@ -27,8 +28,9 @@ void TargetValue::Change(int value, bool proposal) {
     if (value == state.CurValue) return;
   }
   state.CurValue = value;
-  indicator_.ShowValue(state.CurValue,
-                       state.CurValue == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
+  // The user reads every screen's brightness in percent of its range, as the step counts it.
+  const int shown = ShownPercent(value, active->Min(), active->Max());
+  indicator_.ShowValue(shown, shown == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
 }
 
 }  // namespace dimwell

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "brightness/range_percent.h"
 #include "brightness/target_value.h"
 #include "core/context.h"
 #include "core/option_getter.h"
@@ -16,13 +17,6 @@
 
 namespace dimwell {
 
-// `value` as a whole percent of the range min..max, rounded to the nearest (halves up); exactly
-// `value` for the range 0..100. Outside the range it goes on in proportion; an empty or reversed
-// range gives `value` as it is.
-int PercentOfRange(int64_t value, int32_t min, int32_t max);
-// The value in min..max that makes `percent` of the range, rounded to the nearest (halves up);
-// exactly `percent` for the range 0..100, and in proportion outside 0..100.
-int64_t ValueOfPercent(int64_t percent, int32_t min, int32_t max);
 // One wheel step in percent: away from the user (notches > 0) up to the next multiple of `step`,
 // towards the user down to the previous one; 0 notches leave `percent` alone. Not limited.
 int StepPercent(int percent, int notches, int step);
