@@ -22,6 +22,16 @@ std::vector<int32_t> DeviceRecord::SupportedLevels() const {
   return levels;
 }
 
+DeviceRecord FindOrAddScreen(TAssoc& devices, const std::string& key, const std::string& name) {
+  if (!devices.IsSet(key)) {
+    DeviceRecord created(devices[key]);
+    created.SetNumber(devices.Count());
+    created.SetErrors(0);
+    created.SetName(name);
+  }
+  return DeviceRecord(devices[key]);
+}
+
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key) {
   if (key.empty() || !state.Store) return std::nullopt;
   const TAssoc* devices = state.Store->Child("devices");

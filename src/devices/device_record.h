@@ -74,6 +74,9 @@ class DeviceRecord {
   TAssoc* node_;  // a view: the device table owns the record
 };
 
+// The record of the screen `key`. A screen found for the first time gets the next number, no errors
+// and `name`; a record an earlier step made keeps its number, error count and name.
+DeviceRecord FindOrAddScreen(TAssoc& devices, const std::string& key, const std::string& name);
 // The record under this key; empty when the key is empty or names no record. Never creates one.
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key);
 // The record of the active device (ActMon), as FindDevice.

@@ -139,14 +139,7 @@ void Discovery::GetExternalMonitors() {
                        reading.maximum);
         continue;
       }
-      // A record WMI made keeps its number, error count and name.
-      if (!devices.IsSet(key)) {
-        DeviceRecord created(devices[key]);
-        created.SetNumber(devices.Count());
-        created.SetErrors(0);
-        created.SetName(modelCode);
-      }
-      DeviceRecord record(devices[key]);
+      DeviceRecord record = FindOrAddScreen(devices, key, modelCode);
       record.SetMonId(handle);
       // A current value outside the monitor's own range is taken as the nearest end of it: the
       // monitor stays usable, and the next value sent brings it into its range.

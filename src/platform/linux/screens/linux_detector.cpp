@@ -196,14 +196,7 @@ void LinuxDetector::DetectMonitors(const Context& ctx, bool identifyModels, Scre
                         status);
       continue;
     }
-    // A record of the panels' step keeps its number, error count and name.
-    if (!devices.IsSet(key)) {
-      DeviceRecord created(devices[key]);
-      created.SetNumber(devices.Count());
-      created.SetErrors(0);
-      created.SetName(modelCode);
-    }
-    DeviceRecord record(devices[key]);
+    DeviceRecord record = FindOrAddScreen(devices, key, modelCode);
     if (connector.i2cBus) record.SetPlatformFact(kI2cFact, *connector.i2cBus);
     // A current value beyond the monitor's maximum is taken as the maximum: the monitor stays
     // usable, and the next value sent brings it into its range.

@@ -21,11 +21,11 @@ constexpr size_t kMaxAutostartBytes = 64 * 1024;
 constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 
-// The program's entries name "the registry"; the store puts its place there.
+// The entries name "the settings file"; where a cause is known, the file's own place stands there.
 constexpr const char* kSettingsReadFailure =
-    "] ERROR! Getting setting values from the registry failed.";
+    "] ERROR! Getting setting values from the settings file failed.";
 constexpr const char* kUpgradeFailure =
-    "] ERROR! Rewriting the settings in their plain form to the registry failed.";
+    "] ERROR! Rewriting the settings in their plain form to the settings file failed.";
 
 constexpr SettingName kFlags[] = {SettingName::Sync, SettingName::Track, SettingName::ModelNames,
                                   SettingName::HideInactive, SettingName::InvertWheel};
@@ -113,9 +113,9 @@ void SettingsFileStore::ReportFailure(std::string_view entry, const Report& repo
   // One line for one cause: the next operation that fails for it says nothing new.
   if (!said_.insert(place + '\n' + cause).second) return;
   std::string text(entry);
-  constexpr std::string_view kRegistry = "the registry";
-  if (const size_t at = text.find(kRegistry); at != std::string::npos)
-    text.replace(at, kRegistry.size(), place);
+  constexpr std::string_view kGenericPlace = "the settings file";
+  if (const size_t at = text.find(kGenericPlace); at != std::string::npos)
+    text.replace(at, kGenericPlace.size(), place);
   if (!text.empty() && text.back() == '.') text.pop_back();
   report(text + ": " + cause + ".");
 }
@@ -260,9 +260,9 @@ bool SettingsFileStore::Save(SettingName name, const Settings& settings, const R
     saved = ChangeSettings({{std::string(StoredName(name)), StoredText(settings, name)}}, report);
   }
   if (!saved) {
-    ReportFailure(
-        "] ERROR! Writing the " + std::string(StoredName(name)) + " value to the registry failed.",
-        report);
+    ReportFailure("] ERROR! Writing the " + std::string(StoredName(name)) +
+                      " value to the settings file failed.",
+                  report);
   }
   return saved;
 }
