@@ -20,15 +20,15 @@ BenchProgram::BenchProgram(sim::SimMachine machine, ProgramOptions options)
   SetFlag(sim.registry, "track", options.track);
   SetFlag(sim.registry, "model", options.model);
   controller =
-      std::make_unique<TController>(sim.Seams(), sim.detector, state, application, settingsStore);
+      std::make_unique<AppController>(sim.Seams(), sim.detector, state, application, settingsStore);
 }
 
 bool BenchProgram::TargetConfirmed() {
-  if (!state.HasDevices() || state.ActMon.empty()) return false;
-  const int recorded = state.Devices()[state.ActMon]["brightness"].Val().ToInt();
-  const bool propagated = !controller->CurrentSettings().sync || state.ActiveCount == 0 ||
-                          state.AppliedValue == state.CurValue;
-  return recorded == state.CurValue && propagated;
+  if (!state.HasDevices() || state.activeKey.empty()) return false;
+  const int recorded = state.Devices()[state.activeKey]["brightness"].Val().ToInt();
+  const bool propagated = !controller->CurrentSettings().sync || state.followerCount == 0 ||
+                          state.syncedValue == state.activeTarget;
+  return recorded == state.activeTarget && propagated;
 }
 
 }  // namespace dimwell::bench

@@ -32,9 +32,9 @@ class BenchProgram {
 
   sim::SimPlatform sim;
   AppState state;
-  TApplication application{sim.loop};
+  Application application{sim.loop};
   RegistrySettingsStore settingsStore{sim.registry, sim.system};
-  std::unique_ptr<TController> controller;
+  std::unique_ptr<AppController> controller;
 };
 
 }  // namespace dimwell::bench

@@ -42,7 +42,7 @@ BurstFigures Burst(bool wmiPumpsMessages) {
   BurstFigures figures;
   const platform::ScreenRect icon = *program.sim.tray.iconRect;
   program.sim.pointer.MoveTo(icon.left + icon.Width() / 2, icon.top + icon.Height() / 2);
-  if (program.state.MouseHook == 0) {
+  if (program.state.mouseHook == 0) {
     figures.problem = "entering the icon did not install the mouse hook";
     return figures;
   }
@@ -66,7 +66,8 @@ BurstFigures Burst(bool wmiPumpsMessages) {
       std::ranges::count_if(waits, [](uint64_t wait) { return wait > kHookTimeoutMs; }));
   if (waits.size() != kBurstNotches) {
     figures.problem = "not every notch reached the hook";
-  } else if (!program.TargetConfirmed() || program.state.AppliedValue != program.state.CurValue) {
+  } else if (!program.TargetConfirmed() ||
+             program.state.syncedValue != program.state.activeTarget) {
     figures.problem = "the burst's last value did not reach every device";
   }
   return figures;

@@ -26,14 +26,14 @@ constexpr int kDeviceCount = 1 + kExternalMonitorCount;
 std::string StartupProblem(BenchProgram& program, bool model) {
   if (!program.state.HasDevices() || program.state.Devices().Count() != kDeviceCount)
     return "start-up did not find every screen";
-  TAssoc& devices = program.state.Devices();
+  Assoc& devices = program.state.Devices();
   for (const Variant& key : devices.Keys()) {
-    TAssoc& device = devices[key];
+    Assoc& device = devices[key];
     if (!device["active"].Val().ToBool()) return "a screen is not active after start-up";
     if (model && !device["internal"].Val().ToBool() && device["vcp"].Val().ToString().empty())
       return "a monitor's capabilities were not read";
   }
-  if (program.state.RunState != kRunRunning || program.state.ActMon.empty())
+  if (program.state.runState != kRunRunning || program.state.activeKey.empty())
     return "start-up did not end running with an active device";
   return {};
 }
@@ -51,7 +51,7 @@ void BM_SteadyStateTick(benchmark::State& bs) {
     bs.SkipWithError("the target was not confirmed before measuring");
     return;
   }
-  TController& controller = *program.controller;
+  AppController& controller = *program.controller;
   const size_t logLinesBefore = controller.ServiceLogger().Entries().size();
   const size_t queriesBefore = program.sim.wmi.Queries().size();
 
@@ -77,19 +77,19 @@ void BM_WheelNotchToIcon(benchmark::State& bs) {
   }
   const platform::ScreenRect icon = *program.sim.tray.iconRect;
   program.sim.pointer.MoveTo(icon.left + icon.Width() / 2, icon.top + icon.Height() / 2);
-  if (program.state.MouseHook == 0) {
+  if (program.state.mouseHook == 0) {
     bs.SkipWithError("entering the icon did not install the mouse hook");
     return;
   }
   AppState& state = program.state;
-  const int maximum = state.Devices()[state.ActMon]["max"].Val().ToInt();
+  const int maximum = state.Devices()[state.activeKey]["max"].Val().ToInt();
   // Up and down in turn, starting in the direction that has room: every notch changes the value.
-  int delta = state.CurValue < maximum ? 1 : -1;
+  int delta = state.activeTarget < maximum ? 1 : -1;
   int64_t notches = 0;
 
   for (auto _ : bs) {
-    const int before = state.CurValue;
-    if (!program.sim.pointer.Wheel(delta) || state.CurValue == before) {
+    const int before = state.activeTarget;
+    if (!program.sim.pointer.Wheel(delta) || state.activeTarget == before) {
       bs.SkipWithError("a wheel notch over the icon did not change the value");
       break;
     }
@@ -101,7 +101,7 @@ void BM_WheelNotchToIcon(benchmark::State& bs) {
     }
   }
 
-  if (program.controller->trayIcon.Text() != std::to_string(state.CurValue) ||
+  if (program.controller->trayIcon.Text() != std::to_string(state.activeTarget) ||
       program.sim.tray.IconImage().Empty())
     bs.SkipWithError("the icon does not show the last value");
 }
@@ -116,14 +116,14 @@ void BM_HostWheelNotchToIcon(benchmark::State& bs) {
     return;
   }
   AppState& state = program.state;
-  const int maximum = state.Devices()[state.ActMon]["max"].Val().ToInt();
-  int delta = state.CurValue < maximum ? 1 : -1;
+  const int maximum = state.Devices()[state.activeKey]["max"].Val().ToInt();
+  int delta = state.activeTarget < maximum ? 1 : -1;
   int64_t notches = 0;
 
   for (auto _ : bs) {
-    const int before = state.CurValue;
+    const int before = state.activeTarget;
     program.sim.tray.HostWheel(delta);
-    if (state.CurValue == before) {
+    if (state.activeTarget == before) {
       bs.SkipWithError("a wheel notch over the icon did not change the value");
       break;
     }
@@ -135,7 +135,7 @@ void BM_HostWheelNotchToIcon(benchmark::State& bs) {
     }
   }
 
-  if (program.controller->trayIcon.Text() != std::to_string(state.CurValue) ||
+  if (program.controller->trayIcon.Text() != std::to_string(state.activeTarget) ||
       program.sim.tray.IconImage().Empty())
     bs.SkipWithError("the icon does not show the last value");
 }

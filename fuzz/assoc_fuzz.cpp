@@ -104,7 +104,7 @@ std::string ExpectedDump(const platform::LocaleRules& locale, const ModelNode& n
   return out;
 }
 
-void CheckSameChildren(const TAssoc& node, const ModelNode& model) {
+void CheckSameChildren(const Assoc& node, const ModelNode& model) {
   FUZZ_CHECK(node.Count() == static_cast<int>(model.children.size()));
   FUZZ_CHECK(node.Keys().size() == model.children.size());
   for (const Variant& key : node.Keys()) {
@@ -115,7 +115,7 @@ void CheckSameChildren(const TAssoc& node, const ModelNode& model) {
   }
 }
 
-void CheckSortedKeys(const platform::LocaleRules& locale, const TAssoc& node) {
+void CheckSortedKeys(const platform::LocaleRules& locale, const Assoc& node) {
   const std::vector<Variant> asc = node.AscKeys(locale);
   const std::vector<Variant> desc = node.DescKeys(locale);
   FUZZ_CHECK(asc.size() == static_cast<size_t>(node.Count()));
@@ -153,7 +153,7 @@ std::string Message(const std::string& keyText, const std::string& end) {
 }
 
 // Runs one operation on `node` and its model.
-void Apply(FuzzedDataProvider& input, TAssoc& node, ModelNode& model) {
+void Apply(FuzzedDataProvider& input, Assoc& node, ModelNode& model) {
   const Variant key = RandomKey(input);
   const std::string keyText = key.ToString();
   const auto it = model.children.find(keyText);
@@ -182,7 +182,7 @@ void Apply(FuzzedDataProvider& input, TAssoc& node, ModelNode& model) {
       const bool withValue = input.ConsumeBool();
       const Variant value = withValue ? RandomValue(input) : Variant();
       try {
-        TAssoc* child = withValue ? node.Add(key, value) : node.Add(key);
+        Assoc* child = withValue ? node.Add(key, value) : node.Add(key);
         FUZZ_CHECK((child == nullptr) == exists);
         if (!exists) {
           insert(model.strict).value = value;
@@ -229,13 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
 
   const bool strict = input.ConsumeBool();
-  TAssoc root(strict);
+  Assoc root(strict);
   fuzz::ModelNode model;
   model.strict = strict;
 
   for (size_t step = 0; step < fuzz::kMaxOperations && input.remaining_bytes() > 0; ++step) {
     // Walk down existing children only, so that the walk itself changes nothing.
-    TAssoc* node = &root;
+    Assoc* node = &root;
     fuzz::ModelNode* modelNode = &model;
     const size_t depth = input.ConsumeIntegralInRange<size_t>(0, fuzz::kMaxDepth);
     for (size_t d = 0; d < depth && !modelNode->children.empty(); ++d) {

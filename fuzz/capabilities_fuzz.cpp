@@ -67,14 +67,14 @@ void CheckDiscovery(const std::string& capabilities) {
                     .physical = {{.handle = kPhysicalMonitor, .capabilities = capabilities}}})};
 
   SimContext c(machine);
-  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::CheckBox modelOption{"modelNamesBox"};
   modelOption.SetChecked(true);
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetExternalMonitors();
 
   const std::string key = GetDeviceKey(c.sim.crypto, discovery.GetMonitorName(kMonitor, 0));
   FUZZ_CHECK(c.state.Devices().IsSet(key));
-  TAssoc& record = c.state.Devices()[key];
+  Assoc& record = c.state.Devices()[key];
   FUZZ_CHECK(record["active"].Val().ToBool());
   if (capabilities.empty()) {
     // No capabilities at all: the record keeps the model code as its name.

@@ -54,7 +54,7 @@ struct Identity {
 
 Identity Identify(const std::string& deviceId) {
   SimContext c(MachineWithInterfaceName(deviceId));
-  const ui::TCheckBox modelOption{"modelNamesBox"};
+  const ui::CheckBox modelOption{"modelNamesBox"};
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   return {discovery.GetMonitorName(kMonitor, 0), discovery.GetMonitorRezName(kMonitor, 0)};
 }
@@ -151,7 +151,7 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
   }
 
   SimContext c(machine);
-  const ui::TCheckBox modelOption{"modelNamesBox"};
+  const ui::CheckBox modelOption{"modelNamesBox"};
   Discovery(c.ctx, c.seams, modelOption.CheckedGetter()).GetDevices();
 
   std::multiset<std::string> keys;
@@ -164,7 +164,7 @@ void CheckDisplayDiscovery(FuzzedDataProvider& input) {
     const std::string pnp = GetPnpFromInstanceName(panel.instanceName, c.sim.locale);
     const std::string key = GetDeviceKey(c.sim.crypto, pnp);
     if (keys.count(key) != 1) continue;  // a later panel of the same path rewrote the record
-    TAssoc& record = c.state.Devices()[key];
+    Assoc& record = c.state.Devices()[key];
     FUZZ_CHECK(record["pnp"].Val().ToString() == pnp);
     FUZZ_CHECK(record["name"].Val().ToString().find('\0') == std::string::npos);
     FUZZ_CHECK(record["internal"].Val().ToBool() == (panel.brightnessClass && panel.methodsClass));

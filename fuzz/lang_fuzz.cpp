@@ -1,5 +1,5 @@
 // The interface-language detection. The input is the system's interface language name and the
-// stored choice of the language list; LangDetector then runs as at start-up. Everything it sets
+// stored choice of the language list; ChooseLanguage then runs as at start-up. Everything it sets
 // speaks one language (the menu words, the controls, the documentation page); a marker the name
 // carries decides it with Russian first; and adding a marker to a name moves the choice as the
 // order of the tests says.
@@ -10,7 +10,7 @@
 
 #include "core/str_utils.h"
 #include "i18n/interface_texts.h"
-#include "i18n/lang_detector.h"
+#include "i18n/language_choice.h"
 #include "settings/settings_form.h"
 #include "support/fuzz_check.h"
 #include "support/sim_context.h"
@@ -22,13 +22,13 @@ namespace {
 constexpr size_t kMaxLanguageNameLength = 100;
 constexpr const char* kSystemEntry = "System (auto)";
 
-// The language everything LangDetector set speaks; fails when its outputs disagree.
+// The language everything ChooseLanguage set speaks; fails when its outputs disagree.
 Language DetectedLanguage(SimContext& c, const SettingsForm& form) {
   const Language languages[] = {Language::Russian, Language::Ukrainian, Language::English};
   for (Language language : languages) {
     const InterfaceTexts& texts = InterfaceTextsFor(language, c.sim.system.Family());
     if (form.autostartBox.Caption() != texts.autostartOption) continue;
-    TAssoc& lang = (*c.state.Store)["lang"];
+    Assoc& lang = (*c.state.store)["lang"];
     FUZZ_CHECK(lang.Count() == 5);
     FUZZ_CHECK(lang["settings"].Val().ToString() == texts.menu.settings);
     FUZZ_CHECK(lang["restart"].Val().ToString() == texts.menu.restart);
@@ -53,7 +53,7 @@ Language Detect(const std::string& systemName, const std::string& storedEntry) {
     if (form.languageList.Items()[i] == storedEntry) index = static_cast<int>(i);
   }
   form.languageList.SetItemIndex(index);
-  LangDetector(c.ctx, form);
+  ChooseLanguage(c.ctx, form);
   return DetectedLanguage(c, form);
 }
 

@@ -114,10 +114,10 @@ const sim::SimPhysicalMonitor* PhysicalMonitor(const sim::SimMachine& machine, u
 
 void CheckTable(SimContext& c) {
   if (!c.state.HasDevices()) return;
-  TAssoc& devices = c.state.Devices();
+  Assoc& devices = c.state.Devices();
   std::set<int32_t> numbers;
   for (const Variant& key : devices.Keys()) {
-    TAssoc& record = devices[key];
+    Assoc& record = devices[key];
     numbers.insert(record["number"].Val().ToInt());
     FUZZ_CHECK(GetDeviceKey(c.sim.crypto, record["pnp"].Val().ToString()) == key.ToString());
     if (record["internal"].Val().ToBool()) FUZZ_CHECK(record.IsSet("brightness"));
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const bool model = input.ConsumeBool();
   fuzz::SimContext c(fuzz::RandomMachine(input));
-  ui::TCheckBox modelOption{"modelNamesBox"};
+  ui::CheckBox modelOption{"modelNamesBox"};
   modelOption.SetChecked(model);
   Discovery discovery(c.ctx, c.seams, modelOption.CheckedGetter());
   discovery.GetDevices();

@@ -1,10 +1,10 @@
 // The settings read at start-up. The input lays out the registry (the program's values and the
 // autostart value, each of any type and content, keys that exist, are missing or refuse to open)
-// and a device table; PrereadOptions and readOptions then run as at start-up, and the settings
-// window shows what they read. Every setting lands within its limits and as the stored value says:
-// the flags by presence, the step only when it is a whole number from 1 to the limit, the active
-// device only when it was discovered and is active, list selections only on an entry that matches,
-// and nothing but the two documented failures logged.
+// and a device table; LoadSettingsBeforeDiscovery and LoadSettingsAfterDiscovery then run as at
+// start-up, and the settings window shows what they read. Every setting lands within its limits and
+// as the stored value says: the flags by presence, the step only when it is a whole number from 1
+// to the limit, the active device only when it was discovered and is active, list selections only
+// on an entry that matches, and nothing but the two documented failures logged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cctype>
@@ -81,7 +81,7 @@ std::optional<int> ReferenceStep(const std::string& text) {
 }
 
 // The entry of `list` that equals `text` ignoring case, or -1.
-int MatchingEntry(const ui::TComboBox& list, const std::string& text,
+int MatchingEntry(const ui::ComboBox& list, const std::string& text,
                   const platform::LocaleRules& locale) {
   const auto& items = list.Items();
   for (size_t i = 0; i < items.size(); ++i) {
@@ -90,7 +90,7 @@ int MatchingEntry(const ui::TComboBox& list, const std::string& text,
   return -1;
 }
 
-void CheckSelection(const ui::TComboBox& list) {
+void CheckSelection(const ui::ComboBox& list) {
   FUZZ_CHECK(list.ItemIndex() >= -1 && list.ItemIndex() < static_cast<int>(list.Items().size()));
 }
 
@@ -160,11 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegistrySettingsStore store(c.sim.registry, c.sim.system);
   Settings settings;
   SettingsForm form;
-  TTextTrayIcon icon(c.sim.tray, c.sim.loop, c.sim.text);
-  ui::TColorDialog colorDialog(c.sim.colorDialog);
+  TextTrayIcon icon(c.sim.tray, c.sim.loop, c.sim.text);
+  ui::ColorDialog colorDialog(c.sim.colorDialog);
   SettingsHandlers window(c.ctx, form, settings, store, icon, colorDialog, [] {});
-  PrereadOptions(c.ctx, store, settings);
-  readOptions(c.ctx, store, settings);
+  LoadSettingsBeforeDiscovery(c.ctx, store, settings);
+  LoadSettingsAfterDiscovery(c.ctx, store, settings);
   window.ShowSettings();
 
   const auto present = [&](size_t i) { return programKey && !programKeyRefused && stored[i]; };
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The lists: the matching entry, none when nothing matches, the design entry when nothing is
   // stored.
-  const auto checkList = [&](const ui::TComboBox& list, const std::optional<std::string>& stored,
+  const auto checkList = [&](const ui::ComboBox& list, const std::optional<std::string>& stored,
                              int designEntry) {
     fuzz::CheckSelection(list);
     FUZZ_CHECK(list.ItemIndex() ==
@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool expectActive = false;
   for (const fuzz::Device& device : devices)
     expectActive |= actMon && device.key == *actMon && device.active;
-  FUZZ_CHECK(c.state.ActMon == (expectActive ? *actMon : std::string()));
+  FUZZ_CHECK(c.state.activeKey == (expectActive ? *actMon : std::string()));
   // Reading the settings adds no device record.
   FUZZ_CHECK(!c.state.HasDevices() ||
              c.state.Devices().Count() == static_cast<int>(devices.size()));

@@ -13,7 +13,7 @@ namespace dimwell::fuzz {
 
 struct SimContext {
   explicit SimContext(sim::SimMachine machine = {}) : sim(std::move(machine)) {
-    state.Store = std::make_unique<TAssoc>();
+    state.store = std::make_unique<Assoc>();
   }
   SimContext(const SimContext&) = delete;
   SimContext& operator=(const SimContext&) = delete;

@@ -10,9 +10,9 @@ namespace dimwell {
 inline constexpr const char* kApplicationTitle = "Dimwell";
 inline constexpr const char* kDefaultFontName = "Segoe UI";
 
-class TApplication {
+class Application {
  public:
-  explicit TApplication(platform::EventLoop& loop) : loop_(loop) {}
+  explicit Application(platform::EventLoop& loop) : loop_(loop) {}
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }

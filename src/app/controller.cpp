@@ -9,11 +9,12 @@
 
 namespace dimwell {
 
-TController::TController(const platform::Platform& platform, ScreenDetector& detector,
-                         AppState& state, TApplication& application, SettingsStore& settingsStore)
-    : Timer1(platform.loop, kBrightnessTickMs),
+AppController::AppController(const platform::Platform& platform, ScreenDetector& detector,
+                             AppState& state, Application& application,
+                             SettingsStore& settingsStore)
+    : brightnessTimer(platform.loop, kBrightnessTickMs),
       trayIcon(platform.tray, platform.loop, platform.text),
-      ColorDialog1(platform.colorDialog),
+      colorDialog(platform.colorDialog),
       platform_(platform),
       detector_(detector),
       state_(state),
@@ -22,21 +23,23 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
       lastResort_(log_),
       ctx_{state, log_, platform},
       settingsStore_(settingsStore),
-      gate_(state.TimerBusy, log_),
+      gate_(state.tickInProgress, log_),
       brightness_(ctx_, screens_, [this] { return settings_.sync; }),
       target_(ctx_, trayIcon),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
           [this] { return settings_.hideInactive; },
-          {[this] { OnSettingsChosen(); }, [this] { Restart(); }, [this] { OnExitChosen(); }},
-          [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
+          {[this] { OnSettingsChosen(); }, [this] { OnRestartChosen(); },
+           [this] { OnExitChosen(); }},
+          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }),
       loop_(
-          ctx_, brightness_, target_, gate_, Timer1, [this] { return settings_.track; },
-          [this] { BuildMenu(); }, [this] { SaveActMon(ctx_, settingsStore_, settings_); }),
+          ctx_, brightness_, target_, gate_, brightnessTimer, [this] { return settings_.track; },
+          [this] { menu_.Rebuild(); },
+          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }),
       mouse_(
           ctx_, target_, [this](platform::ScreenPoint at) { trayMenu.Popup(platform_.tray, at); },
           [this] { return settings_.invertWheel; }, [this] { return settings_.step; }),
-      settingsWindow_(ctx_, *this, settings_, settingsStore, trayIcon, ColorDialog1,
+      settingsWindow_(ctx_, *this, settings_, settingsStore, trayIcon, colorDialog,
                       [this] { RefreshIndicatorFont(); }) {
   // Where the shell does not report the wheel over the icon, the mouse hook hears it.
   if (platform.mouseHook != nullptr) {
@@ -46,7 +49,7 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
         [this](int notches) { mouse_.OnWheelOverIcon(notches); },
         [this] { trayIcon.PointerLeft(); });
   }
-  Form.SetCaption(kApplicationTitle);
+  window.SetCaption(kApplicationTitle);
   trayIcon.Font().SetName(kTrayDesignFont);
   trayIcon.Font().SetHeight(kTrayDesignFontHeight);
   trayIcon.Font().SetColor(kColorWhite);
@@ -58,9 +61,9 @@ TController::TController(const platform::Platform& platform, ScreenDetector& det
 
 // Every entry into the program's logic is attached here, each through the error policy under the
 // name of its handler.
-void TController::BindHandlers() {
+void AppController::BindHandlers() {
   // The tick guards its own parts and re-arms the timer; this guard catches only a failed re-arm.
-  Timer1.SetOnTimer(Guarded(log_, kTickWhere, [this] { loop_.OnBrightnessTick(); }));
+  brightnessTimer.SetOnTimer(Guarded(log_, kTickWhere, [this] { loop_.OnBrightnessTick(); }));
   if (wheelHook_) {
     trayIcon.SetOnMouseEnter(Guarded(log_, "Tray icon handler TextTrayIcon1MouseEnter",
                                      [this] { wheelHook_->OnPointerOverIcon(); }));
@@ -74,149 +77,148 @@ void TController::BindHandlers() {
   // The items are made anew by every rebuild; the menu runs each one's click through this.
   trayMenu.SetOnItemClick(
       [this](const std::function<void()>& click) { RunGuarded(log_, "Tray menu item", click); });
-  Form.SetOnClose(Guarded(log_, "Window handler FormClose",
-                          [this](ui::CloseAction& action) { FormClose(action); }));
-  Form.SetOnClosed([this] { application_.Terminate(); });
-  Form.SetOnQueryEndSession(Guarded(log_, "Window handler WMQueryEndSession",
-                                    [this](bool& mayEnd) { mayEnd = WMQueryEndSession(); }));
+  window.SetOnClose(Guarded(log_, "Window handler FormClose",
+                            [this](ui::CloseAction& action) { OnWindowClose(action); }));
+  window.SetOnClosed([this] { application_.Terminate(); });
+  window.SetOnQueryEndSession(Guarded(log_, "Window handler WMQueryEndSession",
+                                      [this](bool& mayEnd) { mayEnd = OnSessionEnding(); }));
   BindSettingsHandlers();
 }
 
-void TController::BindSettingsHandlers() {
-  const auto guarded = [this](std::string_view name, void (TController::*handler)()) {
+void AppController::BindSettingsHandlers() {
+  const auto guarded = [this](std::string_view name, void (SettingsHandlers::*handler)()) {
     return Guarded(log_, "Settings handler " + std::string(name),
-                   [this, handler] { (this->*handler)(); });
+                   [this, handler] { (settingsWindow_.*handler)(); });
   };
-  autostartBox.SetOnClick(guarded("OnAutostartToggled", &TController::OnAutostartToggled));
-  syncBox.SetOnClick(guarded("OnSyncToggled", &TController::OnSyncToggled));
-  trackBox.SetOnClick(guarded("OnTrackToggled", &TController::OnTrackToggled));
-  modelNamesBox.SetOnClick(guarded("OnModelNamesToggled", &TController::OnModelNamesToggled));
-  hideInactiveBox.SetOnClick(guarded("OnHideInactiveToggled", &TController::OnHideInactiveToggled));
-  invertWheelBox.SetOnClick(guarded("OnInvertWheelToggled", &TController::OnInvertWheelToggled));
-  colorEdit.SetOnChange(guarded("OnColorEdited", &TController::OnColorEdited));
-  colorButton.SetOnClick(guarded("OnColorButtonClicked", &TController::OnColorButtonClicked));
-  stepList.SetOnChange(guarded("OnStepChosen", &TController::OnStepChosen));
-  languageList.SetOnChange(guarded("OnLanguageChosen", &TController::OnLanguageChosen));
-  fontList.SetOnChange(guarded("OnFontChosen", &TController::OnFontChosen));
+  autostartBox.SetOnClick(guarded("OnAutostartToggled", &SettingsHandlers::OnAutostartToggled));
+  syncBox.SetOnClick(guarded("OnSyncToggled", &SettingsHandlers::OnSyncToggled));
+  trackBox.SetOnClick(guarded("OnTrackToggled", &SettingsHandlers::OnTrackToggled));
+  modelNamesBox.SetOnClick(guarded("OnModelNamesToggled", &SettingsHandlers::OnModelNamesToggled));
+  hideInactiveBox.SetOnClick(
+      guarded("OnHideInactiveToggled", &SettingsHandlers::OnHideInactiveToggled));
+  invertWheelBox.SetOnClick(
+      guarded("OnInvertWheelToggled", &SettingsHandlers::OnInvertWheelToggled));
+  colorEdit.SetOnChange(guarded("OnColorEdited", &SettingsHandlers::OnColorEdited));
+  colorButton.SetOnClick(guarded("OnColorButtonClicked", &SettingsHandlers::OnColorButtonClicked));
+  stepList.SetOnChange(guarded("OnStepChosen", &SettingsHandlers::OnStepChosen));
+  languageList.SetOnChange(guarded("OnLanguageChosen", &SettingsHandlers::OnLanguageChosen));
+  fontList.SetOnChange(guarded("OnFontChosen", &SettingsHandlers::OnFontChosen));
 }
 
-void TController::RunStartupStep(std::string_view name, const std::function<void()>& step) {
+void AppController::RunStartupStep(std::string_view name, const std::function<void()>& step) {
   RunGuarded(log_, "Start-up step " + std::string(name), step);
 }
 
-void TController::DetectScreens() {
-  // The model option is read as discovery reaches the monitors: PrereadOptions has set it.
+void AppController::DetectScreens() {
+  // The model option is read as discovery reaches the monitors: LoadSettingsBeforeDiscovery has set
+  // it.
   screens_ = detector_.Detect(ctx_, settings_.modelNames,
                               [this](std::string_view name, const std::function<void()>& step) {
                                 RunStartupStep(name, step);
                               });
 }
 
-void TController::InitGlobals() {
-  state_.FontHandle = platform_.shell.AddPrivateFont(kIconFontResource);
-  if (state_.FontHandle == 0) log_.Write("] ERROR!  Could not load the icon font");
-  state_.TimerBusy = false;
-  state_.Store = std::make_unique<TAssoc>();
+void AppController::ResetRunState() {
+  state_.iconFontHandle = platform_.shell.AddPrivateFont(kIconFontResource);
+  if (state_.iconFontHandle == 0) log_.Write("] ERROR!  Could not load the icon font");
+  state_.tickInProgress = false;
+  state_.store = std::make_unique<Assoc>();
   settings_ = Settings{};
-  state_.TrackCounter = 1;
-  state_.SavedValue = 0;
-  state_.CurValue = -1;
-  state_.MouseHook = 0;
-  state_.ActMon.clear();
-  state_.AppliedValue = -1;
+  state_.trackCounter = 1;
+  state_.valueBeforeDim = 0;
+  state_.activeTarget = -1;
+  state_.mouseHook = 0;
+  state_.activeKey.clear();
+  state_.syncedValue = -1;
 }
 
-void TController::Startup() {
-  // Not a guarded step: every step after it relies on Store.
-  InitGlobals();
+void AppController::Startup() {
+  // Not a guarded step: every step after it relies on the store.
+  ResetRunState();
   // The model and hiding flags steer discovery, the face the first refresh of the indicator.
-  RunStartupStep("PrereadOptions", [this] { PrereadOptions(); });
+  RunStartupStep("PrereadOptions", [this] { LoadSettingsBeforeDiscovery(); });
   RunStartupStep("Rend", [this] { RefreshIndicatorFont(); });
   DetectScreens();
   // After discovery: the stored active device is taken only when it was found and is active.
-  RunStartupStep("readOptions", [this] { readOptions(); });
-  // After readOptions, which selects the stored language; before BuildMenu, which captions the
-  // menu with the words it sets.
-  RunStartupStep("LangDetector", [this] { LangDetector(); });
+  RunStartupStep("readOptions", [this] { LoadSettingsAfterDiscovery(); });
+  // After LoadSettingsAfterDiscovery, which selects the stored language; before the menu is built,
+  // which captions the menu with the words it sets.
+  RunStartupStep("LangDetector", [this] { ChooseLanguage(ctx_, *this); });
   // Building the tray menu ends start-up: from here on the mouse and the timer act.
-  RunStartupStep("BuildMenu", [this] { BuildMenu(); });
+  RunStartupStep("BuildMenu", [this] { menu_.Rebuild(); });
   RunStartupStep("ShowIcon", [this] { trayIcon.SetIconVisible(true); });
-  RunStartupStep("StartTimer", [this] { Timer1.SetEnabled(true); });
+  RunStartupStep("StartTimer", [this] { brightnessTimer.SetEnabled(true); });
   RunStartupStep("Dump", [this] {
-    log_.Write("] Dump:", state_.Store->Dump(platform_.locale, false, "", false));
+    log_.Write("] Dump:", state_.store->Dump(platform_.locale, false, "", false));
   });
 }
 
-void TController::FormClose(ui::CloseAction& action) {
+void AppController::OnWindowClose(ui::CloseAction& action) {
   if (!state_.IsClosing()) {
     // The close button only hides the window; the program lives on in the notification area.
     action = ui::CloseAction::None;
-    Form.Hide();
+    window.Hide();
     return;
   }
   if (wheelHook_) wheelHook_->RemoveWheelHook();
   if (gate_.InTick()) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
-    gate_.RunWhenIdle("Deferred window close", [this] { Form.Close(); });
+    gate_.RunWhenIdle("Deferred window close", [this] { window.Close(); });
     return;
   }
   ReleaseResources();
 }
 
-void TController::ReleaseResources() {
-  state_.Store.reset();
-  if (state_.FontHandle != 0) platform_.shell.RemovePrivateFont(state_.FontHandle);
-  state_.FontHandle = 0;
+void AppController::ReleaseResources() {
+  state_.store.reset();
+  if (state_.iconFontHandle != 0) platform_.shell.RemovePrivateFont(state_.iconFontHandle);
+  state_.iconFontHandle = 0;
   trayIcon.SetIconVisible(false);
 }
 
-void TController::PrereadOptions() {
+void AppController::LoadSettingsBeforeDiscovery() {
   if (!SettingsMayAct(state_)) return;
-  dimwell::PrereadOptions(ctx_, settingsStore_, settings_);
+  dimwell::LoadSettingsBeforeDiscovery(ctx_, settingsStore_, settings_);
   settingsWindow_.ShowSettings();
 }
 
-void TController::readOptions() {
+void AppController::LoadSettingsAfterDiscovery() {
   if (!SettingsMayAct(state_)) return;
-  dimwell::readOptions(ctx_, settingsStore_, settings_);
+  dimwell::LoadSettingsAfterDiscovery(ctx_, settingsStore_, settings_);
   settingsWindow_.ShowSettings();
-  const TColor color = HexToColor(settings_.colorText);
-  ColorDialog1.SetColor(color);
+  const ColorValue color = HexToColor(settings_.colorText);
+  colorDialog.SetColor(color);
   trayIcon.Font().SetColor(color);
 }
 
-void TController::RefreshIndicatorFont() {
+void AppController::RefreshIndicatorFont() {
   dimwell::RefreshIndicatorFont(trayIcon, settings_.font, platform_.tray, platform_.text, state_);
 }
 
-void TController::OnExitChosen() {
+void AppController::OnExitChosen() {
   if (state_.IsClosing()) return;
-  state_.RunState = kRunClosing;
-  Form.Close();
+  state_.runState = kRunClosing;
+  window.Close();
 }
 
-void TController::OnSettingsChosen() {
+void AppController::OnSettingsChosen() {
   if (state_.IsClosing()) return;
-  Form.BringToFront();
+  window.BringToFront();
 }
 
-void TController::Restart() {
-  RestartProgram();
-}
-
-void TController::RestartProgram() {
+void AppController::OnRestartChosen() {
   if (state_.IsClosing()) return;
-  SaveActMon(ctx_, settingsStore_, settings_);
-  state_.RunState = kRunClosing;
+  SaveActiveScreen(ctx_, settingsStore_, settings_);
+  state_.runState = kRunClosing;
   // The new instance discovers the devices and reads the settings on its own; whether it started
   // does not change that this one ends.
   platform_.shell.OpenFile(platform_.system.ExecutablePath());
-  Form.Close();
+  window.Close();
 }
 
-bool TController::WMQueryEndSession() {
-  if (!state_.IsClosing()) state_.RunState = kRunClosing;
+bool AppController::OnSessionEnding() {
+  if (!state_.IsClosing()) state_.runState = kRunClosing;
   return true;
 }
 

@@ -1,4 +1,4 @@
-// TController: the settings window and the hub of the program. It owns the window's controls and
+// AppController: the settings window and the hub of the program. It owns the window's controls and
 // the non-visual components, and its methods and handlers are the program's logic; the work
 // itself is done by the subsystem objects it holds.
 #pragma once
@@ -15,7 +15,7 @@
 #include "core/error_policy.h"
 #include "core/tick_gate.h"
 #include "devices/screen_detector.h"
-#include "i18n/lang_detector.h"
+#include "i18n/language_choice.h"
 #include "settings/settings.h"
 #include "settings/settings_form.h"
 #include "settings/settings_handlers.h"
@@ -39,30 +39,27 @@ inline constexpr int kTrayDesignFontHeight = -9;
 // The program's own resource holding the icon font ("Font Awesome 5 Free Solid").
 inline constexpr int kIconFontResource = 1;
 
-class TController : public SettingsForm {
+class AppController : public SettingsForm {
  public:
   // `detector` finds the screens at start-up and `settingsStore` keeps the settings between runs;
   // both outlive the controller.
-  TController(const platform::Platform& platform, ScreenDetector& detector, AppState& state,
-              TApplication& application, SettingsStore& settingsStore);
-  TController(const TController&) = delete;
-  TController& operator=(const TController&) = delete;
+  AppController(const platform::Platform& platform, ScreenDetector& detector, AppState& state,
+                Application& application, SettingsStore& settingsStore);
+  AppController(const AppController&) = delete;
+  AppController& operator=(const AppController&) = delete;
 
   // The start-up sequence; called once by the program entry.
   void Startup();
 
   // The window's close event: hides the window while running, finishes the shutdown once
-  // RunState has dropped to 0 or below.
-  void FormClose(ui::CloseAction& action);
+  // runState has dropped to 0 or below.
+  void OnWindowClose(ui::CloseAction& action);
   // Tray menu items.
   void OnExitChosen();
   void OnSettingsChosen();
-  void Restart();
-  void RestartProgram();
+  void OnRestartChosen();
   // The session may end: nothing acts any more afterwards.
-  bool WMQueryEndSession();
-
-  void DBGSend(std::string_view str) { log_.DBGSend(str); }
+  bool OnSessionEnding();
 
   // The brightness subsystems: the control over the screens, the target and the loop that the
   // brightness timer ticks.
@@ -70,32 +67,18 @@ class TController : public SettingsForm {
   TargetValue& Target() { return target_; }
   BrightnessLoop& Loop() { return loop_; }
 
-  // Chooses the interface language and sets every text.
-  void LangDetector() { dimwell::LangDetector(ctx_, *this); }
-
   // Tray indicator.
   void RefreshIndicatorFont();
-  void BuildMenu() { menu_.BuildMenu(); }
   TrayMenu& Menu() { return menu_; }
   MouseControl& Mouse() { return mouse_; }
   // The mouse hook that hears the wheel over the icon; null where the tray reports the wheel.
   HookWheelSource* WheelHook() { return wheelHook_ ? &*wheelHook_ : nullptr; }
 
   // Stored settings read at start-up: first what discovery and drawing need, then the rest.
-  void PrereadOptions();
-  void readOptions();
-  // Settings window handlers.
-  void OnAutostartToggled() { settingsWindow_.OnAutostartToggled(); }
-  void OnSyncToggled() { settingsWindow_.OnSyncToggled(); }
-  void OnTrackToggled() { settingsWindow_.OnTrackToggled(); }
-  void OnModelNamesToggled() { settingsWindow_.OnModelNamesToggled(); }
-  void OnHideInactiveToggled() { settingsWindow_.OnHideInactiveToggled(); }
-  void OnInvertWheelToggled() { settingsWindow_.OnInvertWheelToggled(); }
-  void OnColorEdited() { settingsWindow_.OnColorEdited(); }
-  void OnColorButtonClicked() { settingsWindow_.OnColorButtonClicked(); }
-  void OnStepChosen() { settingsWindow_.OnStepChosen(); }
-  void OnLanguageChosen() { settingsWindow_.OnLanguageChosen(); }
-  void OnFontChosen() { settingsWindow_.OnFontChosen(); }
+  void LoadSettingsBeforeDiscovery();
+  void LoadSettingsAfterDiscovery();
+  // The settings window's handlers; its controls are this object's.
+  SettingsHandlers& SettingsWindow() { return settingsWindow_; }
 
   // The settings as the logic reads them; the window shows them.
   const Settings& CurrentSettings() const { return settings_; }
@@ -104,10 +87,10 @@ class TController : public SettingsForm {
   TickGate& Gate() { return gate_; }
 
   // Non-visual components of the window.
-  ui::TTimer Timer1;
-  ui::TPopupMenu trayMenu;
-  TTextTrayIcon trayIcon;
-  ui::TColorDialog ColorDialog1;
+  ui::Timer brightnessTimer;
+  ui::PopupMenu trayMenu;
+  TextTrayIcon trayIcon;
+  ui::ColorDialog colorDialog;
 
  private:
   // Runs one start-up step; an error it does not handle itself is logged and start-up goes on.
@@ -115,7 +98,7 @@ class TController : public SettingsForm {
   void ReleaseResources();
   void BindHandlers();
   void BindSettingsHandlers();
-  void InitGlobals();
+  void ResetRunState();
 
   // Runs the detector's steps and keeps the screens it found for the brightness control.
   void DetectScreens();
@@ -123,7 +106,7 @@ class TController : public SettingsForm {
   const platform::Platform& platform_;
   ScreenDetector& detector_;
   AppState& state_;
-  TApplication& application_;
+  Application& application_;
   ServiceLog log_;
   // The platform's guards around native callbacks report to this program's log while it lives.
   LastResortLog lastResort_;

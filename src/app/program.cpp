@@ -3,15 +3,16 @@
 namespace dimwell {
 
 int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
-               SettingsStore& settingsStore, const std::function<void(TController&)>& attachViews) {
-  TApplication application(platform.loop);
+               SettingsStore& settingsStore,
+               const std::function<void(AppController&)>& attachViews) {
+  Application application(platform.loop);
   application.SetTitle(kApplicationTitle);
   application.SetDefaultFontName(kDefaultFontName);
 
   AppState state;
-  state.RunState = kRunStarting;
+  state.runState = kRunStarting;
   {
-    TController controller(platform, detector, state, application, settingsStore);
+    AppController controller(platform, detector, state, application, settingsStore);
     if (attachViews) attachViews(controller);
     controller.Startup();
     application.Run();

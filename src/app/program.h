@@ -14,6 +14,6 @@ namespace dimwell {
 // Returns the process exit code.
 int RunProgram(const platform::Platform& platform, ScreenDetector& detector,
                SettingsStore& settingsStore,
-               const std::function<void(TController&)>& attachViews = {});
+               const std::function<void(AppController&)>& attachViews = {});
 
 }  // namespace dimwell

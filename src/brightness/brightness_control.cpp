@@ -13,7 +13,7 @@ namespace dimwell {
 
 namespace {
 
-// AppliedValue after a failed propagation: it matches no target, so the next call propagates
+// syncedValue after a failed propagation: it matches no target, so the next call propagates
 // again.
 constexpr int kNothingApplied = -1;
 
@@ -101,11 +101,11 @@ void BrightnessControl::NoteReport(const std::string& key, const DeviceRecord& r
 
 bool BrightnessControl::FollowActiveDevice(int value) {
   AppState& state = ctx_.state;
-  TAssoc& devices = state.Devices();
+  Assoc& devices = state.Devices();
   for (const Variant& entry : devices.Keys()) {
     const std::string key = entry.ToString();
     const DeviceRecord record(devices[entry]);
-    if (key == state.ActMon || !record.Active()) continue;
+    if (key == state.activeKey || !record.Active()) continue;
     const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
     // A follower that already holds its target gets no command but is still read back: its own
     // buttons may have changed it.
@@ -114,10 +114,10 @@ bool BrightnessControl::FollowActiveDevice(int value) {
     const bool confirmed = (holds || Send(key, target)) && UpdateBrightness(key, target);
     CountAttempt(record, key, confirmed, !holds);
     if (!confirmed) {
-      state.AppliedValue = kNothingApplied;
+      state.syncedValue = kNothingApplied;
       return false;
     }
-    state.AppliedValue = value;
+    state.syncedValue = value;
   }
   return true;
 }
@@ -140,24 +140,24 @@ bool BrightnessControl::SetBrightness(int brightness) {
   if (!active) return false;
 
   bool confirmed = active->Active();
-  reportOnly_.erase(state.ActMon);
+  reportOnly_.erase(state.activeKey);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
   const bool send = confirmed && brightness >= 0 &&
-                    (active->Brightness() != brightness || MustSend(state.ActMon));
+                    (active->Brightness() != brightness || MustSend(state.activeKey));
   if (send) {
-    confirmed = Send(state.ActMon, brightness) && UpdateBrightness(state.ActMon, brightness);
+    confirmed = Send(state.activeKey, brightness) && UpdateBrightness(state.activeKey, brightness);
   }
-  CountAttempt(*active, state.ActMon, confirmed, send);
+  CountAttempt(*active, state.activeKey, confirmed, send);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
-    if (!UpdateBrightness(state.ActMon, kReadBrightness)) return false;
+    if (!UpdateBrightness(state.activeKey, kReadBrightness)) return false;
     brightness = active->Brightness();
   }
 
   const bool propagate =
-      confirmed && brightness != state.AppliedValue && state.ActiveCount > 0 && syncOption_();
+      confirmed && brightness != state.syncedValue && state.followerCount > 0 && syncOption_();
   return propagate ? FollowActiveDevice(brightness) : confirmed;
 }
 

@@ -17,7 +17,7 @@ void BrightnessLoop::OnBrightnessTick() {
 
 void BrightnessLoop::Tick() {
   const AppState& state = ctx_.state;
-  if (!state.IsRunning() || !state.Store) return;
+  if (!state.IsRunning() || !state.store) return;
   bool disabled = false;
   gate_.BeginTick();
   // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
@@ -33,40 +33,40 @@ void BrightnessLoop::ApplyTarget(bool& disabled) {
   std::optional<DeviceRecord> active = UsableActiveDevice(state);
   if (!active) return;
 
-  if (!control_.SetBrightness(state.CurValue)) {
+  if (!control_.SetBrightness(state.activeTarget)) {
     DisableFailingDevices(disabled);
     return;
   }
 
   active->SetErrors(0);
-  if (state.TrackCounter == kTrackCounterWrap) state.TrackCounter = 1;
-  if (state.TrackCounter == 1) TrackActivePanel(*active);
-  ++state.TrackCounter;
+  if (state.trackCounter == kTrackCounterWrap) state.trackCounter = 1;
+  if (state.trackCounter == 1) TrackActivePanel(*active);
+  ++state.trackCounter;
 }
 
 void BrightnessLoop::TrackActivePanel(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  if (!trackOption_() || state.ActMon.empty() || !active.Active() ||
+  if (!trackOption_() || state.activeKey.empty() || !active.Active() ||
       active.Kind() != ScreenKind::BuiltInPanel) {
     return;
   }
   // A failed read leaves "brightness" as it was, so the target stays.
   control_.SetBrightness(kReadBrightness);
   const int read = active.Brightness();
-  if (read != state.CurValue) target_.AdoptReading(read);
+  if (read != state.activeTarget) target_.AdoptReading(read);
 }
 
 void BrightnessLoop::DisableFailingDevices(bool& disabled) {
   AppState& state = ctx_.state;
-  TAssoc& devices = state.Devices();
+  Assoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
     DeviceRecord device(devices[key]);
     if (!device.Active() || device.Errors() <= kMaxDeviceErrors) continue;
     device.SetActive(false);
     disabled = true;
     ctx_.log.Write("] ERROR!  Device #", device.Number(), " stopped responding and was disabled");
-    state.ActMon.clear();
-    saveActMon_();
+    state.activeKey.clear();
+    saveActiveScreen_();
   }
 }
 

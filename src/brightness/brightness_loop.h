@@ -27,11 +27,11 @@ inline constexpr const char* kMenuRebuildWhere = "Tray menu rebuild";
 
 class BrightnessLoop {
  public:
-  // `saveActMon` stores the choice of active device, which a disabled device leaves empty; the
-  // settings own where it is stored.
+  // `saveActiveScreen` stores the choice of active device, which a disabled device leaves empty;
+  // the settings own where it is stored.
   BrightnessLoop(const Context& ctx, BrightnessControl& control, TargetValue& target,
-                 TickGate& gate, ui::TTimer& timer, OptionGetter trackOption,
-                 std::function<void()> buildMenu, std::function<void()> saveActMon)
+                 TickGate& gate, ui::Timer& timer, OptionGetter trackOption,
+                 std::function<void()> buildMenu, std::function<void()> saveActiveScreen)
       : ctx_(ctx),
         control_(control),
         target_(target),
@@ -39,10 +39,10 @@ class BrightnessLoop {
         timer_(timer),
         trackOption_(std::move(trackOption)),
         buildMenu_(std::move(buildMenu)),
-        saveActMon_(std::move(saveActMon)) {}
+        saveActiveScreen_(std::move(saveActiveScreen)) {}
 
-  // One tick of the brightness timer. An error in it is logged and ends the tick early; TimerBusy
-  // is cleared and the timer re-armed all the same.
+  // One tick of the brightness timer. An error in it is logged and ends the tick early;
+  // tickInProgress is cleared and the timer re-armed all the same.
   void OnBrightnessTick();
 
  private:
@@ -56,10 +56,10 @@ class BrightnessLoop {
   BrightnessControl& control_;
   TargetValue& target_;
   TickGate& gate_;
-  ui::TTimer& timer_;
+  ui::Timer& timer_;
   OptionGetter trackOption_;
   std::function<void()> buildMenu_;
-  std::function<void()> saveActMon_;
+  std::function<void()> saveActiveScreen_;
 };
 
 }  // namespace dimwell

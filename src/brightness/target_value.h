@@ -1,4 +1,4 @@
-// The brightness target: the one place where CurValue changes while the program runs. Proposals
+// The brightness target: the one place where activeTarget changes while the program runs. Proposals
 // from the mouse are limited to the active device's range and snapped to its levels; values read
 // from a device are taken as they are. The tray number, in percent of the range, follows at once;
 // the brightness loop sends the new target on its next tick.

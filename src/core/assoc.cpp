@@ -22,9 +22,9 @@ std::string DuplicateKeyMessage(const std::string& keyText) {
   return "The key \"" + keyText + "\" already exists!";
 }
 
-using EntryRefs = std::vector<const TAssoc::Entry*>;
+using EntryRefs = std::vector<const Assoc::Entry*>;
 
-EntryRefs EntriesOf(const TAssoc::Dict* dict) {
+EntryRefs EntriesOf(const Assoc::Dict* dict) {
   EntryRefs refs;
   if (!dict) return refs;
   refs.reserve(dict->size());
@@ -36,10 +36,10 @@ EntryRefs EntriesOf(const TAssoc::Dict* dict) {
 enum class Order { Ascending, Descending };
 
 // The children sorted by the locale's collation of their key texts.
-EntryRefs EntriesByCollation(const TAssoc::Dict* dict, const platform::LocaleRules& locale,
+EntryRefs EntriesByCollation(const Assoc::Dict* dict, const platform::LocaleRules& locale,
                              Order order) {
   EntryRefs refs = EntriesOf(dict);
-  std::sort(refs.begin(), refs.end(), [&](const TAssoc::Entry* l, const TAssoc::Entry* r) {
+  std::sort(refs.begin(), refs.end(), [&](const Assoc::Entry* l, const Assoc::Entry* r) {
     return order == Order::Ascending ? locale.Compare(l->keyText, r->keyText) < 0
                                      : locale.Compare(r->keyText, l->keyText) < 0;
   });
@@ -56,7 +56,7 @@ std::vector<Variant> KeysOf(const EntryRefs& refs) {
 
 // Every key is converted before sorting, so a key that is no integer throws before any work.
 template <typename Less>
-std::vector<Variant> KeysByInteger(const TAssoc::Dict* dict, Less less) {
+std::vector<Variant> KeysByInteger(const Assoc::Dict* dict, Less less) {
   std::vector<std::pair<int32_t, Variant>> numbered;
   for (const auto* entry : EntriesOf(dict))
     numbered.emplace_back(entry->key.ToInt(), entry->key);
@@ -72,20 +72,20 @@ std::vector<Variant> KeysByInteger(const TAssoc::Dict* dict, Less less) {
 
 }  // namespace
 
-TAssoc::Entry* TAssoc::Find(std::string_view keyText) const {
+Assoc::Entry* Assoc::Find(std::string_view keyText) const {
   if (!fDict) return nullptr;
   const auto it = std::find_if(fDict->begin(), fDict->end(),
                                [&](const Entry& entry) { return entry.keyText == keyText; });
   return it == fDict->end() ? nullptr : &*it;
 }
 
-TAssoc& TAssoc::Insert(const Variant& index, std::string keyText, bool strict) {
+Assoc& Assoc::Insert(const Variant& index, std::string keyText, bool strict) {
   if (!fDict) fDict = std::make_unique<Dict>();
-  fDict->push_back(Entry{index, std::move(keyText), std::make_unique<TAssoc>(strict)});
+  fDict->push_back(Entry{index, std::move(keyText), std::make_unique<Assoc>(strict)});
   return *fDict->back().child;
 }
 
-TAssoc& TAssoc::operator[](const Variant& index) {
+Assoc& Assoc::operator[](const Variant& index) {
   std::string keyText = index.ToString();
   if (Entry* entry = Find(keyText)) return *entry->child;
   if (fStrict) throw EAssocError(MissingKeyMessage(keyText));
@@ -93,7 +93,7 @@ TAssoc& TAssoc::operator[](const Variant& index) {
   return Insert(index, std::move(keyText), false);
 }
 
-TAssoc* TAssoc::Add(const Variant& index) {
+Assoc* Assoc::Add(const Variant& index) {
   std::string keyText = index.ToString();
   if (Find(keyText)) {
     if (fStrict) throw EAssocError(DuplicateKeyMessage(keyText));
@@ -102,60 +102,60 @@ TAssoc* TAssoc::Add(const Variant& index) {
   return &Insert(index, std::move(keyText), fStrict);
 }
 
-TAssoc* TAssoc::Add(const Variant& index, const Variant& value) {
-  TAssoc* child = Add(index);
+Assoc* Assoc::Add(const Variant& index, const Variant& value) {
+  Assoc* child = Add(index);
   if (child) child->fVal = value;
   return child;
 }
 
-void TAssoc::Remove(const Variant& index) {
+void Assoc::Remove(const Variant& index) {
   if (!fDict) return;
   const std::string keyText = index.ToString();
   std::erase_if(*fDict, [&](const Entry& entry) { return entry.keyText == keyText; });
 }
 
-void TAssoc::Clear() {
+void Assoc::Clear() {
   if (fDict) fDict->clear();
 }
 
-bool TAssoc::IsSet(const Variant& index) const {
+bool Assoc::IsSet(const Variant& index) const {
   return Find(index.ToString()) != nullptr;
 }
 
-TAssoc* TAssoc::Child(std::string_view keyText) const {
+Assoc* Assoc::Child(std::string_view keyText) const {
   Entry* entry = Find(keyText);
   return entry ? entry->child.get() : nullptr;
 }
 
-std::vector<Variant> TAssoc::Keys() const {
+std::vector<Variant> Assoc::Keys() const {
   return KeysOf(EntriesOf(fDict.get()));
 }
 
-std::vector<Variant> TAssoc::AscKeys(const platform::LocaleRules& locale) const {
+std::vector<Variant> Assoc::AscKeys(const platform::LocaleRules& locale) const {
   return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Ascending));
 }
 
-std::vector<Variant> TAssoc::DescKeys(const platform::LocaleRules& locale) const {
+std::vector<Variant> Assoc::DescKeys(const platform::LocaleRules& locale) const {
   return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Descending));
 }
 
-std::vector<Variant> TAssoc::iAscKeys() const {
+std::vector<Variant> Assoc::iAscKeys() const {
   return KeysByInteger(fDict.get(), std::less<int32_t>());
 }
 
-std::vector<Variant> TAssoc::iDescKeys() const {
+std::vector<Variant> Assoc::iDescKeys() const {
   return KeysByInteger(fDict.get(), std::greater<int32_t>());
 }
 
 // `last` only tells a caller's drawing whether this node closes its level; the lines of the
 // subtree do not depend on it, and each child is handed its own last-ness.
-std::string TAssoc::Dump(const platform::LocaleRules& locale, bool showTypes,
-                         const std::string& level, bool /*last*/) const {
+std::string Assoc::Dump(const platform::LocaleRules& locale, bool showTypes,
+                        const std::string& level, bool /*last*/) const {
   std::string result;
   const EntryRefs entries = EntriesByCollation(fDict.get(), locale, Order::Ascending);
   for (size_t position = 1; position <= entries.size(); ++position) {
     const Entry& entry = *entries[position - 1];
-    const TAssoc& child = *entry.child;
+    const Assoc& child = *entry.child;
     const bool isLast = position == entries.size();
     const std::string_view mark = level.empty() ? "" : (isLast ? kLastBranch : kMiddleBranch);
     const std::string value = child.fVal.ToString();

@@ -1,4 +1,4 @@
-// TAssoc: one node of a variant-keyed tree of values.
+// Assoc: one node of a variant-keyed tree of values.
 //
 // A node carries one Variant value and owns its children. Keys are variants, but a key is
 // effectively its text form: the number 1 and the text "1" address the same child, while
@@ -26,38 +26,38 @@ class EAssocError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TAssoc {
+class Assoc {
  public:
   struct Entry {
     Variant key;
     std::string keyText;  // key.ToString(), the identity of the key
-    std::unique_ptr<TAssoc> child;
+    std::unique_ptr<Assoc> child;
   };
   using Dict = std::vector<Entry>;
 
-  explicit TAssoc(bool strictRules = false) : fStrict(strictRules) {}
-  ~TAssoc() = default;
-  TAssoc(const TAssoc&) = delete;
-  TAssoc& operator=(const TAssoc&) = delete;
+  explicit Assoc(bool strictRules = false) : fStrict(strictRules) {}
+  ~Assoc() = default;
+  Assoc(const Assoc&) = delete;
+  Assoc& operator=(const Assoc&) = delete;
 
   // Existing child, or (non-strict) a new empty child; strict nodes throw on a missing key.
-  TAssoc& operator[](const Variant& index);
+  Assoc& operator[](const Variant& index);
   // New child with this node's strictness; null (non-strict) or EAssocError (strict) when the key
   // exists.
-  TAssoc* Add(const Variant& index);
+  Assoc* Add(const Variant& index);
   // As Add; on an existing key of a non-strict node the value is dropped and null returned.
-  TAssoc* Add(const Variant& index, const Variant& value);
+  Assoc* Add(const Variant& index, const Variant& value);
   void Remove(const Variant& index);
   void Clear();
   bool IsSet(const Variant& index) const;
   // The child under the key whose text form is `keyText`, or null; never creates one. One lookup
   // and no conversion, for the hot paths that read fields by name.
-  TAssoc* Child(std::string_view keyText) const;
+  Assoc* Child(std::string_view keyText) const;
   int Count() const { return fDict ? static_cast<int>(fDict->size()) : 0; }
 
   const Variant& Val() const { return fVal; }
   void SetVal(const Variant& value) { fVal = value; }
-  TAssoc& operator=(const Variant& value) {
+  Assoc& operator=(const Variant& value) {
     fVal = value;
     return *this;
   }
@@ -80,7 +80,7 @@ class TAssoc {
 
  private:
   Entry* Find(std::string_view keyText) const;
-  TAssoc& Insert(const Variant& index, std::string keyText, bool strict);
+  Assoc& Insert(const Variant& index, std::string keyText, bool strict);
 
   Variant fVal;
   bool fStrict;

@@ -13,8 +13,8 @@
 // An error that escapes a handler becomes one service-log line,
 //     "] ERROR!  <where> failed: <what>"
 // and the program goes on with the next message. Each entry decides what "going on" needs: the
-// tick clears TimerBusy and re-arms the timer while RunState > 0; the tray menu ends the muted
-// state of a rebuild or a device choice (RunState back to running, mouse input on) even when it
+// tick clears tickInProgress and re-arms the timer while runState > 0; the tray menu ends the muted
+// state of a rebuild or a device choice (runState back to running, mouse input on) even when it
 // failed. Start-up runs each of its steps the same way, so that it always reaches its end.
 //
 // Below the program's wiring, the platform has a last-resort guard around every callback it runs

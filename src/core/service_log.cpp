@@ -2,7 +2,7 @@
 
 namespace dimwell {
 
-void ServiceLog::DBGSend(std::string_view str) {
+void ServiceLog::AppendEntry(std::string_view str) {
   const std::string_view cut = str.substr(0, str.find('\0'));
   entries_.emplace_back(cut);
   for (const auto& listener : listeners_)

@@ -20,7 +20,7 @@ class ServiceLog {
   explicit ServiceLog(platform::SystemInfo& system) : system_(system) {}
 
   // Appends `str` as one entry, cut at its first NUL. No time stamp of its own.
-  void DBGSend(std::string_view str);
+  void AppendEntry(std::string_view str);
 
   // "[" + time + fixed + pieces..., appended as one entry.
   template <typename... Pieces>
@@ -29,7 +29,7 @@ class ServiceLog {
     entry += system_.LocalTimeLongFormat();
     entry += fixed;
     (Append(entry, pieces), ...);
-    DBGSend(entry);
+    AppendEntry(entry);
   }
 
   // The system's text for an error code without trailing blanks, control characters and full

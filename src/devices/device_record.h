@@ -1,7 +1,7 @@
 // A typed view of one device record of the device table.
 //
 // The record stays a node of the tree: the view reads and writes its fields there, so the dump of
-// Store shows exactly the fields the program wrote, with the variant types it wrote them with.
+// The store shows exactly the fields the program wrote, with the variant types it wrote them with.
 // Reading a field that was never written gives the empty value (0, false, the empty text) and,
 // unlike the tree's own indexer, does not create it: a misspelt or missing field must not turn up
 // in the dump as an empty node. "pnp", "levels", "vcp" and the platform's own facts are written for
@@ -21,7 +21,7 @@ namespace dimwell {
 
 class DeviceRecord {
  public:
-  explicit DeviceRecord(TAssoc& node) : node_(&node) {}
+  explicit DeviceRecord(Assoc& node) : node_(&node) {}
 
   // The path that identifies the screen on its platform.
   void SetIdentityPath(const std::string& path) { Set("pnp", path); }
@@ -71,15 +71,15 @@ class DeviceRecord {
   const Variant& Field(const char* name) const;
   void Set(const char* name, const Variant& value) { (*node_)[name] = value; }
 
-  TAssoc* node_;  // a view: the device table owns the record
+  Assoc* node_;  // a view: the device table owns the record
 };
 
 // The record of the screen `key`. A screen found for the first time gets the next number, no errors
 // and `name`; a record an earlier step made keeps its number, error count and name.
-DeviceRecord FindOrAddScreen(TAssoc& devices, const std::string& key, const std::string& name);
+DeviceRecord FindOrAddScreen(Assoc& devices, const std::string& key, const std::string& name);
 // The record under this key; empty when the key is empty or names no record. Never creates one.
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key);
-// The record of the active device (ActMon), as FindDevice.
+// The record of the active device (activeKey), as FindDevice.
 std::optional<DeviceRecord> ActiveDevice(const AppState& state);
 // The active device only while it can be controlled: chosen, existing and "active".
 std::optional<DeviceRecord> UsableActiveDevice(const AppState& state);

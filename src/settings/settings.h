@@ -84,7 +84,7 @@ std::string StoredText(const Settings& settings, SettingName name);
 bool TakeStoredText(Settings& settings, SettingName name, std::string text);
 
 // The step is a percentage of the brightness range, so no step above a whole range is valid; the
-// limit also keeps CurValue +- Step far from the integer range.
+// limit also keeps activeTarget +- Step far from the integer range.
 inline constexpr int kMaxStep = 100;
 
 // A change step as text: decimal digits only (no sign, blank or "%"), a whole number from 1 to

@@ -40,45 +40,45 @@ int ListIndex(const std::array<const char*, N>& names, std::string_view text) {
 // The controls show the defaults of Settings{} until start-up shows the stored settings
 // (ShowSettings in settings_handlers.h).
 struct SettingsForm {
-  ui::TForm Form;
+  ui::Form window;
 
-  ui::TGroupBox settingsGroup{"settingsGroup", {15, 10, 280, 350}};
-  ui::TCheckBox autostartBox{"autostartBox", {15, 27, 256, 17}, &settingsGroup};
-  ui::TCheckBox syncBox{"syncBox", {15, 47, 256, 17}, &settingsGroup};
-  ui::TCheckBox trackBox{"trackBox", {15, 67, 256, 17}, &settingsGroup};
-  ui::TCheckBox modelNamesBox{"modelNamesBox", {15, 87, 256, 17}, &settingsGroup};
-  ui::TCheckBox hideInactiveBox{"hideInactiveBox", {15, 107, 256, 17}, &settingsGroup};
-  ui::TCheckBox invertWheelBox{"invertWheelBox", {15, 127, 256, 17}, &settingsGroup};
-  ui::TLabel colorLabel{"colorLabel", {15, 159, 0, 0}, &settingsGroup};
-  ui::TEdit colorEdit{"colorEdit", {15, 178, 78, 23}, &settingsGroup, Settings{}.colorText};
-  ui::TButton colorButton{"colorButton", {100, 177, 30, 25}, &settingsGroup};
-  ui::TLabel fontLabel{"fontLabel", {148, 159, 0, 0}, &settingsGroup};
-  ui::TComboBox fontList{"fontList",
-                         {148, 178, 115, 23},
-                         &settingsGroup,
-                         ListItems(kFontNames),
-                         ListIndex(kFontNames, Settings{}.font)};
-  ui::TLabel stepLabel{"stepLabel", {15, 214, 0, 0}, &settingsGroup};
-  ui::TComboBox stepList{"stepList",
-                         {15, 232, 115, 23},
-                         &settingsGroup,
-                         ListItems(kStepNames),
-                         ListIndex(kStepNames, std::to_string(Settings{}.step) + "%")};
-  ui::TLabel languageLabel{"languageLabel", {148, 215, 0, 0}, &settingsGroup};
-  ui::TComboBox languageList{"languageList",
-                             {148, 232, 115, 23},
-                             &settingsGroup,
-                             ListItems(kLanguageNames),
-                             ListIndex(kLanguageNames, Settings{}.language)};
-  ui::TLabel promotionLabel{"promotionLabel", {15, 272, 248, 65}, &settingsGroup, true};
+  ui::GroupBox settingsGroup{"settingsGroup", {15, 10, 280, 350}};
+  ui::CheckBox autostartBox{"autostartBox", {15, 27, 256, 17}, &settingsGroup};
+  ui::CheckBox syncBox{"syncBox", {15, 47, 256, 17}, &settingsGroup};
+  ui::CheckBox trackBox{"trackBox", {15, 67, 256, 17}, &settingsGroup};
+  ui::CheckBox modelNamesBox{"modelNamesBox", {15, 87, 256, 17}, &settingsGroup};
+  ui::CheckBox hideInactiveBox{"hideInactiveBox", {15, 107, 256, 17}, &settingsGroup};
+  ui::CheckBox invertWheelBox{"invertWheelBox", {15, 127, 256, 17}, &settingsGroup};
+  ui::Label colorLabel{"colorLabel", {15, 159, 0, 0}, &settingsGroup};
+  ui::Edit colorEdit{"colorEdit", {15, 178, 78, 23}, &settingsGroup, Settings{}.colorText};
+  ui::Button colorButton{"colorButton", {100, 177, 30, 25}, &settingsGroup};
+  ui::Label fontLabel{"fontLabel", {148, 159, 0, 0}, &settingsGroup};
+  ui::ComboBox fontList{"fontList",
+                        {148, 178, 115, 23},
+                        &settingsGroup,
+                        ListItems(kFontNames),
+                        ListIndex(kFontNames, Settings{}.font)};
+  ui::Label stepLabel{"stepLabel", {15, 214, 0, 0}, &settingsGroup};
+  ui::ComboBox stepList{"stepList",
+                        {15, 232, 115, 23},
+                        &settingsGroup,
+                        ListItems(kStepNames),
+                        ListIndex(kStepNames, std::to_string(Settings{}.step) + "%")};
+  ui::Label languageLabel{"languageLabel", {148, 215, 0, 0}, &settingsGroup};
+  ui::ComboBox languageList{"languageList",
+                            {148, 232, 115, 23},
+                            &settingsGroup,
+                            ListItems(kLanguageNames),
+                            ListIndex(kLanguageNames, Settings{}.language)};
+  ui::Label promotionLabel{"promotionLabel", {15, 272, 248, 65}, &settingsGroup, true};
   // Measuring surface of the tray number's font sizing; never shows text.
-  ui::TLabel measureLabel{"measureLabel", {272, 8, 4, 14}, &settingsGroup};
+  ui::Label measureLabel{"measureLabel", {272, 8, 4, 14}, &settingsGroup};
 
-  ui::TPageControl infoTabs{"infoTabs", {311, 15, 385, 345}};
-  ui::TTabSheet docTab{"docTab", {}, &infoTabs};
-  ui::TTabSheet serviceTab{"serviceTab", {}, &infoTabs};
-  ui::THtmlViewer docViewer{"docViewer", {}, &docTab};
-  ui::TMemo serviceLog{"serviceLog", {}, &serviceTab};
+  ui::PageControl infoTabs{"infoTabs", {311, 15, 385, 345}};
+  ui::TabSheet docTab{"docTab", {}, &infoTabs};
+  ui::TabSheet serviceTab{"serviceTab", {}, &infoTabs};
+  ui::HtmlViewer docViewer{"docViewer", {}, &docTab};
+  ui::Memo serviceLog{"serviceLog", {}, &serviceTab};
 
   SettingsForm() {
     colorButton.SetFont({kIconFontName, kFormFontHeight});

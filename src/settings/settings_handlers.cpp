@@ -23,7 +23,7 @@ bool ReadsAsOneHundred(const std::string& text) {
   return error == std::errc() && stop == end && value == kThreeDigitValue;
 }
 
-void Select(ui::TComboBox& list, std::string_view text) {
+void Select(ui::ComboBox& list, std::string_view text) {
   const auto& items = list.Items();
   const auto match = std::find(items.begin(), items.end(), text);
   list.SetItemIndex(match == items.end() ? -1 : static_cast<int>(match - items.begin()));
@@ -54,7 +54,7 @@ void SettingsHandlers::Save(SettingName name) {
   store_.Save(name, settings_, [this](const std::string& entry) { ctx_.log.Write(entry); });
 }
 
-void SettingsHandlers::ToggleFlag(const ui::TCheckBox& box, SettingName name) {
+void SettingsHandlers::ToggleFlag(const ui::CheckBox& box, SettingName name) {
   if (!Acts()) return;
   *Flag(settings_, name) = box.Checked();
   Save(name);
@@ -90,7 +90,7 @@ void SettingsHandlers::OnColorEdited() {
   if (!Acts()) return;
   settings_.colorText = form_.colorEdit.Text();
   // A text that does not parse gives -1, which the tray draws in white.
-  const TColor color = HexToColor(settings_.colorText);
+  const ColorValue color = HexToColor(settings_.colorText);
   colorDialog_.SetColor(color);
   if (ShowsNumber()) icon_.Font().SetColor(color);
   Save(SettingName::ColorText);
@@ -133,10 +133,10 @@ void SettingsHandlers::OnFontChosen() {
   Save(SettingName::Font);
   // The face applies at once whether or not it could be stored.
   if (!ShowsNumber()) return;
-  rend_();
+  refreshFont_();
   const AppState& state = ctx_.state;
-  icon_.Font().SetHeight(ReadsAsOneHundred(icon_.Text()) ? state.HeightFor100
-                                                         : state.HeightForTwoDigits);
+  icon_.Font().SetHeight(ReadsAsOneHundred(icon_.Text()) ? state.heightForThreeDigits
+                                                         : state.heightForTwoDigits);
 }
 
 }  // namespace dimwell

@@ -2,7 +2,7 @@
 // updates it and saves that one value at once (the colour and font also take effect on the tray
 // number at once).
 //
-// Every handler acts only while RunState > 0 and Store exists. A value the store cannot save is
+// Every handler acts only while runState > 0 and store exists. A value the store cannot save is
 // reported by the store; the window and the Settings keep the change (the step excepted).
 #pragma once
 
@@ -21,7 +21,7 @@ class SettingsHandlers {
  public:
   // `refreshFont` refreshes the indicator font for the selected face.
   SettingsHandlers(const Context& ctx, SettingsForm& form, Settings& settings, SettingsStore& store,
-                   TTextTrayIcon& icon, ui::TColorDialog& colorDialog,
+                   TextTrayIcon& icon, ui::ColorDialog& colorDialog,
                    std::function<void()> refreshFont)
       : ctx_(ctx),
         form_(form),
@@ -29,7 +29,7 @@ class SettingsHandlers {
         store_(store),
         icon_(icon),
         colorDialog_(colorDialog),
-        rend_(std::move(refreshFont)) {}
+        refreshFont_(std::move(refreshFont)) {}
 
   // Sets every control to the Settings without taking it for a change of the user's. A font,
   // language or step the lists do not offer leaves its list without a selection.
@@ -57,16 +57,16 @@ class SettingsHandlers {
   bool ShowsNumber() const;
   // Whether a control's change is the user's to act on.
   bool Acts() const { return !showing_ && SettingsMayAct(ctx_.state); }
-  void ToggleFlag(const ui::TCheckBox& box, SettingName name);
+  void ToggleFlag(const ui::CheckBox& box, SettingName name);
   void Save(SettingName name);
 
   const Context& ctx_;
   SettingsForm& form_;
   Settings& settings_;
   SettingsStore& store_;
-  TTextTrayIcon& icon_;
-  ui::TColorDialog& colorDialog_;
-  std::function<void()> rend_;
+  TextTrayIcon& icon_;
+  ui::ColorDialog& colorDialog_;
+  std::function<void()> refreshFont_;
   bool showing_ = false;
 };
 

@@ -26,20 +26,20 @@ std::string MatchEntry(const std::array<const char*, N>& names, std::string_view
 }  // namespace
 
 bool SettingsMayAct(const AppState& state) {
-  return !state.IsClosing() && state.Store != nullptr;
+  return !state.IsClosing() && state.store != nullptr;
 }
 
 std::string AutorunCommand(platform::SystemInfo& system) {
   return "\"" + system.ExecutablePath() + "\"";
 }
 
-void PrereadOptions(const Context& ctx, SettingsStore& store, Settings& settings) {
+void LoadSettingsBeforeDiscovery(const Context& ctx, SettingsStore& store, Settings& settings) {
   if (!SettingsMayAct(ctx.state)) return;
   store.Load(SettingsPart::BeforeDiscovery, settings, LogReport(ctx));
   settings.font = MatchEntry(kFontNames, settings.font, ctx.platform.locale);
 }
 
-void readOptions(const Context& ctx, SettingsStore& store, Settings& settings) {
+void LoadSettingsAfterDiscovery(const Context& ctx, SettingsStore& store, Settings& settings) {
   if (!SettingsMayAct(ctx.state)) return;
   const Settings before = settings;
   store.Load(SettingsPart::AfterDiscovery, settings, LogReport(ctx));
@@ -48,7 +48,7 @@ void readOptions(const Context& ctx, SettingsStore& store, Settings& settings) {
     // then chooses one.
     const std::optional<DeviceRecord> stored = FindDevice(ctx.state, settings.activeScreen);
     if (stored && stored->Active()) {
-      ctx.state.ActMon = settings.activeScreen;
+      ctx.state.activeKey = settings.activeScreen;
     } else {
       settings.activeScreen = before.activeScreen;
     }
@@ -56,9 +56,9 @@ void readOptions(const Context& ctx, SettingsStore& store, Settings& settings) {
   settings.language = MatchEntry(kLanguageNames, settings.language, ctx.platform.locale);
 }
 
-void SaveActMon(const Context& ctx, SettingsStore& store, Settings& settings) {
+void SaveActiveScreen(const Context& ctx, SettingsStore& store, Settings& settings) {
   if (!SettingsMayAct(ctx.state)) return;
-  settings.activeScreen = ctx.state.ActMon;
+  settings.activeScreen = ctx.state.activeKey;
   store.Save(SettingName::ActiveScreen, settings, LogReport(ctx));
 }
 

@@ -33,8 +33,8 @@ class SettingsStore {
   virtual bool Save(SettingName name, const Settings& settings, const Report& report) = 0;
 };
 
-// The settings routines and the settings window's handlers act only while RunState > 0 and Store
-// exists: nothing is read or written during shutdown.
+// The settings routines and the settings window's handlers act only while runState > 0 and the
+// store exists: nothing is read or written during shutdown.
 bool SettingsMayAct(const AppState& state);
 
 // The autostart command: the running executable's full path in double quotes.
@@ -42,15 +42,15 @@ std::string AutorunCommand(platform::SystemInfo& system);
 
 // Start-up, before the first indicator refresh and discovery: the model and hiding flags and the
 // indicator face. A font that matches no entry (ignoring case) leaves none selected (empty).
-void PrereadOptions(const Context& ctx, SettingsStore& store, Settings& settings);
+void LoadSettingsBeforeDiscovery(const Context& ctx, SettingsStore& store, Settings& settings);
 
 // Start-up, after discovery: autostart, tracking, synchronisation, the stored active screen (taken
-// as ActMon only when it was discovered and is active), the colour, the step and the language (as
-// the font, no selection when no entry matches).
-void readOptions(const Context& ctx, SettingsStore& store, Settings& settings);
+// as activeKey only when it was discovered and is active), the colour, the step and the language
+// (as the font, no selection when no entry matches).
+void LoadSettingsAfterDiscovery(const Context& ctx, SettingsStore& store, Settings& settings);
 
-// Stores ActMon as the active screen so that the next start (or a restarted instance) selects the
-// same device.
-void SaveActMon(const Context& ctx, SettingsStore& store, Settings& settings);
+// Stores activeKey as the active screen so that the next start (or a restarted instance) selects
+// the same device.
+void SaveActiveScreen(const Context& ctx, SettingsStore& store, Settings& settings);
 
 }  // namespace dimwell

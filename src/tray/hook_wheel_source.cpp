@@ -9,16 +9,16 @@ namespace dimwell {
 void HookWheelSource::OnPointerOverIcon() {
   AppState& state = ctx_.state;
   if (!wanted_()) return;
-  if (state.MouseHook != 0 && HookSilent()) RemoveWheelHook();
-  if (state.MouseHook == 0) {
+  if (state.mouseHook != 0 && HookSilent()) RemoveWheelHook();
+  if (state.mouseHook == 0) {
     // A failed install leaves MouseHook at 0; the next entry tries again.
-    state.MouseHook =
+    state.mouseHook =
         hook_.Install([this](const platform::MouseEvent& event) { return GuardedHookProc(event); });
     HookHeard();
   }
   // The icon reports a pointer that stays on it only once; a hook dropped meanwhile would leave
   // the wheel dead until the pointer left, so every further movement is to be checked as well.
-  if (state.MouseHook != 0) nextMoveEnters_();
+  if (state.mouseHook != 0) nextMoveEnters_();
 }
 
 bool HookWheelSource::HookSilent() const {
@@ -59,11 +59,11 @@ platform::HookAnswer HookWheelSource::MouseHookProc(const platform::MouseEvent& 
 
 void HookWheelSource::RemoveWheelHook() {
   AppState& state = ctx_.state;
-  if (state.MouseHook == 0) return;
-  const platform::HookHandle hook = state.MouseHook;
+  if (state.mouseHook == 0) return;
+  const platform::HookHandle hook = state.mouseHook;
   // Forgotten whatever Remove answers: a hook still counted as installed would keep the next
   // entry from installing a working one.
-  state.MouseHook = 0;
+  state.mouseHook = 0;
   // One line per failure, and failures are rare: each tells of a GUI thread that stalled long
   // enough for the system to drop the hook, which explains a wheel that stopped for a moment.
   if (!hook_.Remove(hook)) {

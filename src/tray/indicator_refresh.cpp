@@ -18,17 +18,17 @@ int LargestFittingHeight(platform::IconSize size, WidthAt widthAt) {
 
 }  // namespace
 
-void RefreshIndicatorFont(TTextTrayIcon& icon, std::string_view faceName,
+void RefreshIndicatorFont(TextTrayIcon& icon, std::string_view faceName,
                           platform::NotificationArea& area, platform::TextRasteriser& measure,
                           AppState& state) {
   if (!faceName.empty()) icon.Font().SetName(std::string(faceName));
   const std::string& face = icon.Font().Name();
   const platform::IconSize size = area.SmallIconSizeForWindowDpi();
-  state.HeightFor100 = LargestFittingHeight(size, [&](int height) {
+  state.heightForThreeDigits = LargestFittingHeight(size, [&](int height) {
     return measure.Measure({face, height}, "100").width;
   });
   // Twice one "0" rather than "00": the one test for every number from 0 to 99.
-  state.HeightForTwoDigits = LargestFittingHeight(size, [&](int height) {
+  state.heightForTwoDigits = LargestFittingHeight(size, [&](int height) {
     return 2 * measure.Measure({face, height}, "0").width;
   });
 }

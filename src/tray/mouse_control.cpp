@@ -33,25 +33,25 @@ void MouseControl::OnWheelOverIcon(int notches) {
   if (notches == 0) return;
   AppState& state = ctx_.state;
   target_.ProposeTarget(
-      WheelTarget(state.CurValue, notches, step_(), active->Min(), active->Max()));
+      WheelTarget(state.activeTarget, notches, step_(), active->Min(), active->Max()));
 }
 
 void MouseControl::ToggleDimming(const DeviceRecord& active) {
   AppState& state = ctx_.state;
   const int minimum = active.Min();
-  if (state.CurValue != minimum) {
-    state.SavedValue = state.CurValue;
+  if (state.activeTarget != minimum) {
+    state.valueBeforeDim = state.activeTarget;
     target_.ProposeTarget(minimum);
-  } else if (state.SavedValue > minimum) {
+  } else if (state.valueBeforeDim > minimum) {
     // The saved value is one for the whole program: it may come from another device, and
     // ProposeTarget limits it to this device's range.
-    target_.ProposeTarget(state.SavedValue);
+    target_.ProposeTarget(state.valueBeforeDim);
   }
 }
 
 void MouseControl::OnIconClicked(platform::MouseButton button, platform::ScreenPoint at) {
   const AppState& state = ctx_.state;
-  if (!state.IsRunning() || !state.Store) return;
+  if (!state.IsRunning() || !state.store) return;
   switch (button) {
     case platform::MouseButton::Right:
       openMenu_(at);

@@ -52,7 +52,7 @@ int64_t CentredStart(int room, int length, int32_t offset) {
 
 }  // namespace
 
-uint32_t ColorToArgb(TColor color) {
+uint32_t ColorToArgb(ColorValue color) {
   if (color < 0) return kOpaque | 0xFFFFFF;
   const uint32_t value = static_cast<uint32_t>(color);
   const uint32_t red = value & 0xFF;
@@ -74,143 +74,143 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   }
 }
 
-void TOffsetOptions::Set(int32_t& field, int32_t value) {
+void TextOffsets::Set(int32_t& field, int32_t value) {
   if (field == value) return;
   field = value;
-  if (FOnChange) FOnChange();
+  if (onChange_) onChange_();
 }
 
-void TOffsetOptions::Assign(const TOffsetOptions& source) {
-  FOffsetX = source.FOffsetX;
-  FOffsetY = source.FOffsetY;
-  FLineDistance = source.FLineDistance;
+void TextOffsets::Assign(const TextOffsets& source) {
+  offsetX_ = source.offsetX_;
+  offsetY_ = source.offsetY_;
+  lineDistance_ = source.lineDistance_;
 }
 
-void TFont::SetName(std::string name) {
-  if (name == FName) return;
-  FName = std::move(name);
+void TextFont::SetName(std::string name) {
+  if (name == name_) return;
+  name_ = std::move(name);
   Changed();
 }
 
-void TFont::SetHeight(int height) {
-  if (height == FHeight) return;
-  FHeight = height;
+void TextFont::SetHeight(int height) {
+  if (height == height_) return;
+  height_ = height;
   Changed();
 }
 
-void TFont::SetColor(TColor color) {
-  if (color == FColor) return;
-  FColor = color;
+void TextFont::SetColor(ColorValue color) {
+  if (color == color_) return;
+  color_ = color;
   Changed();
 }
 
-void TFont::Assign(const TFont& source) {
-  FName = source.FName;
-  FHeight = source.FHeight;
-  FColor = source.FColor;
+void TextFont::Assign(const TextFont& source) {
+  name_ = source.name_;
+  height_ = source.height_;
+  color_ = source.color_;
 }
 
-void TFont::Changed() {
-  if (FOnChange) FOnChange();
+void TextFont::Changed() {
+  if (onChange_) onChange_();
 }
 
-TTextTrayIcon::TTextTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop,
-                             platform::TextRasteriser& rasteriser)
-    : TTrayIcon(area, loop), FRasteriser(rasteriser) {
-  FFont.SetOnChange([this] { Draw(); });
-  FOffsetOptions.SetOnChange([this] { Draw(); });
+TextTrayIcon::TextTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop,
+                           platform::TextRasteriser& rasteriser)
+    : TrayIcon(area, loop), rasteriser_(rasteriser) {
+  font_.SetOnChange([this] { Draw(); });
+  offsets_.SetOnChange([this] { Draw(); });
 }
 
-void TTextTrayIcon::SetText(std::string text) {
-  FText = std::move(text);
+void TextTrayIcon::SetText(std::string text) {
+  text_ = std::move(text);
   Draw();
 }
 
-void TTextTrayIcon::SetFont(const TFont& font) {
-  FFont.Assign(font);
+void TextTrayIcon::SetFont(const TextFont& font) {
+  font_.Assign(font);
   Draw();
 }
 
-void TTextTrayIcon::SetColor(TColor color) {
-  FColor = color;
+void TextTrayIcon::SetColor(ColorValue color) {
+  color_ = color;
   Draw();
 }
 
-void TTextTrayIcon::SetBorder(bool border) {
-  FBorder = border;
+void TextTrayIcon::SetBorder(bool border) {
+  border_ = border;
   Draw();
 }
 
-void TTextTrayIcon::SetBorderColor(TColor color) {
-  FBorderColor = color;
+void TextTrayIcon::SetBorderColor(ColorValue color) {
+  borderColor_ = color;
   Draw();
 }
 
-void TTextTrayIcon::SetOptions(const TOffsetOptions& options) {
-  FOffsetOptions.Assign(options);
+void TextTrayIcon::SetOptions(const TextOffsets& options) {
+  offsets_.Assign(options);
   Draw();
 }
 
-void TTextTrayIcon::Draw() {
+void TextTrayIcon::Draw() {
   RenderTextImage();
-  SetIcon(BitmapToIcon(FTextBitmap, Area().SmallIconSize().width));
+  SetIcon(BitmapToIcon(textBitmap_, Area().SmallIconSize().width));
 }
 
-void TTextTrayIcon::ShowApplicationIcon() {
+void TextTrayIcon::ShowApplicationIcon() {
   SetIcon(ApplicationIcon(Area().SmallIconSize()));
 }
 
-void TTextTrayIcon::ShowValue(int value, int height) {
-  FFont.SetHeight(height);
+void TextTrayIcon::ShowValue(int value, int height) {
+  font_.SetHeight(height);
   SetText(std::to_string(value));
 }
 
-void TTextTrayIcon::ShowNoValue() {
+void TextTrayIcon::ShowNoValue() {
   SetText("");
   ShowApplicationIcon();
 }
 
-void TTextTrayIcon::RenderTextImage() {
+void TextTrayIcon::RenderTextImage() {
   const platform::IconSize size = Area().SmallIconSize();
   ArgbImage image(size.width, size.height);
-  const uint32_t ink = ColorToArgb(FFont.Color());
-  if (FText.find(kCarriageReturn) != std::string::npos) {
+  const uint32_t ink = ColorToArgb(font_.Color());
+  if (text_.find(kCarriageReturn) != std::string::npos) {
     DrawLines(image, ink);
   } else {
     DrawSingleLine(image, ink);
   }
-  if (FBorder) FrameImage(image, ColorToArgb(FBorderColor));
-  FTextBitmap = std::move(image);
+  if (border_) FrameImage(image, ColorToArgb(borderColor_));
+  textBitmap_ = std::move(image);
 }
 
-void TTextTrayIcon::DrawSingleLine(ArgbImage& image, uint32_t ink) {
-  const platform::FontSpec font = FFont.Spec();
-  const platform::TextExtent extent = FRasteriser.Measure(font, FText);
-  const int64_t x = CentredStart(image.width, extent.width, FOffsetOptions.OffsetX());
-  const int64_t y = CentredStart(image.height, extent.height, FOffsetOptions.OffsetY());
+void TextTrayIcon::DrawSingleLine(ArgbImage& image, uint32_t ink) {
+  const platform::FontSpec font = font_.Spec();
+  const platform::TextExtent extent = rasteriser_.Measure(font, text_);
+  const int64_t x = CentredStart(image.width, extent.width, offsets_.OffsetX());
+  const int64_t y = CentredStart(image.height, extent.height, offsets_.OffsetY());
   // The anti-aliased text is rasterised into a scratch image that spans the text and one blank
   // after it, but never more than the picture: a text moved left loses its end at the scratch
   // image's edge, before the picture's.
-  const platform::TextExtent scratch = FRasteriser.Measure(font, FText + " ");
-  const platform::CoverageImage coverage = FRasteriser.RenderAntialiased(
-      font, FText, std::min(scratch.width, image.width), std::min(scratch.height, image.height));
+  const platform::TextExtent scratch = rasteriser_.Measure(font, text_ + " ");
+  const platform::CoverageImage coverage = rasteriser_.RenderAntialiased(
+      font, text_, std::min(scratch.width, image.width), std::min(scratch.height, image.height));
   PaintCoverage(image, coverage, x, y, ink);
 }
 
-void TTextTrayIcon::DrawLines(ArgbImage& image, uint32_t ink) {
-  const platform::FontSpec font = FFont.Spec();
-  const std::vector<std::string> lines = SplitTextLines(FText);
+void TextTrayIcon::DrawLines(ArgbImage& image, uint32_t ink) {
+  const platform::FontSpec font = font_.Spec();
+  const std::vector<std::string> lines = SplitTextLines(text_);
   const std::string_view fromFirstBreak =
-      std::string_view(FText).substr(FText.find(kCarriageReturn));
+      std::string_view(text_).substr(text_.find(kCarriageReturn));
   const int64_t lineHeight =
-      int64_t{FRasteriser.Measure(font, fromFirstBreak).height} + FOffsetOptions.LineDistance();
-  const int64_t top = (image.height - lineHeight * static_cast<int64_t>(lines.size())) / 2 +
-                      FOffsetOptions.OffsetY();
+      int64_t{rasteriser_.Measure(font, fromFirstBreak).height} + offsets_.LineDistance();
+  const int64_t top =
+      (image.height - lineHeight * static_cast<int64_t>(lines.size())) / 2 + offsets_.OffsetY();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const platform::TextExtent extent = FRasteriser.Measure(font, lines[i]);
-    const int64_t x = CentredStart(image.width, extent.width, FOffsetOptions.OffsetX());
+    const platform::TextExtent extent = rasteriser_.Measure(font, lines[i]);
+    const int64_t x = CentredStart(image.width, extent.width, offsets_.OffsetX());
     const platform::CoverageImage coverage =
-        FRasteriser.RenderPlain(font, lines[i], extent.width, extent.height);
+        rasteriser_.RenderPlain(font, lines[i], extent.width, extent.height);
     PaintCoverage(image, coverage, x, top + lineHeight * static_cast<int64_t>(i), ink);
   }
 }

@@ -5,35 +5,35 @@
 
 namespace dimwell {
 
-TTrayIcon::TTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop)
-    : FArea(area), FLeaveCheck(loop, kLeaveCheckIntervalMs) {
-  FLeaveCheck.SetOnTimer([this] { CheckPointerLeft(); });
-  FArea.SetListener(this);
+TrayIcon::TrayIcon(platform::NotificationArea& area, platform::EventLoop& loop)
+    : area_(area), leaveCheck_(loop, kLeaveCheckIntervalMs) {
+  leaveCheck_.SetOnTimer([this] { CheckPointerLeft(); });
+  area_.SetListener(this);
 }
 
-TTrayIcon::~TTrayIcon() {
-  FArea.SetListener(nullptr);
-  if (FIconVisible) FArea.DeleteIcon();
+TrayIcon::~TrayIcon() {
+  area_.SetListener(nullptr);
+  if (iconVisible_) area_.DeleteIcon();
 }
 
-void TTrayIcon::SetIconVisible(bool visible) {
-  if (visible == FIconVisible) return;
-  FIconVisible = visible;
+void TrayIcon::SetIconVisible(bool visible) {
+  if (visible == iconVisible_) return;
+  iconVisible_ = visible;
   if (visible) {
-    FArea.AddIcon(FIcon);
+    area_.AddIcon(icon_);
   } else {
-    FArea.DeleteIcon();
+    area_.DeleteIcon();
     // The pointer cannot rest on an icon that is gone.
     ForgetPointer();
   }
 }
 
-void TTrayIcon::SetIcon(ArgbImage icon) {
-  FIcon = std::move(icon);
-  if (FIconVisible) FArea.ModifyIcon(FIcon);
+void TrayIcon::SetIcon(ArgbImage icon) {
+  icon_ = std::move(icon);
+  if (iconVisible_) area_.ModifyIcon(icon_);
 }
 
-ArgbImage TTrayIcon::BitmapToIcon(const ArgbImage& bitmap, int side) {
+ArgbImage TrayIcon::BitmapToIcon(const ArgbImage& bitmap, int side) {
   ArgbImage icon(side, side);
   for (int y = 0; y < std::min(side, bitmap.height); ++y) {
     for (int x = 0; x < std::min(side, bitmap.width); ++x)
@@ -42,37 +42,37 @@ ArgbImage TTrayIcon::BitmapToIcon(const ArgbImage& bitmap, int side) {
   return icon;
 }
 
-void TTrayIcon::OnIconMouseMove(platform::ScreenPoint at) {
-  if (!FEnabled) return;
-  FLastMove = at;
-  if (FPointerInside) return;
-  FPointerInside = true;
-  FLeaveCheck.SetEnabled(true);
-  if (FOnMouseEnter) FOnMouseEnter();
+void TrayIcon::OnIconMouseMove(platform::ScreenPoint at) {
+  if (!enabled_) return;
+  lastMove_ = at;
+  if (pointerInside_) return;
+  pointerInside_ = true;
+  leaveCheck_.SetEnabled(true);
+  if (onMouseEnter_) onMouseEnter_();
 }
 
-void TTrayIcon::OnIconMouseUp(platform::MouseButton button, platform::ScreenPoint at) {
-  if (!FEnabled) return;
-  if (FOnMouseUp) FOnMouseUp(button, at);
+void TrayIcon::OnIconMouseUp(platform::MouseButton button, platform::ScreenPoint at) {
+  if (!enabled_) return;
+  if (onMouseUp_) onMouseUp_(button, at);
 }
 
-void TTrayIcon::OnWheelOverIcon(int notches) {
-  if (!FEnabled) return;
-  if (FOnWheel) FOnWheel(notches);
+void TrayIcon::OnWheelOverIcon(int notches) {
+  if (!enabled_) return;
+  if (onWheel_) onWheel_(notches);
 }
 
-void TTrayIcon::OnTaskbarCreated() {
+void TrayIcon::OnTaskbarCreated() {
   // The new taskbar starts empty.
-  if (FIconVisible) FArea.AddIcon(FIcon);
+  if (iconVisible_) area_.AddIcon(icon_);
 }
 
-void TTrayIcon::CheckPointerLeft() {
-  if (FArea.CursorPos() != FLastMove) ForgetPointer();
+void TrayIcon::CheckPointerLeft() {
+  if (area_.CursorPos() != lastMove_) ForgetPointer();
 }
 
-void TTrayIcon::ForgetPointer() {
-  FPointerInside = false;
-  FLeaveCheck.SetEnabled(false);
+void TrayIcon::ForgetPointer() {
+  pointerInside_ = false;
+  leaveCheck_.SetEnabled(false);
 }
 
 }  // namespace dimwell

@@ -1,4 +1,4 @@
-// TTrayIcon: the program's icon in the notification area as a component. It keeps the icon there
+// TrayIcon: the program's icon in the notification area as a component. It keeps the icon there
 // while IconVisible is set (also across a restart of the shell), shows the assigned picture, and
 // turns the area's pointer reports into OnMouseUp, OnMouseEnter and OnWheel, all muted while
 // Enabled is false.
@@ -26,7 +26,7 @@ namespace dimwell {
 // goes unnoticed.
 inline constexpr uint32_t kLeaveCheckIntervalMs = 20;
 
-class TTrayIcon : public platform::NotificationAreaListener {
+class TrayIcon : public platform::NotificationAreaListener {
  public:
   using MouseUpHandler =
       std::function<void(platform::MouseButton button, platform::ScreenPoint at)>;
@@ -34,34 +34,34 @@ class TTrayIcon : public platform::NotificationAreaListener {
   using WheelHandler = std::function<void(int notches)>;
 
   // Becomes the area's listener for the component's lifetime.
-  TTrayIcon(platform::NotificationArea& area, platform::EventLoop& loop);
+  TrayIcon(platform::NotificationArea& area, platform::EventLoop& loop);
   // Takes the icon out of the notification area.
-  ~TTrayIcon() override;
-  TTrayIcon(const TTrayIcon&) = delete;
-  TTrayIcon& operator=(const TTrayIcon&) = delete;
+  ~TrayIcon() override;
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
 
   // True adds the icon to the notification area, false removes it. The setting is what the
   // program wants: an add the shell refused (typically at log-on, before the taskbar exists) is
   // made when the shell announces its taskbar.
-  bool IconVisible() const { return FIconVisible; }
+  bool IconVisible() const { return iconVisible_; }
   void SetIconVisible(bool visible);
 
   // The picture; while the icon is visible the notification area shows a new one at once. A
   // refused update leaves the previous picture there until the next one.
-  const ArgbImage& Icon() const { return FIcon; }
+  const ArgbImage& Icon() const { return icon_; }
   void SetIcon(ArgbImage icon);
 
-  bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool enabled) { FEnabled = enabled; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
 
   // A button was released over the icon; `at` is the pointer's screen position.
-  void SetOnMouseUp(MouseUpHandler handler) { FOnMouseUp = std::move(handler); }
+  void SetOnMouseUp(MouseUpHandler handler) { onMouseUp_ = std::move(handler); }
   // The pointer moved onto the icon (the first movement ever, or the first after it left).
-  void SetOnMouseEnter(MouseEnterHandler handler) { FOnMouseEnter = std::move(handler); }
+  void SetOnMouseEnter(MouseEnterHandler handler) { onMouseEnter_ = std::move(handler); }
   // The wheel turned over the icon, where the area reports it.
-  void SetOnWheel(WheelHandler handler) { FOnWheel = std::move(handler); }
+  void SetOnWheel(WheelHandler handler) { onWheel_ = std::move(handler); }
 
-  platform::NotificationArea& Area() const { return FArea; }
+  platform::NotificationArea& Area() const { return area_; }
 
   // The icon made from a rendered image: a square of side `side` (the small-icon width) with the
   // image's top-left part in it, cut or padded with transparent pixels. Transparency stays in
@@ -83,17 +83,17 @@ class TTrayIcon : public platform::NotificationAreaListener {
   void CheckPointerLeft();
   void ForgetPointer();
 
-  platform::NotificationArea& FArea;
-  bool FIconVisible = false;
-  ArgbImage FIcon;
-  bool FEnabled = true;
+  platform::NotificationArea& area_;
+  bool iconVisible_ = false;
+  ArgbImage icon_;
+  bool enabled_ = true;
   // Set from the first movement over the icon until the pointer is noticed elsewhere.
-  bool FPointerInside = false;
-  platform::ScreenPoint FLastMove;
-  ui::TTimer FLeaveCheck;
-  MouseUpHandler FOnMouseUp;
-  MouseEnterHandler FOnMouseEnter;
-  WheelHandler FOnWheel;
+  bool pointerInside_ = false;
+  platform::ScreenPoint lastMove_;
+  ui::Timer leaveCheck_;
+  MouseUpHandler onMouseUp_;
+  MouseEnterHandler onMouseEnter_;
+  WheelHandler onWheel_;
 };
 
 }  // namespace dimwell

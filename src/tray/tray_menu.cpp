@@ -9,20 +9,20 @@
 namespace dimwell {
 
 std::string TrayMenu::LangText(const char* key) {
-  return (*ctx_.state.Store)["lang"][key].Val().ToString();
+  return (*ctx_.state.store)["lang"][key].Val().ToString();
 }
 
-// While a rebuild or a device choice runs, the program is muted: RunState 1 keeps the brightness
+// While a rebuild or a device choice runs, the program is muted: runState 1 keeps the brightness
 // loop from device work and the icon ignores the mouse. The mute ends with the scope, also when an
 // error cuts the work short, since nothing else would ever end it.
 class TrayMenu::Muted {
  public:
-  Muted(AppState& state, TTextTrayIcon& icon) : state_(state), icon_(icon) {
-    state_.RunState = kRunStarting;
+  Muted(AppState& state, TextTrayIcon& icon) : state_(state), icon_(icon) {
+    state_.runState = kRunStarting;
     icon_.SetEnabled(false);
   }
   ~Muted() {
-    if (state_.IsStarting()) state_.RunState = kRunRunning;
+    if (state_.IsStarting()) state_.runState = kRunRunning;
     icon_.SetEnabled(true);
   }
   Muted(const Muted&) = delete;
@@ -30,22 +30,22 @@ class TrayMenu::Muted {
 
  private:
   AppState& state_;
-  TTextTrayIcon& icon_;
+  TextTrayIcon& icon_;
 };
 
-void TrayMenu::BuildMenu() {
+void TrayMenu::Rebuild() {
   const AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.Store) return;
+  if (state.IsClosing() || !state.store) return;
   // Run nested inside a tick, the rebuild waits for the tick to let go of the device table.
-  gate_.RunWhenIdle(kDeferredRebuildWhere, [this] { Rebuild(); });
+  gate_.RunWhenIdle(kDeferredRebuildWhere, [this] { RebuildItems(); });
 }
 
-void TrayMenu::Rebuild() {
+void TrayMenu::RebuildItems() {
   AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.Store) return;
-  TAssoc numberIndex;
+  if (state.IsClosing() || !state.store) return;
+  Assoc numberIndex;
   const Muted muted(state, icon_);
-  state.ActiveCount = 0;
+  state.followerCount = 0;
   menu_.Clear();
 
   // The menu is complete before anything that may fail (storing a newly picked active device,
@@ -55,14 +55,14 @@ void TrayMenu::Rebuild() {
     picked = AddDeviceItems(numberIndex);
     menu_.Add("-");
   }
-  menu_.Add(LangText("settings"), [this](const ui::TMenuItem&) { commands_.settings(); });
-  menu_.Add(LangText("restart"), [this](const ui::TMenuItem&) { commands_.restart(); });
-  menu_.Add(LangText("exit"), [this](const ui::TMenuItem&) { commands_.exit(); });
+  menu_.Add(LangText("settings"), [this](const ui::MenuItem&) { commands_.settings(); });
+  menu_.Add(LangText("restart"), [this](const ui::MenuItem&) { commands_.restart(); });
+  menu_.Add(LangText("exit"), [this](const ui::MenuItem&) { commands_.exit(); });
   // A tray host that shows the menu by itself has it ready before the next click.
   icon_.Area().MenuChanged(menu_.Entries());
-  state.ActiveCount = CountOtherActiveDevices(numberIndex);
+  state.followerCount = CountOtherActiveDevices(numberIndex);
 
-  if (picked) saveActMon_();
+  if (picked) saveActiveScreen_();
   if (const std::optional<DeviceRecord> active = UsableActiveDevice(state)) {
     target_.AdoptReading(active->Brightness());
   } else {
@@ -70,9 +70,9 @@ void TrayMenu::Rebuild() {
   }
 }
 
-bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
+bool TrayMenu::AddDeviceItems(Assoc& numberIndex) {
   AppState& state = ctx_.state;
-  TAssoc& devices = state.Devices();
+  Assoc& devices = state.Devices();
   bool picked = false;
   for (const Variant& key : devices.Keys())
     numberIndex[DeviceRecord(devices[key]).Number()] = key;
@@ -81,46 +81,46 @@ bool TrayMenu::AddDeviceItems(TAssoc& numberIndex) {
     const std::string key = numberIndex[number].Val().ToString();
     const DeviceRecord device(devices[key]);
     const bool active = device.Active();
-    if (state.ActMon.empty() && active) {
+    if (state.activeKey.empty() && active) {
       // With nothing chosen yet, the active device with the lowest number becomes the active one.
-      state.ActMon = key;
+      state.activeKey = key;
       picked = true;
     }
-    ui::TMenuItem item;
+    ui::MenuItem item;
     const bool panel = device.Kind() == ScreenKind::BuiltInPanel;
-    item.Caption = number.ToString() + ". " + LangText(panel ? "display" : "monitor");
+    item.caption = number.ToString() + ". " + LangText(panel ? "display" : "monitor");
     const std::string name = device.Name();
-    if (!name.empty()) item.Caption += " " + name;
-    item.OnClick = [this](const ui::TMenuItem& sender) { OnScreenChosen(sender); };
-    item.Tag = number.ToInt();
-    item.Checked = !state.ActMon.empty() && state.ActMon == key;
-    item.Enabled = active;
+    if (!name.empty()) item.caption += " " + name;
+    item.onClick = [this](const ui::MenuItem& sender) { OnScreenChosen(sender); };
+    item.tag = number.ToInt();
+    item.checked = !state.activeKey.empty() && state.activeKey == key;
+    item.enabled = active;
     if (active || !hideOption_()) menu_.Add(std::move(item));
   }
   return picked;
 }
 
-int TrayMenu::CountOtherActiveDevices(TAssoc& numberIndex) {
+int TrayMenu::CountOtherActiveDevices(Assoc& numberIndex) {
   AppState& state = ctx_.state;
-  if (state.ActMon.empty() || numberIndex.Count() == 0) return 0;
+  if (state.activeKey.empty() || numberIndex.Count() == 0) return 0;
   int count = 0;
   for (const Variant& number : numberIndex.Keys()) {
     const std::string key = numberIndex[number].Val().ToString();
-    if (key != state.ActMon && DeviceRecord(state.Devices()[key]).Active()) ++count;
+    if (key != state.activeKey && DeviceRecord(state.Devices()[key]).Active()) ++count;
   }
   return count;
 }
 
-void TrayMenu::OnScreenChosen(const ui::TMenuItem& sender) {
+void TrayMenu::OnScreenChosen(const ui::MenuItem& sender) {
   const AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.Store) return;
-  const int number = sender.Tag;
+  if (state.IsClosing() || !state.store) return;
+  const int number = sender.tag;
   gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { ChooseDevice(number); });
 }
 
 void TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.Store) return;
+  if (state.IsClosing() || !state.store) return;
   const Muted muted(state, icon_);
   bool ok = false;
   std::string chosen;
@@ -132,17 +132,17 @@ void TrayMenu::ChooseDevice(int number) {
     RunGuarded(ctx_.log, "Reading the chosen device",
                [&] { ok = ReadChosenDevice(number, chosen); });
   }
-  if (!state.Store) return;  // the program closed while the device was read
+  if (!state.store) return;  // the program closed while the device was read
   if (ok) {
     ctx_.log.Write("] Change active device: ok");
-    state.ActMon = chosen;
+    state.activeKey = chosen;
   } else {
     ctx_.log.Write("] Change active device: failed");
   }
   // The menu shows the new active device before it is stored, so that a failure to store it (which
   // the caller's guard logs) leaves the menu and the indicator in step with what the program does.
-  Rebuild();
-  if (ok) saveActMon_();
+  RebuildItems();
+  if (ok) saveActiveScreen_();
 }
 
 bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
@@ -151,7 +151,7 @@ bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
   for (const Variant& key : state.Devices().Keys()) {
     DeviceRecord device(state.Devices()[key]);
     if (device.Number() != number) continue;
-    if (!device.Active() || key.ToString() == state.ActMon) continue;
+    if (!device.Active() || key.ToString() == state.activeKey) continue;
     chosen = key.ToString();
     for (int attempt = 0; attempt < kChooseDeviceAttempts; ++attempt) {
       if (control_.UpdateBrightness(chosen, kReadBrightness)) return true;

@@ -1,6 +1,6 @@
 // The tray menu: the devices in ascending number with the active one checked, then Settings,
 // Restart and Exit. Building it also chooses an active device when none is set, counts the other
-// active devices for synchronisation and ends start-up (RunState 1 -> 2).
+// active devices for synchronisation and ends start-up (runState 1 -> 2).
 #pragma once
 
 #include <functional>
@@ -31,11 +31,11 @@ struct MenuCommands {
 
 class TrayMenu {
  public:
-  // `saveActMon` stores the choice of active device once the menu has changed it; the settings own
-  // where it is stored.
-  TrayMenu(const Context& ctx, ui::TPopupMenu& menu, TTextTrayIcon& icon, TickGate& gate,
+  // `saveActiveScreen` stores the choice of active device once the menu has changed it; the
+  // settings own where it is stored.
+  TrayMenu(const Context& ctx, ui::PopupMenu& menu, TextTrayIcon& icon, TickGate& gate,
            BrightnessControl& control, TargetValue& target, OptionGetter hideOption,
-           MenuCommands commands, std::function<void()> saveActMon)
+           MenuCommands commands, std::function<void()> saveActiveScreen)
       : ctx_(ctx),
         menu_(menu),
         icon_(icon),
@@ -44,34 +44,36 @@ class TrayMenu {
         target_(target),
         hideOption_(std::move(hideOption)),
         commands_(std::move(commands)),
-        saveActMon_(std::move(saveActMon)) {}
+        saveActiveScreen_(std::move(saveActiveScreen)) {}
 
-  void BuildMenu();
-  // Click handler of a device item; the item's Tag is the device number.
-  void OnScreenChosen(const ui::TMenuItem& sender);
+  // Makes the items anew from the device table; inside a tick, once the tick has ended.
+  void Rebuild();
+  // Click handler of a device item; the item's tag is the device number.
+  void OnScreenChosen(const ui::MenuItem& sender);
 
  private:
   class Muted;
 
-  void Rebuild();
+  // Rebuild's work, for callers that already hold the device table.
+  void RebuildItems();
   void ChooseDevice(int number);
   // Reads the active device numbered `number` until it answers; a device that never does is marked
   // inactive. True, with its key in `chosen`, once one answered.
   bool ReadChosenDevice(int number, std::string& chosen);
   // Answers whether it picked the active device because none was set.
-  bool AddDeviceItems(TAssoc& numberIndex);
-  int CountOtherActiveDevices(TAssoc& numberIndex);
+  bool AddDeviceItems(Assoc& numberIndex);
+  int CountOtherActiveDevices(Assoc& numberIndex);
   std::string LangText(const char* key);
 
   const Context& ctx_;
-  ui::TPopupMenu& menu_;
-  TTextTrayIcon& icon_;
+  ui::PopupMenu& menu_;
+  TextTrayIcon& icon_;
   TickGate& gate_;
   BrightnessControl& control_;
   TargetValue& target_;
   OptionGetter hideOption_;
   MenuCommands commands_;
-  std::function<void()> saveActMon_;
+  std::function<void()> saveActiveScreen_;
 };
 
 }  // namespace dimwell

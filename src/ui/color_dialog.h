@@ -7,9 +7,9 @@
 
 namespace dimwell::ui {
 
-class TColorDialog {
+class ColorDialog {
  public:
-  explicit TColorDialog(platform::ColorDialog& dialog) : dialog_(dialog) {}
+  explicit ColorDialog(platform::ColorDialog& dialog) : dialog_(dialog) {}
   int32_t Color() const { return color_; }
   void SetColor(int32_t color) { color_ = color; }
   // Shows the dialog; true after OK, with Color() the choice. Cancel keeps Color().

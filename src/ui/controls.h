@@ -23,17 +23,17 @@ struct Bounds {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
-class TControl {
+class Control {
  public:
-  explicit TControl(std::string name, Bounds bounds = {}, const TControl* parent = nullptr)
+  explicit Control(std::string name, Bounds bounds = {}, const Control* parent = nullptr)
       : name_(std::move(name)), bounds_(bounds), parent_(parent) {}
-  virtual ~TControl() = default;
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
 
   const std::string& Name() const { return name_; }
   const Bounds& GetBounds() const { return bounds_; }
-  const TControl* Parent() const { return parent_; }
+  const Control* Parent() const { return parent_; }
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption) {
     caption_ = std::move(caption);
@@ -56,31 +56,31 @@ class TControl {
  private:
   std::string name_;
   Bounds bounds_;
-  const TControl* parent_;
+  const Control* parent_;
   std::string caption_;
   platform::FontSpec font_;
   std::function<void()> onChanged_;
 };
 
 // A static text; word-wrapped labels keep their size, the others size to their text.
-class TLabel : public TControl {
+class Label : public Control {
  public:
-  TLabel(std::string name, Bounds bounds, const TControl* parent = nullptr, bool wordWrap = false)
-      : TControl(std::move(name), bounds, parent), wordWrap_(wordWrap) {}
+  Label(std::string name, Bounds bounds, const Control* parent = nullptr, bool wordWrap = false)
+      : Control(std::move(name), bounds, parent), wordWrap_(wordWrap) {}
   bool WordWrap() const { return wordWrap_; }
 
  private:
   bool wordWrap_;
 };
 
-class TGroupBox : public TControl {
+class GroupBox : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
 };
 
-class TCheckBox : public TControl {
+class CheckBox : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
   bool Checked() const { return checked_; }
   // The state as the logic reads it: asked at each use, so it follows later changes of the box.
   std::function<bool()> CheckedGetter() const {
@@ -103,10 +103,10 @@ class TCheckBox : public TControl {
 
 // A one-line text field. Fires OnChange whenever the text changes, from code as from the user
 // (each keystroke is a change).
-class TEdit : public TControl {
+class Edit : public Control {
  public:
-  TEdit(std::string name, Bounds bounds, const TControl* parent, std::string text)
-      : TControl(std::move(name), bounds, parent), text_(std::move(text)) {}
+  Edit(std::string name, Bounds bounds, const Control* parent, std::string text)
+      : Control(std::move(name), bounds, parent), text_(std::move(text)) {}
   const std::string& Text() const { return text_; }
   void SetText(std::string text) {
     if (text == text_) return;
@@ -121,9 +121,9 @@ class TEdit : public TControl {
   std::function<void()> onChange_;
 };
 
-class TButton : public TControl {
+class Button : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
   void UserClick() {
     if (onClick_) onClick_();
   }
@@ -135,13 +135,11 @@ class TButton : public TControl {
 
 // A drop-down list without free text. Selecting from code fires nothing; the user's choice
 // (UserSelect) fires OnChange.
-class TComboBox : public TControl {
+class ComboBox : public Control {
  public:
-  TComboBox(std::string name, Bounds bounds, const TControl* parent, std::vector<std::string> items,
-            int itemIndex)
-      : TControl(std::move(name), bounds, parent),
-        items_(std::move(items)),
-        itemIndex_(itemIndex) {}
+  ComboBox(std::string name, Bounds bounds, const Control* parent, std::vector<std::string> items,
+           int itemIndex)
+      : Control(std::move(name), bounds, parent), items_(std::move(items)), itemIndex_(itemIndex) {}
 
   const std::vector<std::string>& Items() const { return items_; }
   int ItemIndex() const { return itemIndex_; }
@@ -167,9 +165,9 @@ class TComboBox : public TControl {
 };
 
 // A read-only multi-line text (the service log view).
-class TMemo : public TControl {
+class Memo : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
   const std::vector<std::string>& Lines() const { return lines_; }
   void Append(std::string line) {
     lines_.push_back(std::move(line));
@@ -181,14 +179,14 @@ class TMemo : public TControl {
 };
 
 // One page of a tab control; its caption is the tab's text.
-class TTabSheet : public TControl {
+class TabSheet : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
 };
 
-class TPageControl : public TControl {
+class PageControl : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
   int ActivePageIndex() const { return activePage_; }
   void SetActivePageIndex(int index) {
     activePage_ = index;
@@ -201,9 +199,9 @@ class TPageControl : public TControl {
 
 // The documentation viewer: shows an HTML document given as a string, read-only, in a default
 // font.
-class THtmlViewer : public TControl {
+class HtmlViewer : public Control {
  public:
-  using TControl::TControl;
+  using Control::Control;
   const std::string& DefFontName() const { return defFontName_; }
   int DefFontSize() const { return defFontSize_; }
   void SetDefFont(std::string name, int sizeInPoints) {

@@ -10,7 +10,7 @@ namespace dimwell::ui {
 
 enum class CloseAction { None, Hide, Free, Minimize };
 
-class TForm {
+class Form {
  public:
   bool Visible() const { return visible_; }
   const std::string& Caption() const { return caption_; }

@@ -13,25 +13,25 @@
 
 namespace dimwell::ui {
 
-struct TMenuItem {
-  std::string Caption;  // "-" is a separator
-  bool Checked = false;
-  bool Enabled = true;
-  int Tag = 0;
-  std::function<void(const TMenuItem&)> OnClick;
+struct MenuItem {
+  std::string caption;  // "-" is a separator
+  bool checked = false;
+  bool enabled = true;
+  int tag = 0;
+  std::function<void(const MenuItem&)> onClick;
 };
 
-class TPopupMenu {
+class PopupMenu {
  public:
-  const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
-  TMenuItem& Add(TMenuItem item) {
-    items_.push_back(std::make_unique<TMenuItem>(std::move(item)));
+  const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
+  MenuItem& Add(MenuItem item) {
+    items_.push_back(std::make_unique<MenuItem>(std::move(item)));
     return *items_.back();
   }
-  TMenuItem& Add(std::string caption, std::function<void(const TMenuItem&)> onClick = {}) {
-    TMenuItem item;
-    item.Caption = std::move(caption);
-    item.OnClick = std::move(onClick);
+  MenuItem& Add(std::string caption, std::function<void(const MenuItem&)> onClick = {}) {
+    MenuItem item;
+    item.caption = std::move(caption);
+    item.onClick = std::move(onClick);
     return Add(std::move(item));
   }
   void Clear() { items_.clear(); }
@@ -45,7 +45,7 @@ class TPopupMenu {
     std::vector<platform::MenuEntry> entries;
     entries.reserve(items_.size());
     for (const auto& item : items_)
-      entries.push_back({item->Caption, item->Checked, item->Enabled});
+      entries.push_back({item->caption, item->checked, item->enabled});
     return entries;
   }
 
@@ -54,9 +54,9 @@ class TPopupMenu {
     const std::optional<size_t> chosen = area.ShowPopupMenu(Entries(), at);
     if (!chosen || *chosen >= items_.size()) return;
     // The handler may rebuild the menu, which frees the item: work on a copy.
-    const TMenuItem item = *items_[*chosen];
-    if (!item.Enabled || !item.OnClick) return;
-    const std::function<void()> click = [&item] { item.OnClick(item); };
+    const MenuItem item = *items_[*chosen];
+    if (!item.enabled || !item.onClick) return;
+    const std::function<void()> click = [&item] { item.onClick(item); };
     if (onItemClick_) {
       onItemClick_(click);
     } else {
@@ -65,7 +65,7 @@ class TPopupMenu {
   }
 
  private:
-  std::vector<std::unique_ptr<TMenuItem>> items_;
+  std::vector<std::unique_ptr<MenuItem>> items_;
   ItemClickRunner onItemClick_;
 };
 

@@ -10,12 +10,12 @@
 
 namespace dimwell::ui {
 
-class TTimer {
+class Timer {
  public:
-  TTimer(platform::EventLoop& loop, uint32_t interval) : loop_(loop), interval_(interval) {}
-  ~TTimer() { Disarm(); }
-  TTimer(const TTimer&) = delete;
-  TTimer& operator=(const TTimer&) = delete;
+  Timer(platform::EventLoop& loop, uint32_t interval) : loop_(loop), interval_(interval) {}
+  ~Timer() { Disarm(); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
 
   uint32_t Interval() const { return interval_; }
   bool Enabled() const { return enabled_; }

@@ -57,7 +57,7 @@ std::string MonitorIdName(const Context& ctx, const WindowsSeams& seams,
 
 void IdentificationPass(const Context& ctx, const WindowsSeams& seams,
                         platform::WmiSession& session) {
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   ForEachObject(session, kQueryMonitorId, [&](platform::WmiObject& monitor) {
     const std::string pnp =
         GetPnpFromInstanceName(monitor.Get("InstanceName").ToString(), seams.locale);
@@ -140,7 +140,7 @@ void StoreBrightness(const Context& ctx, DeviceRecord record, const Variant& cur
 }
 
 void BrightnessPass(const Context& ctx, const WindowsSeams& seams, platform::WmiSession& session) {
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   std::set<std::string> listed;
   ForEachObject(session, kQueryBrightness, [&](platform::WmiObject& panel) {
     const std::string key = WmiInstanceKey(seams, panel.Get("InstanceName"));
@@ -161,7 +161,7 @@ void BrightnessPass(const Context& ctx, const WindowsSeams& seams, platform::Wmi
 
 // Only a display WMI can both report and set is controlled through WMI.
 void MethodsPass(const Context& ctx, const WindowsSeams& seams, platform::WmiSession& session) {
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   ForEachObject(session, kQueryBrightnessMethods, [&](platform::WmiObject& methods) {
     const std::string key = WmiInstanceKey(seams, methods.Get("InstanceName"));
     if (!devices.IsSet(key)) return;

@@ -90,7 +90,7 @@ void ReadCapabilities(const Context& ctx, const WindowsSeams& seams,
 
 void Discovery::GetExternalMonitors() {
   platform::MonitorConfig& monitors = seams_.monitors;
-  TAssoc& devices = ctx_.state.Devices();
+  Assoc& devices = ctx_.state.Devices();
   // The desktop may change while the monitors answer, so its list is read again for every step.
   for (uint32_t v = 0;; ++v) {
     const std::vector<platform::MonitorHandle> desktop = monitors.DesktopMonitors();

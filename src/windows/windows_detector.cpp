@@ -18,7 +18,7 @@ ScreensByKey WindowsDetector::Detect(const Context& ctx, bool identifyModels,
 
   ScreensByKey screens;
   if (!ctx.state.HasDevices()) return screens;
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   for (const Variant& entry : devices.Keys()) {
     const std::string key = entry.ToString();
     if (DeviceRecord(devices[entry]).Kind() == ScreenKind::BuiltInPanel) {

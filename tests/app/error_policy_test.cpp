@@ -32,7 +32,7 @@ struct PolicyProgram : RunningProgram {
   PolicyProgram() : RunningProgram(Machine({{40, std::nullopt}}, {{0, 50, 100}, {0, 30, 100}})) {
     Start();
     SetMenuWords();
-    Controller().BuildMenu();
+    Controller().Menu().Rebuild();
     Controller().syncBox.SetChecked(true);
   }
 
@@ -51,7 +51,7 @@ struct PolicyProgram : RunningProgram {
   }
 
   // The number of the active device, and what the machine itself holds for a device.
-  int ActiveField() { return state.Devices()[state.ActMon]["number"].Val().ToInt(); }
+  int ActiveField() { return state.Devices()[state.activeKey]["number"].Val().ToInt(); }
   int MachineValue(int number) {
     if (Record(number)["internal"].Val().ToBool()) return sim.machine.panels[0].brightness;
     return static_cast<int>(PhysicalMonitor(number).current);
@@ -61,15 +61,15 @@ struct PolicyProgram : RunningProgram {
     return Stamped("] ERROR!  " + where + " failed: " + kFault);
   }
   void ExpectGoesOn() {
-    EXPECT_EQ(state.RunState, kRunRunning);
-    EXPECT_FALSE(state.TimerBusy);
-    EXPECT_TRUE(Controller().Timer1.Enabled());
+    EXPECT_EQ(state.runState, kRunRunning);
+    EXPECT_FALSE(state.tickInProgress);
+    EXPECT_TRUE(Controller().brightnessTimer.Enabled());
     EXPECT_TRUE(Controller().trayIcon.Enabled()) << "the tray icon is still muted";
     EXPECT_FALSE(application.Terminated());
     // The loop still turns a new target into a command to the active device.
     Controller().Target().ProposeTarget(kLaterTarget);
     Ticks(2);
-    ASSERT_FALSE(state.ActMon.empty());
+    ASSERT_FALSE(state.activeKey.empty());
     const int active = ActiveField();
     EXPECT_EQ(MachineValue(active), kLaterTarget) << "device #" << active;
     EXPECT_EQ(Field(active, "brightness"), kLaterTarget) << "device #" << active;
@@ -173,9 +173,9 @@ TEST(ErrorPolicyTest, AFailureToStoreTheSelectionLeavesTheMenuInStep) {
     program.sim.registry.fault.ThrowOnNextCall(kFault);
     program.Ticks(1);
     EXPECT_FALSE(program.IsActive(2));
-    EXPECT_FALSE(program.DeviceItem(2).Enabled) << "the menu was not rebuilt";
-    EXPECT_EQ(program.state.ActMon, program.Key(1));
-    EXPECT_TRUE(program.DeviceItem(1).Checked);
+    EXPECT_FALSE(program.DeviceItem(2).enabled) << "the menu was not rebuilt";
+    EXPECT_EQ(program.state.activeKey, program.Key(1));
+    EXPECT_TRUE(program.DeviceItem(1).checked);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(program.Field(1, "brightness"))));
   }
   {
@@ -184,9 +184,9 @@ TEST(ErrorPolicyTest, AFailureToStoreTheSelectionLeavesTheMenuInStep) {
     program.MenuPicks("2. ");
     program.sim.registry.fault.ThrowOnNextCall(kFault);
     program.Click(MouseButton::Right);
-    EXPECT_EQ(program.state.ActMon, program.Key(2));
-    EXPECT_TRUE(program.DeviceItem(2).Checked);
-    EXPECT_FALSE(program.DeviceItem(1).Checked);
+    EXPECT_EQ(program.state.activeKey, program.Key(2));
+    EXPECT_TRUE(program.DeviceItem(2).checked);
+    EXPECT_FALSE(program.DeviceItem(1).checked);
     EXPECT_TRUE(program.ShowsNumber("50"));
   }
 }
@@ -203,7 +203,7 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
   program.sim.loop.Post([&] {
     program.sim.registry.fault.ThrowOnNextCall(kFault);
     program.sim.pointer.ButtonUp(MouseButton::Right);
-    deferred = program.state.TimerBusy && program.state.ActMon == program.Key(1);
+    deferred = program.state.tickInProgress && program.state.activeKey == program.Key(1);
   });
 
   program.Controller().Loop().OnBrightnessTick();
@@ -211,7 +211,7 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
   EXPECT_TRUE(deferred) << "the choice must come inside the tick and wait for its end";
   EXPECT_FALSE(program.sim.registry.fault.Armed());
   EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine(kDeferredChoiceWhere)));
-  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  EXPECT_EQ(program.state.activeKey, program.Key(2));
   program.sim.monitors.pumpMessagesOnCall = false;
   program.ExpectGoesOn();
 }
@@ -288,7 +288,7 @@ TEST(ErrorPolicyTest, AnErrorWhileShuttingDownStillEndsTheProgram) {
   EXPECT_THAT(program.LogLinesWith(kFault),
               ElementsAre(program.ErrorLine("Window handler FormClose")));
   EXPECT_TRUE(program.application.Terminated());
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_EQ(program.state.store, nullptr);
 }
 
 }  // namespace

@@ -18,20 +18,20 @@ class LifecycleTest : public ::testing::Test {
 };
 
 TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
-  program.state.CurValue = 77;  // left over from nothing: start-up must reset every global
-  program.state.ActMon = "stale";
-  TController& controller = program.Start();
+  program.state.activeTarget = 77;  // left over from nothing: start-up must reset every global
+  program.state.activeKey = "stale";
+  AppController& controller = program.Start();
 
-  EXPECT_EQ(program.state.RunState, kRunRunning);
-  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_EQ(program.state.runState, kRunRunning);
+  EXPECT_FALSE(controller.window.Visible());
   EXPECT_EQ(controller.CurrentSettings().step, Settings{}.step);
-  EXPECT_EQ(program.state.TrackCounter, 1);
-  EXPECT_EQ(program.state.SavedValue, 0);
-  EXPECT_EQ(program.state.AppliedValue, -1);
-  EXPECT_FALSE(program.state.TimerBusy);
-  EXPECT_NE(program.state.FontHandle, 0u);
+  EXPECT_EQ(program.state.trackCounter, 1);
+  EXPECT_EQ(program.state.valueBeforeDim, 0);
+  EXPECT_EQ(program.state.syncedValue, -1);
+  EXPECT_FALSE(program.state.tickInProgress);
+  EXPECT_NE(program.state.iconFontHandle, 0u);
   EXPECT_EQ(program.sim.shell.registeredFonts.size(), 1u);
-  EXPECT_TRUE(controller.Timer1.Enabled());
+  EXPECT_TRUE(controller.brightnessTimer.Enabled());
 
   // Discovery ran before the dump: the tree holds the three screens.
   ASSERT_TRUE(program.state.HasDevices());
@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, StartupInitialisesGlobalsAndEndsRunningWithTheDumpLine) {
   EXPECT_THAT(
       dump, StartsWith("[" + program.sim.system.LocalTimeLongFormat() + "] Dump:\r\ndevices\r\n"));
   EXPECT_EQ(dump, "[" + program.sim.system.LocalTimeLongFormat() +
-                      "] Dump:" + program.state.Store->Dump(program.sim.locale, false));
+                      "] Dump:" + program.state.store->Dump(program.sim.locale, false));
   EXPECT_EQ(controller.serviceLog.Lines(), program.LogEntries());
 }
 
@@ -64,118 +64,118 @@ TEST_F(LifecycleTest, AnErrorEscapingAStartupStepIsLoggedAndStartupGoesOn) {
   ASSERT_GE(entries.size(), 2u);
   EXPECT_THAT(entries.front(),
               HasSubstr("] ERROR!  Start-up step GetDevices failed: Class not registered"));
-  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_EQ(program.state.runState, kRunRunning);
   // Monitor discovery still ran and found the two external monitors.
   EXPECT_EQ(program.state.Devices().Count(), 2);
   EXPECT_THAT(entries.back(), HasSubstr("] Dump:"));
 }
 
 TEST_F(LifecycleTest, ClosingTheWindowWhileRunningOnlyHidesIt) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.OnSettingsChosen();
-  ASSERT_TRUE(controller.Form.Visible());
+  ASSERT_TRUE(controller.window.Visible());
 
-  controller.Form.Close();
+  controller.window.Close();
 
-  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_FALSE(controller.window.Visible());
   EXPECT_FALSE(program.application.Terminated());
-  EXPECT_NE(program.state.Store, nullptr);
-  EXPECT_TRUE(controller.Timer1.Enabled());
+  EXPECT_NE(program.state.store, nullptr);
+  EXPECT_TRUE(controller.brightnessTimer.Enabled());
   controller.OnSettingsChosen();
-  EXPECT_TRUE(controller.Form.Visible());
+  EXPECT_TRUE(controller.window.Visible());
 }
 
 TEST_F(LifecycleTest, ExitReleasesEverythingOnceAndEndsTheProgram) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
 
   controller.OnExitChosen();
 
-  EXPECT_LE(program.state.RunState, 0);
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_LE(program.state.runState, 0);
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.sim.shell.registeredFonts.empty());
   EXPECT_TRUE(program.application.Terminated());
   EXPECT_TRUE(program.sim.loop.QuitRequested());
 
-  // A second Exit finds RunState 0 and does nothing; neither do Settings and Restart.
+  // A second Exit finds runState 0 and does nothing; neither do Settings and Restart.
   const size_t entries = program.LogEntries().size();
   controller.OnExitChosen();
   controller.OnSettingsChosen();
-  controller.Restart();
-  EXPECT_FALSE(controller.Form.Visible());
+  controller.OnRestartChosen();
+  EXPECT_FALSE(controller.window.Visible());
   EXPECT_TRUE(program.sim.shell.opened.empty());
   EXPECT_EQ(program.LogEntries().size(), entries);
 }
 
 TEST_F(LifecycleTest, ExitFromInsideATickFinishesWhenTheTickEnds) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   // A device call of the tick lets messages run, and the Exit menu item is one of them.
   controller.Gate().BeginTick();
   controller.OnExitChosen();
 
-  EXPECT_EQ(program.state.RunState, kRunClosing);
-  EXPECT_NE(program.state.Store, nullptr) << "the tick still works on the device table";
+  EXPECT_EQ(program.state.runState, kRunClosing);
+  EXPECT_NE(program.state.store, nullptr) << "the tick still works on the device table";
   EXPECT_FALSE(program.application.Terminated());
   EXPECT_EQ(program.sim.shell.registeredFonts.size(), 1u);
 
   controller.Gate().EndTick();
 
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.sim.shell.registeredFonts.empty());
   EXPECT_TRUE(program.application.Terminated());
 }
 
 TEST_F(LifecycleTest, RestartStoresTheActiveDeviceBeforeTheNewInstanceStarts) {
-  TController& controller = program.Start();
-  program.state.ActMon = "0123456789abcdef0123456789abcdef01234567";
+  AppController& controller = program.Start();
+  program.state.activeKey = "0123456789abcdef0123456789abcdef01234567";
   std::optional<platform::RegistryValue> storedWhenStarted;
   program.sim.shell.onOpen = [&](std::string_view) {
     storedWhenStarted = program.sim.registry.GetValue(kSettingsKey, "actmon");
   };
 
-  controller.Restart();
+  controller.OnRestartChosen();
 
   ASSERT_EQ(program.sim.shell.opened.size(), 1u);
   EXPECT_EQ(program.sim.shell.opened[0], program.sim.system.ExecutablePath());
   ASSERT_TRUE(storedWhenStarted.has_value());
   EXPECT_EQ(storedWhenStarted->text, "0123456789abcdef0123456789abcdef01234567");
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.application.Terminated());
 }
 
 TEST_F(LifecycleTest, RestartEndsThisInstanceEvenWhenTheNewOneFailsToStart) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   program.sim.shell.openSucceeds = false;
-  controller.Restart();
+  controller.OnRestartChosen();
   EXPECT_TRUE(program.application.Terminated());
 }
 
 TEST_F(LifecycleTest, FailingToStoreTheActiveDeviceIsLogged) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   program.sim.registry.RefuseOpen(kSettingsKey);
-  controller.Restart();
+  controller.OnRestartChosen();
   EXPECT_THAT(program.LogEntries().back(),
               HasSubstr("] ERROR! Writing the actmon value to the registry failed."));
   EXPECT_TRUE(program.application.Terminated());
 }
 
 TEST_F(LifecycleTest, EndOfSessionStopsEveryEntryPoint) {
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
 
-  EXPECT_TRUE(controller.WMQueryEndSession());
-  EXPECT_EQ(program.state.RunState, kRunClosing);
+  EXPECT_TRUE(controller.OnSessionEnding());
+  EXPECT_EQ(program.state.runState, kRunClosing);
 
   // The close that follows the end of the session finishes the shutdown instead of hiding.
   controller.OnSettingsChosen();
-  EXPECT_FALSE(controller.Form.Visible());
-  controller.Form.Close();
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_FALSE(controller.window.Visible());
+  controller.window.Close();
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.application.Terminated());
-  EXPECT_TRUE(controller.WMQueryEndSession()) << "the session may always end";
+  EXPECT_TRUE(controller.OnSessionEnding()) << "the session may always end";
 }
 
 TEST_F(LifecycleTest, RestartWritesTheRegistry) {
-  TController& controller = program.Start();
-  controller.Restart();
+  AppController& controller = program.Start();
+  controller.OnRestartChosen();
   ASSERT_FALSE(program.sim.registry.Accesses().empty());
   EXPECT_EQ(program.sim.registry.Accesses().back().access, platform::RegistryAccess::Write);
 }

@@ -294,7 +294,7 @@ TEST(ScreenReadTest, APanelLooksAgainAtItsObjectAndAMonitorRepeatsItsOneReading)
 TEST(UpdateBrightnessTest, ADeviceWithoutAScreenIsNeitherWrittenNorRead) {
   OneOfEach f;
   f.screens.erase(f.monitor);
-  f.state.ActMon = f.monitor;
+  f.state.activeKey = f.monitor;
 
   EXPECT_FALSE(f.control.SetBrightness(60));
   EXPECT_FALSE(f.control.UpdateBrightness(f.monitor, kReadBrightness));

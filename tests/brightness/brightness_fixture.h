@@ -27,7 +27,7 @@ struct BrightnessFixture : SimFixture {
   std::string AddDisplayRecord(size_t panelIndex) {
     const sim::SimPanel& panel = sim.machine.panels.at(panelIndex);
     const std::string key = WmiInstanceKey(seams, Variant(panel.instanceName));
-    TAssoc& record = AddRecord(key, true, panel.brightness);
+    Assoc& record = AddRecord(key, true, panel.brightness);
     const bool hasLevels = panel.levels && panel.levels->size() >= 3;
     record["min"] = hasLevels ? panel.levels->front() : 0;
     record["max"] = hasLevels ? panel.levels->back() : 100;
@@ -43,7 +43,7 @@ struct BrightnessFixture : SimFixture {
   std::string AddMonitorRecord(size_t desktopIndex) {
     const sim::SimPhysicalMonitor& physical = PhysicalAt(desktopIndex);
     const std::string key = "monitor-" + std::to_string(physical.handle);
-    TAssoc& record = AddRecord(key, false, static_cast<int32_t>(physical.current));
+    Assoc& record = AddRecord(key, false, static_cast<int32_t>(physical.current));
     record["min"] = static_cast<int32_t>(physical.minimum);
     record["max"] = static_cast<int32_t>(physical.maximum);
     record["monid"] = physical.handle;
@@ -64,9 +64,9 @@ struct BrightnessFixture : SimFixture {
   BrightnessControl control{ctx, screens, syncOption.CheckedGetter()};
 
  private:
-  TAssoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {
+  Assoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {
     const int32_t number = state.HasDevices() ? state.Devices().Count() + 1 : 1;
-    TAssoc& record = Device(key);
+    Assoc& record = Device(key);
     record["number"] = number;
     record["internal"] = internal;
     record["active"] = true;

@@ -37,9 +37,9 @@ TEST(BrightnessLoopTest, AnActiveMonitorThatStopsAnsweringIsDisabledOnItsSixteen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({}, c.monitors));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     program.SetMenuWords();
-    controller.BuildMenu();
+    controller.Menu().Rebuild();
     const std::string unplugged = program.Key(1);
     ASSERT_EQ(program.StoredActMon(), unplugged);
     program.PhysicalMonitor(1).unplugged = true;
@@ -62,18 +62,18 @@ TEST(BrightnessLoopTest, AnActiveMonitorThatStopsAnsweringIsDisabledOnItsSixteen
     EXPECT_THAT(program.LogLinesWith(kDisabled),
                 ElementsAre(program.Stamped("] ERROR!  Device #1 stopped responding and was "
                                             "disabled")));
-    EXPECT_FALSE(program.DeviceItem(1).Enabled);
-    EXPECT_FALSE(program.DeviceItem(1).Checked);
-    EXPECT_TRUE(controller.Timer1.Enabled());
+    EXPECT_FALSE(program.DeviceItem(1).enabled);
+    EXPECT_FALSE(program.DeviceItem(1).checked);
+    EXPECT_TRUE(controller.brightnessTimer.Enabled());
     if (c.monitors.size() == 1) {
-      EXPECT_EQ(program.state.ActMon, "");
+      EXPECT_EQ(program.state.activeKey, "");
       EXPECT_EQ(program.StoredActMon(), "");
       EXPECT_TRUE(program.ShowsApplicationIcon());
     } else {
-      EXPECT_EQ(program.state.ActMon, program.Key(2));
+      EXPECT_EQ(program.state.activeKey, program.Key(2));
       EXPECT_EQ(program.StoredActMon(), program.Key(2));
-      EXPECT_TRUE(program.DeviceItem(2).Checked);
-      EXPECT_EQ(program.state.CurValue, 30);
+      EXPECT_TRUE(program.DeviceItem(2).checked);
+      EXPECT_EQ(program.state.activeTarget, 30);
       EXPECT_TRUE(program.ShowsNumber("30"));
     }
 
@@ -87,11 +87,11 @@ TEST(BrightnessLoopTest, AnActiveMonitorThatStopsAnsweringIsDisabledOnItsSixteen
 TEST(BrightnessLoopTest, AFailingSynchronisedMonitorIsDisabledAndTheSelectionEmptied) {
   // Monitor #3 is the chosen active device; #1 and #2 follow it, and #1 stops answering.
   RunningProgram program(Machine({}, {{0, 50, 100}, {0, 50, 100}, {0, 50, 100}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.syncBox.SetChecked(true);
   program.Choose(3);
-  ASSERT_EQ(program.state.ActMon, program.Key(3));
-  ASSERT_EQ(program.state.ActiveCount, 2);
+  ASSERT_EQ(program.state.activeKey, program.Key(3));
+  ASSERT_EQ(program.state.followerCount, 2);
   program.PhysicalMonitor(1).unplugged = true;
 
   WheelUp(program);
@@ -107,14 +107,14 @@ TEST(BrightnessLoopTest, AFailingSynchronisedMonitorIsDisabledAndTheSelectionEmp
               ElementsAre(program.Stamped("] ERROR!  Device #1 stopped responding and "
                                           "was disabled")));
   // The selection was emptied, so the rebuilt menu chose the lowest-numbered active device.
-  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  EXPECT_EQ(program.state.activeKey, program.Key(2));
   EXPECT_EQ(program.StoredActMon(), program.Key(2));
-  EXPECT_EQ(program.state.ActiveCount, 1);
+  EXPECT_EQ(program.state.followerCount, 1);
 }
 
 TEST(BrightnessLoopTest, TrackingReadsTheActiveDisplayOnTheFirstAndEveryNinthSuccessfulTick) {
   RunningProgram program(Machine({{40, std::nullopt}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.trackBox.SetChecked(true);
 
   std::vector<size_t> reads;
@@ -143,7 +143,7 @@ TEST(BrightnessLoopTest, TrackingReadsTheActiveDisplayOnTheFirstAndEveryNinthSuc
 
 TEST(BrightnessLoopTest, TrackingAdoptsADisplayValueChangedElsewhereAndPassesItOn) {
   RunningProgram program(Machine({{40, std::nullopt}}, {{0, 40, 100}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.syncBox.SetChecked(true);
   controller.trackBox.SetChecked(true);
   program.Ticks(1);
@@ -151,12 +151,12 @@ TEST(BrightnessLoopTest, TrackingAdoptsADisplayValueChangedElsewhereAndPassesItO
   // The laptop's own keys.
   program.sim.machine.panels[0].brightness = 60;
   program.Ticks(8);
-  EXPECT_EQ(program.state.CurValue, 40) << "not before the ninth successful tick";
+  EXPECT_EQ(program.state.activeTarget, 40) << "not before the ninth successful tick";
 
   program.Ticks(1);
 
   EXPECT_EQ(program.Field(1, "brightness"), 60);
-  EXPECT_EQ(program.state.CurValue, 60);
+  EXPECT_EQ(program.state.activeTarget, 60);
   EXPECT_TRUE(program.ShowsNumber("60"));
   EXPECT_THAT(program.DdcSent(), ElementsAre("60 to #2"));
   EXPECT_TRUE(program.sim.wmi.SetCalls().empty()) << "the adopted value is not sent back";
@@ -175,47 +175,47 @@ TEST(BrightnessLoopTest, NoTrackingWithTheOptionOffOrAMonitorActive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({{40, std::nullopt}}, {{0, 70, 100}}));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     controller.trackBox.SetChecked(c.track);
     if (c.active != 1) program.Choose(c.active);
-    const int target = program.state.CurValue;
+    const int target = program.state.activeTarget;
 
     program.sim.machine.panels[0].brightness = 60;
     program.Ticks(30);
 
     EXPECT_EQ(program.DisplayReads(), 0u);
-    EXPECT_EQ(program.state.CurValue, target);
+    EXPECT_EQ(program.state.activeTarget, target);
   }
 }
 
 TEST(BrightnessLoopTest, TicksDoNothingButReArmWhileTheMenuIsRebuilt) {
   RunningProgram program(Machine({}, {{0, 50, 100}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.Target().AdoptReading(70);
-  program.state.RunState = kRunStarting;
+  program.state.runState = kRunStarting;
 
   program.Ticks(5);
 
   EXPECT_THAT(program.DdcSent(), IsEmpty());
-  EXPECT_TRUE(controller.Timer1.Enabled());
+  EXPECT_TRUE(controller.brightnessTimer.Enabled());
 
-  program.state.RunState = kRunRunning;
+  program.state.runState = kRunRunning;
   program.Ticks(1);
   EXPECT_THAT(program.DdcSent(), ElementsAre("70 to #1"));
 }
 
 TEST(BrightnessLoopTest, OnceClosingHasBegunTheTimerStaysDisarmed) {
   RunningProgram program(Machine({}, {{0, 50, 100}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.Target().AdoptReading(70);
-  controller.WMQueryEndSession();
+  controller.OnSessionEnding();
 
   program.Ticks(1);
-  EXPECT_FALSE(controller.Timer1.Enabled());
+  EXPECT_FALSE(controller.brightnessTimer.Enabled());
   program.Ticks(10);
 
   EXPECT_THAT(program.DdcSent(), IsEmpty());
-  EXPECT_FALSE(controller.Timer1.Enabled());
+  EXPECT_FALSE(controller.brightnessTimer.Enabled());
 }
 
 TEST(BrightnessLoopTest, WithoutAUsableActiveDeviceATickSendsNothing) {
@@ -226,7 +226,7 @@ TEST(BrightnessLoopTest, WithoutAUsableActiveDeviceATickSendsNothing) {
   };
   const Case cases[] = {
       {"no device", {}, [](RunningProgram&) {}},
-      {"no active device", {{0, 50, 100}}, [](RunningProgram& p) { p.state.ActMon.clear(); }},
+      {"no active device", {{0, 50, 100}}, [](RunningProgram& p) { p.state.activeKey.clear(); }},
       {"the active device inactive",
        {{0, 50, 100}},
        [](RunningProgram& p) { p.Record(1)["active"] = false; }},
@@ -234,21 +234,21 @@ TEST(BrightnessLoopTest, WithoutAUsableActiveDeviceATickSendsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({}, c.monitors));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     c.situation(program);
-    program.state.CurValue = 70;
+    program.state.activeTarget = 70;
 
     program.Ticks(3);
 
     EXPECT_TRUE(program.sim.monitors.SetCalls().empty());
-    EXPECT_EQ(program.state.CurValue, 70);
-    EXPECT_TRUE(controller.Timer1.Enabled());
+    EXPECT_EQ(program.state.activeTarget, 70);
+    EXPECT_TRUE(controller.brightnessTimer.Enabled());
   }
 }
 
 TEST(BrightnessLoopTest, InASteadyStateTicksTouchNoDevice) {
   RunningProgram program(Machine({{40, kFiveLevels}}, {{0, 40, 100}, {10, 40, 80}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.syncBox.SetChecked(true);
   // The first tick reads the followers back once.
   program.Ticks(1);
@@ -267,7 +267,7 @@ TEST(BrightnessLoopTest, InASteadyStateTicksTouchNoDevice) {
 
 TEST(BrightnessLoopTest, AnErrorNoBackEndExpectedEndsTheTickButNotTheLoop) {
   RunningProgram program(Machine({{40, std::nullopt}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   // A failure that is no scripting error escapes the WMI operation.
   program.sim.machine.connectFailure = "Class not registered";
   controller.Target().ProposeTarget(60);
@@ -275,8 +275,8 @@ TEST(BrightnessLoopTest, AnErrorNoBackEndExpectedEndsTheTickButNotTheLoop) {
   program.Ticks(1);
 
   EXPECT_THAT(program.LogLinesWith("Class not registered"), ::testing::SizeIs(1));
-  EXPECT_FALSE(program.state.TimerBusy);
-  EXPECT_TRUE(controller.Timer1.Enabled());
+  EXPECT_FALSE(program.state.tickInProgress);
+  EXPECT_TRUE(controller.brightnessTimer.Enabled());
   program.sim.machine.connectFailure.reset();
   program.Ticks(1);
   EXPECT_EQ(program.sim.machine.panels[0].brightness, 60);

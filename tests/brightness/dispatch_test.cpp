@@ -34,8 +34,8 @@ struct ThreeDevices : BrightnessFixture {
   explicit ThreeDevices(int32_t displayBrightness = 20,
                         std::optional<std::vector<int32_t>> levels = kLevels)
       : BrightnessFixture(Machine(displayBrightness, std::move(levels))) {
-    state.ActMon = active;
-    state.ActiveCount = 2;
+    state.activeKey = active;
+    state.followerCount = 2;
     syncOption.SetChecked(true);
   }
   static sim::SimMachine Machine(int32_t displayBrightness,
@@ -100,7 +100,7 @@ TEST(SetBrightnessTest, FollowersGetTheValueLimitedAndSnappedPerDevice) {
     EXPECT_EQ(f.Field(f.follower, "brightness"), static_cast<int>(c.followerGets));
     EXPECT_EQ(f.Field(f.display, "brightness"), c.displayGets);
     // The active device's value is what counts as propagated, not the per-device values.
-    EXPECT_EQ(f.state.AppliedValue, c.target);
+    EXPECT_EQ(f.state.syncedValue, c.target);
     EXPECT_TRUE(f.log.Entries().empty());
   }
 }
@@ -121,15 +121,15 @@ TEST(SetBrightnessTest, PropagationNeedsSyncOtherActiveDevicesAndANewValue) {
     SCOPED_TRACE(c.name);
     ThreeDevices f;
     f.syncOption.SetChecked(c.sync);
-    f.state.ActiveCount = c.activeCount;
-    f.state.AppliedValue = c.appliedBefore;
+    f.state.followerCount = c.activeCount;
+    f.state.syncedValue = c.appliedBefore;
 
     EXPECT_TRUE(f.control.SetBrightness(90));
 
     EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 90}));
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
     EXPECT_EQ(f.sim.wmi.TotalSessions(), 0);
-    EXPECT_EQ(f.state.AppliedValue, c.appliedBefore);
+    EXPECT_EQ(f.state.syncedValue, c.appliedBefore);
   }
 }
 
@@ -182,7 +182,7 @@ TEST(SetBrightnessTest, FailureOnTheActiveDeviceIsCountedAndSentAgainNextCall) {
     EXPECT_EQ(f.Field(f.active, "brightness"), 40);
     EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + c.logged));
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
-    EXPECT_EQ(f.state.AppliedValue, -1);
+    EXPECT_EQ(f.state.syncedValue, -1);
 
     f.PhysicalAt(0) = sim::SimPhysicalMonitor{.handle = kActiveHandle, .current = 40};
     f.syncOption.SetChecked(false);
@@ -221,7 +221,7 @@ TEST(SetBrightnessTest, FollowerFailureStopsThePropagationUntilTheNextCall) {
   EXPECT_EQ(f.Field(f.active, "errors"), 0);
   EXPECT_EQ(f.Field(f.follower, "errors"), 1);
   EXPECT_EQ(f.Field(f.follower, "brightness"), 30);
-  EXPECT_EQ(f.state.AppliedValue, -1);
+  EXPECT_EQ(f.state.syncedValue, -1);
   EXPECT_EQ(f.sim.wmi.TotalSessions(), 0);  // the display after it is not visited
 
   f.PhysicalAt(1).unplugged = false;
@@ -230,7 +230,7 @@ TEST(SetBrightnessTest, FollowerFailureStopsThePropagationUntilTheNextCall) {
                                        Sent{kFollowerHandle, 80}));
   EXPECT_THAT(f.WmiSent(), ElementsAre(100));
   EXPECT_EQ(f.Field(f.follower, "errors"), 0);
-  EXPECT_EQ(f.state.AppliedValue, 90);
+  EXPECT_EQ(f.state.syncedValue, 90);
 }
 
 TEST(SetBrightnessTest, FollowerAtItsValueIsOnlyReadBack) {
@@ -244,7 +244,7 @@ TEST(SetBrightnessTest, FollowerAtItsValueIsOnlyReadBack) {
   EXPECT_TRUE(f.WmiSent().empty());
   EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 1u);
   EXPECT_EQ(f.sim.wmi.TotalSessions(), 1);  // the display's read-back
-  EXPECT_EQ(f.state.AppliedValue, 70);
+  EXPECT_EQ(f.state.syncedValue, 70);
 }
 
 TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutACommand) {
@@ -257,7 +257,7 @@ TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutAComm
     EXPECT_FALSE(f.control.SetBrightness(70));
     EXPECT_EQ(f.Field(f.follower, "errors"), call);
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), static_cast<uint32_t>(call));
-    EXPECT_EQ(f.state.AppliedValue, -1);
+    EXPECT_EQ(f.state.syncedValue, -1);
   }
   EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}));
   const std::string checkFailed = kStamp + "] Device #2 brightness check failed: check 70 get 55";
@@ -267,7 +267,7 @@ TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutAComm
 
 TEST(SetBrightnessTest, ReadModeAdoptsTheActiveDisplayValueAndPropagatesIt) {
   ThreeDevices f(20, std::nullopt);
-  f.state.ActMon = f.display;
+  f.state.activeKey = f.display;
   f.sim.machine.panels[0].brightness = 65;  // changed with the laptop's keys
 
   EXPECT_TRUE(f.control.SetBrightness(kReadBrightness));
@@ -275,12 +275,12 @@ TEST(SetBrightnessTest, ReadModeAdoptsTheActiveDisplayValueAndPropagatesIt) {
   EXPECT_EQ(f.Field(f.display, "brightness"), 65);
   EXPECT_TRUE(f.WmiSent().empty());
   EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 65}, Sent{kFollowerHandle, 65}));
-  EXPECT_EQ(f.state.AppliedValue, 65);
+  EXPECT_EQ(f.state.syncedValue, 65);
 }
 
 TEST(SetBrightnessTest, FailedReadModeCountsNoErrorAndPropagatesNothing) {
   ThreeDevices f;
-  f.state.ActMon = f.display;
+  f.state.activeKey = f.display;
   f.Device(f.display)["errors"] = 3;
   f.sim.machine.wmiServiceRunning = false;
 
@@ -288,7 +288,7 @@ TEST(SetBrightnessTest, FailedReadModeCountsNoErrorAndPropagatesNothing) {
 
   EXPECT_EQ(f.Field(f.display, "errors"), 0);
   EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);
-  EXPECT_EQ(f.state.AppliedValue, -1);
+  EXPECT_EQ(f.state.syncedValue, -1);
 }
 
 TEST(SnapToLevelTest, MovesToTheNeighbouringLevelInTheDirectionOfTheReference) {
@@ -322,7 +322,7 @@ struct LevelRecord {
     for (int32_t level : levels)
       record["level"][level] = "";
   }
-  TAssoc record;
+  Assoc record;
 };
 
 TEST(SnapToLevelTest, SnapsThroughTheListedLevelsInsideTheRangeWhateverTheGaps) {

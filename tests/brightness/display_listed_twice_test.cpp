@@ -44,7 +44,7 @@ TEST(DisplayListedTwiceTest, IsOneDeviceWithTheRangeOfItsLevels) {
   ASSERT_EQ(f.program.state.Devices().Count(), 1);
   EXPECT_EQ(f.program.Field(1, "min"), 10);
   EXPECT_EQ(f.program.Field(1, "max"), 98);
-  EXPECT_EQ(f.program.state.ActMon, f.program.Key(1));
+  EXPECT_EQ(f.program.state.activeKey, f.program.Key(1));
 }
 
 TEST(DisplayListedTwiceTest, NotchesSendOnlyListedLevelsAndStopAtTheEnds) {
@@ -68,7 +68,7 @@ TEST(DisplayListedTwiceTest, NotchesSendOnlyListedLevelsAndStopAtTheEnds) {
       f.Notch(delta);
     EXPECT_EQ(f.WmiSent(), c.sent);
     const int32_t end = c.sent.empty() ? c.start : c.sent.back();
-    EXPECT_EQ(f.program.state.CurValue, end);
+    EXPECT_EQ(f.program.state.activeTarget, end);
     EXPECT_EQ(f.program.Field(1, "brightness"), end);
   }
 }

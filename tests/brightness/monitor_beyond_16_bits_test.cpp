@@ -21,7 +21,7 @@ TEST(MonitorBeyond16BitsTest, ACurrentValueBeyondTheRangeAtStartUpIsItsMaximum) 
   RunningProgram program(Machine({}, {{0, kTopBit, 100}}));
   program.Start();
   EXPECT_EQ(program.Field(1, "brightness"), 100);
-  EXPECT_EQ(program.state.CurValue, 100);
+  EXPECT_EQ(program.state.activeTarget, 100);
 
   program.PointerTo(kOnIcon);
   program.sim.pointer.Wheel(-1);
@@ -49,7 +49,7 @@ TEST(MonitorBeyond16BitsTest, AReadBackBeyondTheRangeIsNeverAdopted) {
   EXPECT_EQ(program.DdcSent().size(), 3u);
   EXPECT_EQ(program.Field(1, "brightness"), 50);
   EXPECT_EQ(program.Field(1, "errors"), 3);
-  EXPECT_EQ(program.state.CurValue, 45);
+  EXPECT_EQ(program.state.activeTarget, 45);
   const std::vector<std::string> reports = program.LogLinesWith("outside its range");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_THAT(reports[0], EndsWith("] ERROR!  Device #1 reported brightness 2147483648 outside its "

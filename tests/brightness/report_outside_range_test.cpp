@@ -31,7 +31,7 @@ std::vector<int32_t> WmiSent(const RunningProgram& program) {
 struct PanelBelowItsLevels {
   PanelBelowItsLevels()
       : program(Machine({{17, std::vector<int32_t>{19, 60, 60}}}, {{0, 0, 100}})) {
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     controller.syncBox.SetChecked(true);
     program.Choose(kMonitor);
   }
@@ -42,7 +42,7 @@ TEST(ReportOutsideRangeTest, TheNextTickSendsTheTargetAndThePanelStaysActive) {
   PanelBelowItsLevels f;
   RunningProgram& program = f.program;
   ASSERT_EQ(program.Field(kPanel, "min"), 19);
-  ASSERT_EQ(program.state.CurValue, 0);
+  ASSERT_EQ(program.state.activeTarget, 0);
 
   program.Ticks(30);
 
@@ -51,7 +51,7 @@ TEST(ReportOutsideRangeTest, TheNextTickSendsTheTargetAndThePanelStaysActive) {
   EXPECT_TRUE(program.IsActive(kPanel));
   EXPECT_EQ(program.Field(kPanel, "errors"), 0);
   EXPECT_EQ(program.Field(kPanel, "brightness"), 19);
-  EXPECT_EQ(program.state.ActMon, program.Key(kMonitor));
+  EXPECT_EQ(program.state.activeKey, program.Key(kMonitor));
 }
 
 TEST(ReportOutsideRangeTest, APanelThatNeverMovesCountsEachUnconfirmedSend) {
@@ -82,7 +82,7 @@ TEST(ReportOutsideRangeTest, APanelThatNeverMovesCountsEachUnconfirmedSend) {
   program.Ticks(20);
   EXPECT_FALSE(program.IsActive(kPanel));
   EXPECT_EQ(program.LogLinesWith("stopped responding").size(), 1u);
-  EXPECT_EQ(program.state.ActMon, program.Key(kMonitor));
+  EXPECT_EQ(program.state.activeKey, program.Key(kMonitor));
 }
 
 TEST(ReportOutsideRangeTest, AScreenThatStopsAnsweringIsStillDisabled) {

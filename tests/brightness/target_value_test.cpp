@@ -21,7 +21,7 @@ class TargetValueTest : public ::testing::Test {
 
   void Activate(int number) {
     program.Choose(number);
-    ASSERT_EQ(program.state.ActMon, program.Key(number));
+    ASSERT_EQ(program.state.activeKey, program.Key(number));
     program.sim.tray.ClearCalls();
   }
   void Propose(int value) { program.Controller().Target().ProposeTarget(value); }
@@ -54,7 +54,7 @@ TEST_F(TargetValueTest, ProposalsOnADisplayWithLevelsReachTheNeighbouringLevel) 
     SCOPED_TRACE(c.name);
     Adopt(c.target);
     Propose(c.proposal);
-    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_EQ(program.state.activeTarget, c.expected);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.expected)));
   }
 }
@@ -65,7 +65,7 @@ TEST_F(TargetValueTest, ADisplayWithoutLevelsTakesAnyValueInItsRange) {
   for (const auto& [proposal, expected] : proposals) {
     SCOPED_TRACE(proposal);
     Propose(proposal);
-    EXPECT_EQ(program.state.CurValue, expected);
+    EXPECT_EQ(program.state.activeTarget, expected);
   }
 }
 
@@ -93,45 +93,45 @@ TEST_F(TargetValueTest, AProposalThatMakesNoDifferenceLeavesTargetAndIconAlone) 
 
     Propose(c.proposal);
 
-    EXPECT_EQ(program.state.CurValue, c.target);
+    EXPECT_EQ(program.state.activeTarget, c.target);
     EXPECT_EQ(program.sim.tray.CountCalls(ShellCall::ModifyIcon), 0u);
     EXPECT_TRUE(program.ShowsNumber(c.shown));
   }
 }
 
 TEST_F(TargetValueTest, DeviceValuesAreTakenAsTheyAreWithTheirFontHeight) {
-  ASSERT_NE(program.state.HeightFor100, program.state.HeightForTwoDigits);
+  ASSERT_NE(program.state.heightForThreeDigits, program.state.heightForTwoDigits);
   struct Case {
     int value;
     int height;
   };
   const Case cases[] = {
-      {100, program.state.HeightFor100},
-      {7, program.state.HeightForTwoDigits},
-      {55, program.state.HeightForTwoDigits},   // no level of the display: not snapped
-      {130, program.state.HeightForTwoDigits},  // above "max": not limited
+      {100, program.state.heightForThreeDigits},
+      {7, program.state.heightForTwoDigits},
+      {55, program.state.heightForTwoDigits},   // no level of the display: not snapped
+      {130, program.state.heightForTwoDigits},  // above "max": not limited
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Adopt(c.value);
-    EXPECT_EQ(program.state.CurValue, c.value);
+    EXPECT_EQ(program.state.activeTarget, c.value);
     EXPECT_TRUE(program.ShowsNumber(std::to_string(c.value)));
     EXPECT_EQ(program.Controller().trayIcon.Font().Height(), c.height);
   }
 }
 
 TEST_F(TargetValueTest, AProposalWhileTheMenuIsRebuiltShowsTheApplicationIcon) {
-  program.state.RunState = kRunStarting;
+  program.state.runState = kRunStarting;
 
   Propose(70);
 
-  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_EQ(program.state.activeTarget, 40);
   EXPECT_TRUE(program.ShowsApplicationIcon());
   EXPECT_EQ(program.Controller().trayIcon.Text(), "");
 
   // The menu builder's reading of the device still counts.
   Adopt(20);
-  EXPECT_EQ(program.state.CurValue, 20);
+  EXPECT_EQ(program.state.activeTarget, 20);
   EXPECT_TRUE(program.ShowsNumber("20"));
 }
 
@@ -140,32 +140,32 @@ TEST_F(TargetValueTest, AnInactiveActiveDeviceShowsTheApplicationIconForAnyValue
   for (const bool proposal : {true, false}) {
     SCOPED_TRACE(proposal);
     proposal ? Propose(70) : Adopt(70);
-    EXPECT_EQ(program.state.CurValue, 40);
+    EXPECT_EQ(program.state.activeTarget, 40);
     EXPECT_TRUE(program.ShowsApplicationIcon());
   }
 }
 
 TEST(TargetValueWithoutDeviceTest, NothingChangesWithoutAnActiveDevice) {
   RunningProgram program(Machine({}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   program.sim.tray.ClearCalls();
 
   controller.Target().AdoptReading(50);
   controller.Target().ProposeTarget(50);
 
-  EXPECT_EQ(program.state.CurValue, -1);
+  EXPECT_EQ(program.state.activeTarget, -1);
   EXPECT_TRUE(program.sim.tray.Calls().empty());
 }
 
 TEST(TargetValueWithoutDeviceTest, AfterShutdownTheIconGetsTheApplicationPicture) {
   RunningProgram program(Machine({{40, kFiveLevels}}));
-  TController& controller = program.Start();
+  AppController& controller = program.Start();
   controller.OnExitChosen();
-  ASSERT_EQ(program.state.Store, nullptr);
+  ASSERT_EQ(program.state.store, nullptr);
 
   controller.Target().AdoptReading(70);
 
-  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_EQ(program.state.activeTarget, 40);
   EXPECT_EQ(controller.trayIcon.Icon(), ApplicationIcon(program.sim.tray.SmallIconSize()));
 }
 

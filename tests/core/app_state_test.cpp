@@ -21,7 +21,7 @@ TEST(AppStateTest, RunStateGatesSplitTheRangeAtStartingAndClosing) {
   };
   for (const Case& c : cases) {
     AppState state;
-    state.RunState = c.runState;
+    state.runState = c.runState;
     EXPECT_EQ(state.IsStarting(), c.starting) << c.runState;
     EXPECT_EQ(state.IsRunning(), c.running) << c.runState;
     EXPECT_EQ(state.IsClosing(), c.closing) << c.runState;

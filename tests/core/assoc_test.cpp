@@ -32,7 +32,7 @@ std::string MessageOf(const std::function<void()>& action) {
 }
 
 TEST(AssocTest, FreshNodeIsEmptyAndIsSetNeverCreates) {
-  TAssoc node;
+  Assoc node;
   EXPECT_EQ(node.Count(), 0);
   EXPECT_TRUE(node.Keys().empty());
   EXPECT_TRUE(node.AscKeys(kOrdinal).empty());
@@ -46,8 +46,8 @@ TEST(AssocTest, FreshNodeIsEmptyAndIsSetNeverCreates) {
 }
 
 TEST(AssocTest, ReadingCreatesEveryMissingLevel) {
-  TAssoc root;
-  TAssoc& leaf = root["a"]["b"];
+  Assoc root;
+  Assoc& leaf = root["a"]["b"];
   EXPECT_TRUE(root.IsSet("a"));
   EXPECT_EQ(root.Count(), 1);
   EXPECT_EQ(root["a"].Count(), 1);
@@ -61,7 +61,7 @@ TEST(AssocTest, ReadingCreatesEveryMissingLevel) {
 }
 
 TEST(AssocTest, UnsetValueReadsAsZeroFalseAndEmptyText) {
-  TAssoc root;
+  Assoc root;
   const Variant& unset = root["x"].Val();
   EXPECT_EQ(unset.ToInt(), 0);
   EXPECT_FALSE(unset.ToBool());
@@ -71,13 +71,13 @@ TEST(AssocTest, UnsetValueReadsAsZeroFalseAndEmptyText) {
 }
 
 TEST(AssocTest, TextValueThatIsNoNumberThrowsOnNumericRead) {
-  TAssoc root;
+  Assoc root;
   root["name"] = "Display";
   EXPECT_THROW(root["name"].Val().ToInt(), EVariantError);
 }
 
 TEST(AssocTest, KeyIsItsTextForm) {
-  TAssoc root;
+  Assoc root;
   root["1"] = "one";
   EXPECT_EQ(root[1].Val().ToString(), "one");
   EXPECT_TRUE(root.IsSet(int64_t{1}));
@@ -97,8 +97,8 @@ TEST(AssocTest, KeyIsItsTextForm) {
 }
 
 TEST(AssocTest, AddOnLenientNodeIgnoresAnExistingKey) {
-  TAssoc root;
-  TAssoc* first = root.Add("k");
+  Assoc root;
+  Assoc* first = root.Add("k");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(&root["k"], first);
   EXPECT_EQ(root.Add("k"), nullptr);
@@ -108,18 +108,18 @@ TEST(AssocTest, AddOnLenientNodeIgnoresAnExistingKey) {
   EXPECT_EQ(root.Add("v", "dropped"), nullptr);
   EXPECT_EQ(root["v"].Val().ToString(), "kept");
 
-  TAssoc* added = root.Add(5, true);
+  Assoc* added = root.Add(5, true);
   ASSERT_NE(added, nullptr);
   EXPECT_TRUE(added->Val().ToBool());
   EXPECT_EQ(root.Count(), 3);
 }
 
 TEST(AssocTest, StrictNodeRaisesOnMissingAndDuplicateKeys) {
-  TAssoc strict(true);
+  Assoc strict(true);
   EXPECT_EQ(MessageOf([&] { strict["abc"]; }), "The key \"abc\" does not exist!");
   EXPECT_EQ(strict.Count(), 0);
 
-  TAssoc* child = strict.Add("abc", 7);
+  Assoc* child = strict.Add("abc", 7);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(strict["abc"].Val().ToInt(), 7);
   EXPECT_EQ(MessageOf([&] { strict.Add("abc"); }), "The key \"abc\" already exists!");
@@ -135,7 +135,7 @@ TEST(AssocTest, StrictNodeRaisesOnMissingAndDuplicateKeys) {
 }
 
 TEST(AssocTest, RemoveAndClear) {
-  TAssoc root;
+  Assoc root;
   root = "own value";
   root["a"]["deep"] = 1;
   root["b"] = 2;
@@ -155,14 +155,14 @@ TEST(AssocTest, RemoveAndClear) {
 }
 
 TEST(AssocTest, KeysKeepInsertionOrder) {
-  TAssoc root;
+  Assoc root;
   for (const char* key : {"b", "c", "a"})
     root[key];
   EXPECT_EQ(Texts(root.Keys()), (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST(AssocTest, SortedKeys) {
-  TAssoc root;
+  Assoc root;
   for (const char* key : {"10", "9", "2"})
     root[key];
   EXPECT_EQ(Texts(root.AscKeys(kOrdinal)), (std::vector<std::string>{"10", "2", "9"}));
@@ -172,7 +172,7 @@ TEST(AssocTest, SortedKeys) {
 }
 
 TEST(AssocTest, IntegerSortCopesWithFarApartKeys) {
-  TAssoc root;
+  Assoc root;
   root[std::numeric_limits<int32_t>::max()];
   root[-2];
   root[std::numeric_limits<int32_t>::min()];
@@ -184,7 +184,7 @@ TEST(AssocTest, IntegerSortCopesWithFarApartKeys) {
 }
 
 TEST(AssocTest, IntegerSortRejectsAKeyThatIsNoInteger) {
-  TAssoc root;
+  Assoc root;
   root[1];
   root["name"];
   EXPECT_THROW(root.iAscKeys(), EVariantError);
@@ -208,7 +208,7 @@ class AlphabeticLocale final : public platform::LocaleRules {
 
 TEST(AssocCollationTest, SortedKeysAndDumpFollowTheGivenLocale) {
   const AlphabeticLocale locale;
-  TAssoc root;
+  Assoc root;
   for (const char* key : {"b", "C", "a"})
     root[key];
   EXPECT_EQ(Texts(root.AscKeys(locale)), (std::vector<std::string>{"a", "b", "C"}));
@@ -228,7 +228,7 @@ class AssocDumpTest : public ::testing::Test {
     root["items"]["1"]["active"] = true;
   }
 
-  TAssoc root;
+  Assoc root;
 };
 
 TEST_F(AssocDumpTest, DrawsTheTree) {
@@ -270,7 +270,7 @@ TEST_F(AssocDumpTest, SubtreeDrawsUnderTheGivenLevel) {
 }
 
 TEST(AssocDumpKeysTest, EmptyValuesPrintTheKeyAlone) {
-  TAssoc root;
+  Assoc root;
   root["text"] = "";
   root["unset"];
   root[7] = 0;

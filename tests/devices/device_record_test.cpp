@@ -35,7 +35,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const DeviceR
 };
 
 TEST(DeviceRecordTest, ReadingFieldsThatWereNeverWrittenGivesEmptyValuesAndCreatesNoField) {
-  TAssoc node;
+  Assoc node;
   const DeviceRecord record(node);
   for (const auto& [field, get] : kGetters) {
     const std::string read = get(record);
@@ -75,7 +75,7 @@ TEST(DeviceRecordTest, EachFieldIsStoredUnderItsNameWithTheTypeTheDumpShows) {
       {"vcp", [](DeviceRecord& r) { r.SetVcp("(model(X))"); }, varUString, "(model(X))"},
   };
   for (const Case& c : cases) {
-    TAssoc node;
+    Assoc node;
     DeviceRecord record(node);
     c.set(record);
     ASSERT_EQ(node.Count(), 1) << c.field;
@@ -86,7 +86,7 @@ TEST(DeviceRecordTest, EachFieldIsStoredUnderItsNameWithTheTypeTheDumpShows) {
 }
 
 TEST(DeviceRecordTest, ReadsBackWhatTheTreeHolds) {
-  TAssoc node;
+  Assoc node;
   node["number"] = int32_t{2};
   node["internal"] = true;
   node["brightness"] = int32_t{40};
@@ -102,7 +102,7 @@ TEST(DeviceRecordTest, ReadsBackWhatTheTreeHolds) {
 }
 
 TEST(DeviceRecordTest, SupportedLevelsAreKeyedByLevelAndComeBackInNumericOrder) {
-  TAssoc node;
+  Assoc node;
   DeviceRecord record(node);
   for (int32_t level : {100, 5, 40, 5})
     record.AddSupportedLevel(level);
@@ -110,7 +110,7 @@ TEST(DeviceRecordTest, SupportedLevelsAreKeyedByLevelAndComeBackInNumericOrder) 
   ASSERT_TRUE(record.HasSupportedLevels());
   // In text order 100 would come before 40 and 5.
   EXPECT_THAT(record.SupportedLevels(), ElementsAre(5, 40, 100));
-  TAssoc& level = node["level"];
+  Assoc& level = node["level"];
   EXPECT_EQ(level.Count(), 3);
   EXPECT_EQ(level[int32_t{40}].Val().Type(), varUString);
   EXPECT_EQ(level[int32_t{40}].Val().ToString(), "");
@@ -132,13 +132,13 @@ TEST(ActiveDeviceTest, FindsTheChosenRecordAndNeverCreatesOne) {
   };
   for (const Case& c : cases) {
     AppState state;
-    state.Store = std::make_unique<TAssoc>();
+    state.store = std::make_unique<Assoc>();
     if (c.withDevices) {
       DeviceRecord(state.Devices()["k-on"]).SetActive(true);
       DeviceRecord(state.Devices()["k-off"]).SetActive(false);
     }
-    state.ActMon = c.actMon;
-    const std::string before = state.Store->Dump(kOrdinal, true);
+    state.activeKey = c.actMon;
+    const std::string before = state.store->Dump(kOrdinal, true);
 
     const std::optional<DeviceRecord> active = ActiveDevice(state);
     const std::optional<DeviceRecord> usable = UsableActiveDevice(state);
@@ -148,13 +148,13 @@ TEST(ActiveDeviceTest, FindsTheChosenRecordAndNeverCreatesOne) {
     if (c.found) {
       EXPECT_EQ(active->Active(), c.usable) << c.description;
     }
-    EXPECT_EQ(state.Store->Dump(kOrdinal, true), before) << c.description;
+    EXPECT_EQ(state.store->Dump(kOrdinal, true), before) << c.description;
   }
 }
 
 TEST(ActiveDeviceTest, FindsNothingWithoutAStore) {
   AppState state;
-  state.ActMon = "k-on";
+  state.activeKey = "k-on";
   EXPECT_FALSE(ActiveDevice(state));
   EXPECT_FALSE(UsableActiveDevice(state));
 }

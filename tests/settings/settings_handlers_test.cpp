@@ -19,36 +19,37 @@ struct HandlerCase {
   const char* control;
   std::string_view path;
   const char* value;
-  std::function<void(TController&)> change;  // what the user does
+  std::function<void(AppController&)> change;  // what the user does
   const char* stored;
   bool isCheckBox;  // doing it again clears the box, which deletes the value
   const char* failure;
 };
 
-void Toggle(ui::TCheckBox& box) {
+void Toggle(ui::CheckBox& box) {
   box.UserToggle();
 }
 
 const HandlerCase kHandlerCases[] = {
-    {"autostartBox", kRunKey, "Dimwell", [](TController& c) { Toggle(c.autostartBox); },
+    {"autostartBox", kRunKey, "Dimwell", [](AppController& c) { Toggle(c.autostartBox); },
      kQuotedExecutablePath, true, "] ERROR! Writing the autorun value to the registry failed."},
-    {"syncBox", kSettingsKey, "sync", [](TController& c) { Toggle(c.syncBox); }, "", true,
+    {"syncBox", kSettingsKey, "sync", [](AppController& c) { Toggle(c.syncBox); }, "", true,
      "] ERROR! Writing the sync value to the registry failed."},
-    {"trackBox", kSettingsKey, "track", [](TController& c) { Toggle(c.trackBox); }, "", true,
+    {"trackBox", kSettingsKey, "track", [](AppController& c) { Toggle(c.trackBox); }, "", true,
      "] ERROR! Writing the track value to the registry failed."},
-    {"modelNamesBox", kSettingsKey, "model", [](TController& c) { Toggle(c.modelNamesBox); }, "",
+    {"modelNamesBox", kSettingsKey, "model", [](AppController& c) { Toggle(c.modelNamesBox); }, "",
      true, "] ERROR! Writing the model value to the registry failed."},
-    {"hideInactiveBox", kSettingsKey, "hide", [](TController& c) { Toggle(c.hideInactiveBox); }, "",
-     true, "] ERROR! Writing the hide value to the registry failed."},
-    {"invertWheelBox", kSettingsKey, "invert", [](TController& c) { Toggle(c.invertWheelBox); }, "",
-     true, "] ERROR! Writing the invert value to the registry failed."},
-    {"colorEdit", kSettingsKey, "color", [](TController& c) { c.colorEdit.SetText("FF8000"); },
+    {"hideInactiveBox", kSettingsKey, "hide", [](AppController& c) { Toggle(c.hideInactiveBox); },
+     "", true, "] ERROR! Writing the hide value to the registry failed."},
+    {"invertWheelBox", kSettingsKey, "invert", [](AppController& c) { Toggle(c.invertWheelBox); },
+     "", true, "] ERROR! Writing the invert value to the registry failed."},
+    {"colorEdit", kSettingsKey, "color", [](AppController& c) { c.colorEdit.SetText("FF8000"); },
      "FF8000", false, kColorWriteFailure},
-    {"stepList", kSettingsKey, "step", [](TController& c) { c.stepList.UserSelect(kFiftyPercent); },
-     "50", false, "] ERROR! Writing the step value to the registry failed."},
-    {"languageList", kSettingsKey, "lang", [](TController& c) { c.languageList.UserSelect(2); },
+    {"stepList", kSettingsKey, "step",
+     [](AppController& c) { c.stepList.UserSelect(kFiftyPercent); }, "50", false,
+     "] ERROR! Writing the step value to the registry failed."},
+    {"languageList", kSettingsKey, "lang", [](AppController& c) { c.languageList.UserSelect(2); },
      "Українська", false, "] ERROR! Writing the lang value to the registry failed."},
-    {"fontList", kSettingsKey, "font", [](TController& c) { c.fontList.UserSelect(2); },
+    {"fontList", kSettingsKey, "font", [](AppController& c) { c.fontList.UserSelect(2); },
      "Trebuchet MS", false, "] ERROR! Writing the font value to the registry failed."},
 };
 
@@ -56,7 +57,7 @@ TEST(SettingsHandlersTest, EachControlStoresItsValueAtOnce) {
   for (const HandlerCase& test : kHandlerCases) {
     SCOPED_TRACE(test.control);
     SettingsProgram program;
-    TController& c = program.Start();
+    AppController& c = program.Start();
 
     test.change(c);
     EXPECT_EQ(program.Stored(test.value, test.path), test.stored);
@@ -73,7 +74,7 @@ TEST(SettingsHandlersTest, EachControlLogsItsEntryWhenItsKeyCannotBeOpened) {
   for (const HandlerCase& test : kHandlerCases) {
     SCOPED_TRACE(test.control);
     SettingsProgram program;
-    TController& c = program.Start();
+    AppController& c = program.Start();
     program.sim.registry.RefuseOpen(test.path);
 
     test.change(c);
@@ -86,7 +87,7 @@ TEST(SettingsHandlersTest, EachControlLogsItsEntryWhenItsKeyCannotBeOpened) {
 TEST(SettingsHandlersTest, ARefusedKeyStillLeavesTheUsersChoiceInEffectExceptForTheStep) {
   SettingsProgram program;
   program.sim.text.SetFaceWidthPercent("Arial", 200);
-  TController& c = program.Start();
+  AppController& c = program.Start();
   program.sim.registry.RefuseOpen(kSettingsKey);
 
   c.syncBox.UserToggle();
@@ -102,7 +103,7 @@ TEST(SettingsHandlersTest, ARefusedKeyStillLeavesTheUsersChoiceInEffectExceptFor
 
 TEST(SettingsHandlersTest, TypingAColourStoresAndAppliesEveryKeystroke) {
   SettingsProgram program;
-  TController& c = program.Start();
+  AppController& c = program.Start();
   ASSERT_EQ(c.trayIcon.Text(), "40");
 
   for (const char* text : {"", "0", "00", "00F", "00FF", "00FF0", "00FF00"}) {
@@ -110,14 +111,14 @@ TEST(SettingsHandlersTest, TypingAColourStoresAndAppliesEveryKeystroke) {
     c.colorEdit.SetText(text);
     EXPECT_EQ(program.Stored("color"), text);
     EXPECT_EQ(c.trayIcon.Font().Color(), HexToColor(text));
-    EXPECT_EQ(c.ColorDialog1.Color(), HexToColor(text));
+    EXPECT_EQ(c.colorDialog.Color(), HexToColor(text));
   }
   EXPECT_EQ(c.trayIcon.Font().Color(), 0x00FF00);
 }
 
 TEST(SettingsHandlersTest, WithoutAnActiveDeviceTheColourAndFontAreOnlyStored) {
   SettingsProgram program{sim::SimMachine{}};
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
   c.colorEdit.SetText("00FF00");
   c.fontList.UserSelect(1);
@@ -144,7 +145,7 @@ TEST(SettingsHandlersTest, TheColourPickerRewritesTheTextWhateverTheAnswer) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     SettingsProgram program;
-    TController& c = program.Start();
+    AppController& c = program.Start();
     c.colorEdit.SetText(test.text);
     program.sim.colorDialog.answer = test.answer;
 
@@ -161,7 +162,7 @@ TEST(SettingsHandlersTest, TheColourPickerRewritesTheTextWhateverTheAnswer) {
 TEST(SettingsHandlersTest, ChoosingFiftyPercentMakesTheNextNotchMoveByFifty) {
   SettingsProgram program;
   program.Store("actmon", program.Key(kDellPnp));
-  TController& c = program.Start();
+  AppController& c = program.Start();
   ASSERT_EQ(c.trayIcon.Text(), "70");
 
   c.stepList.UserSelect(kFiftyPercent);
@@ -191,15 +192,15 @@ TEST(SettingsHandlersTest, ChangingTheFontRefreshesTheHeightsAndAppliesTheOneFor
     SettingsProgram program;
     program.sim.machine.panels[0].brightness = test.brightness;
     program.sim.text.SetFaceWidthPercent("Arial", 200);
-    TController& c = program.Start();
+    AppController& c = program.Start();
     ASSERT_EQ(c.trayIcon.Text(), test.shown);
-    ASSERT_EQ(program.state.HeightFor100, 11);
+    ASSERT_EQ(program.state.heightForThreeDigits, 11);
 
     c.fontList.UserSelect(1);
 
     EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
-    EXPECT_EQ(program.state.HeightFor100, 5);
-    EXPECT_EQ(program.state.HeightForTwoDigits, 8);
+    EXPECT_EQ(program.state.heightForThreeDigits, 5);
+    EXPECT_EQ(program.state.heightForTwoDigits, 8);
     EXPECT_EQ(c.trayIcon.Font().Height(), test.height);
   }
 }
@@ -207,7 +208,7 @@ TEST(SettingsHandlersTest, ChangingTheFontRefreshesTheHeightsAndAppliesTheOneFor
 TEST(SettingsHandlersTest, AutostartRoundTripReplacesAStaleValue) {
   SettingsProgram program;
   program.sim.registry.SetText(kRunKey, "Dimwell", "\"D:\\Old\\Dimwell.exe\"");
-  TController& c = program.Start();
+  AppController& c = program.Start();
   ASSERT_FALSE(c.autostartBox.Checked());
   EXPECT_EQ(program.Stored("Dimwell", kRunKey), "\"D:\\Old\\Dimwell.exe\"");
 
@@ -220,9 +221,9 @@ TEST(SettingsHandlersTest, AutostartRoundTripReplacesAStaleValue) {
 }
 
 TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
-  const auto touchEveryControl = [](TController& c) {
-    for (ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
-                               &c.hideInactiveBox, &c.invertWheelBox}) {
+  const auto touchEveryControl = [](AppController& c) {
+    for (ui::CheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                              &c.hideInactiveBox, &c.invertWheelBox}) {
       box->UserToggle();
     }
     c.colorEdit.SetText("00FF00");
@@ -233,16 +234,16 @@ TEST(SettingsHandlersTest, NoHandlerActsWithoutStoreOrWhileClosing) {
   };
 
   SettingsProgram unstarted;
-  unstarted.controller =
-      std::make_unique<TController>(unstarted.sim.Seams(), unstarted.sim.detector, unstarted.state,
-                                    unstarted.application, unstarted.settingsStore);
+  unstarted.controller = std::make_unique<AppController>(
+      unstarted.sim.Seams(), unstarted.sim.detector, unstarted.state, unstarted.application,
+      unstarted.settingsStore);
   touchEveryControl(unstarted.C());
   EXPECT_TRUE(unstarted.sim.registry.Accesses().empty());
   EXPECT_TRUE(unstarted.sim.colorDialog.shownWith.empty());
 
   SettingsProgram closing;
-  TController& c = closing.Start();
-  c.WMQueryEndSession();
+  AppController& c = closing.Start();
+  c.OnSessionEnding();
   const size_t accesses = closing.sim.registry.Accesses().size();
   touchEveryControl(c);
   EXPECT_EQ(closing.sim.registry.Accesses().size(), accesses);

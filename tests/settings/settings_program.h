@@ -39,7 +39,7 @@ struct SettingsProgram : ProgramFixture {
     sim.system.executablePath = kExecutablePath;
   }
 
-  TController& C() { return *controller; }
+  AppController& C() { return *controller; }
   std::string Key(std::string_view pnp) { return GetDeviceKey(sim.crypto, pnp); }
 
   void Store(std::string_view name, std::string_view text) {

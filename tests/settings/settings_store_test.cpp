@@ -25,10 +25,10 @@ const RegistryValue kDWordOne{RegistryValue::Type::DWord, "", 1};
 
 TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   SettingsProgram program;
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
-  for (const ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
-                                   &c.hideInactiveBox, &c.invertWheelBox}) {
+  for (const ui::CheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                                  &c.hideInactiveBox, &c.invertWheelBox}) {
     EXPECT_FALSE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
@@ -39,7 +39,7 @@ TEST(SettingsStoreTest, FirstStartKeepsTheDesignDefaultsAndLogsNothing) {
   EXPECT_EQ(c.fontList.Text(), "Tahoma");
   EXPECT_EQ(c.trayIcon.Font().Name(), "Tahoma");
   // The menu chose the lowest active device; that is all the registry got.
-  EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
+  EXPECT_EQ(program.state.activeKey, program.Key(kPanelPnp));
   for (const char* name :
        {"sync", "track", "model", "hide", "invert", "color", "step", "lang", "font"}) {
     EXPECT_FALSE(program.Stored(name)) << name;
@@ -61,10 +61,10 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndStayAsTheyWere) {
   program.Store("actmon", dell);
   program.sim.registry.SetText(kRunKey, "Dimwell", kQuotedExecutablePath);
 
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
-  for (const ui::TCheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
-                                   &c.hideInactiveBox, &c.invertWheelBox}) {
+  for (const ui::CheckBox* box : {&c.autostartBox, &c.syncBox, &c.trackBox, &c.modelNamesBox,
+                                  &c.hideInactiveBox, &c.invertWheelBox}) {
     EXPECT_TRUE(box->Checked()) << box->Name();
   }
   EXPECT_EQ(c.colorEdit.Text(), "00ff7f");
@@ -75,7 +75,7 @@ TEST(SettingsStoreTest, StoredSettingsSetTheControlsAndStayAsTheyWere) {
   EXPECT_EQ(c.fontList.Text(), "Arial");
   // Read before the first refresh of the indicator, which gave the icon the face.
   EXPECT_EQ(c.trayIcon.Font().Name(), "Arial");
-  EXPECT_EQ(program.state.ActMon, dell);
+  EXPECT_EQ(program.state.activeKey, dell);
   EXPECT_EQ(c.trayIcon.Text(), "70");
 
   // The window shows what was read without taking it for the user's change: nothing is written
@@ -115,7 +115,7 @@ TEST(SettingsStoreTest, TheStepIsAWholeNumberFromOneToAHundred) {
     SCOPED_TRACE(test.stored);
     SettingsProgram program;
     program.Store("step", test.stored);
-    TController& c = program.Start();
+    AppController& c = program.Start();
     EXPECT_EQ(program.C().CurrentSettings().step, test.step);
     EXPECT_EQ(c.stepList.Text(), test.listText);
     EXPECT_EQ(program.Stored("step"), test.stored) << "reading never rewrites the step";
@@ -128,7 +128,7 @@ TEST(SettingsStoreTest, AValueOfAnotherTypeCountsAsAbsent) {
     program.sim.registry.SetValue(kSettingsKey, name, kDWordOne);
   program.sim.registry.SetValue(kRunKey, "Dimwell", kDWordOne);
 
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
   EXPECT_EQ(c.colorEdit.Text(), "FFFFFF");
   EXPECT_EQ(c.trayIcon.Font().Color(), kColorWhite);
@@ -136,7 +136,7 @@ TEST(SettingsStoreTest, AValueOfAnotherTypeCountsAsAbsent) {
   EXPECT_EQ(c.stepList.Text(), "5%");
   EXPECT_EQ(c.languageList.Text(), "System (auto)");
   EXPECT_EQ(c.fontList.Text(), "Tahoma");
-  EXPECT_EQ(program.state.ActMon, program.Key(kPanelPnp));
+  EXPECT_EQ(program.state.activeKey, program.Key(kPanelPnp));
   EXPECT_FALSE(c.autostartBox.Checked());
   EXPECT_EQ(program.LogEntries().size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST(SettingsStoreTest, AColourThatDoesNotParseIsKeptAndDrawsTheNumberInWhite) {
   white.Start();
   SettingsProgram program;
   program.Store("color", "zzz");
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
   EXPECT_EQ(c.colorEdit.Text(), "zzz");
   EXPECT_EQ(c.trayIcon.Font().Color(), -1);
@@ -158,7 +158,7 @@ TEST(SettingsStoreTest, AColourThatDoesNotParseIsKeptAndDrawsTheNumberInWhite) {
 TEST(SettingsStoreTest, TheStoredColourReachesTheTrayEvenWithoutAnActiveDevice) {
   SettingsProgram program{sim::SimMachine{}};
   program.Store("color", "FF8000");
-  TController& c = program.Start();
+  AppController& c = program.Start();
   EXPECT_EQ(c.colorEdit.Text(), "FF8000");
   EXPECT_EQ(c.trayIcon.Font().Color(), 0x0080FF);
 }
@@ -167,7 +167,7 @@ TEST(SettingsStoreTest, AFontOrLanguageMatchingNoEntryLeavesItsListWithoutSelect
   SettingsProgram program;
   program.Store("font", "Comic Sans MS");
   program.Store("lang", "Klingon");
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
   EXPECT_EQ(c.fontList.ItemIndex(), -1);
   EXPECT_EQ(c.languageList.ItemIndex(), -1);
@@ -203,7 +203,7 @@ TEST(SettingsStoreTest, TheStoredActiveDeviceIsTakenOnlyWhenDiscoveredAndActive)
     program.Start();
     // Otherwise the menu chooses the lowest active device, the panel, and stores it.
     const std::string expected = test.taken ? dell : program.Key(kPanelPnp);
-    EXPECT_EQ(program.state.ActMon, expected);
+    EXPECT_EQ(program.state.activeKey, expected);
     EXPECT_EQ(program.Stored("actmon"), expected);
     EXPECT_EQ(program.state.Devices().Count(), 4) << "no record made up for the stored key";
   }
@@ -212,13 +212,13 @@ TEST(SettingsStoreTest, TheStoredActiveDeviceIsTakenOnlyWhenDiscoveredAndActive)
 TEST(SettingsStoreTest, EachFlagCountsByPresenceWhateverItsContent) {
   struct Flag {
     const char* value;
-    ui::TCheckBox TController::*box;
+    ui::CheckBox AppController::*box;
   };
-  const Flag flags[] = {{"sync", &TController::syncBox},
-                        {"track", &TController::trackBox},
-                        {"model", &TController::modelNamesBox},
-                        {"hide", &TController::hideInactiveBox},
-                        {"invert", &TController::invertWheelBox}};
+  const Flag flags[] = {{"sync", &AppController::syncBox},
+                        {"track", &AppController::trackBox},
+                        {"model", &AppController::modelNamesBox},
+                        {"hide", &AppController::hideInactiveBox},
+                        {"invert", &AppController::invertWheelBox}};
   const RegistryValue contents[] = {
       {RegistryValue::Type::Text, "", 0},
       {RegistryValue::Type::Text, "0", 0},
@@ -230,7 +230,7 @@ TEST(SettingsStoreTest, EachFlagCountsByPresenceWhateverItsContent) {
       SCOPED_TRACE(std::string(flag.value) + " = '" + content.text + "'");
       SettingsProgram program;
       program.sim.registry.SetValue(kSettingsKey, flag.value, content);
-      TController& c = program.Start();
+      AppController& c = program.Start();
       for (const Flag& other : flags)
         EXPECT_EQ((c.*other.box).Checked(), other.value == flag.value) << other.value;
     }
@@ -255,7 +255,7 @@ TEST(SettingsStoreTest, AutostartIsOnOnlyForTheQuotedPathOfThisExecutable) {
     SettingsProgram program;
     program.sim.registry.SetText(kRunKey, "OneDrive", "\"C:\\OneDrive.exe\"");
     if (test.stored) program.sim.registry.SetText(kRunKey, "Dimwell", *test.stored);
-    TController& c = program.Start();
+    AppController& c = program.Start();
     EXPECT_EQ(c.autostartBox.Checked(), test.on);
     EXPECT_EQ(program.Stored("Dimwell", kRunKey), test.stored) << "left as it was";
     EXPECT_EQ(program.LogEntries().size(), 1u);
@@ -270,7 +270,7 @@ TEST(SettingsStoreTest, KeysThatCannotBeOpenedAreLoggedAndTheDefaultsStay) {
   program.sim.registry.RefuseOpen(kSettingsKey);
   program.sim.registry.RefuseOpen(kRunKey);
 
-  TController& c = program.Start();
+  AppController& c = program.Start();
 
   EXPECT_FALSE(c.autostartBox.Checked());
   EXPECT_FALSE(c.syncBox.Checked());
@@ -289,19 +289,19 @@ TEST(SettingsStoreTest, NothingIsReadWithoutStoreOrWhileClosing) {
   program.Store("sync", "");
   program.Store("step", "10");
   program.controller =
-      std::make_unique<TController>(program.sim.Seams(), program.sim.detector, program.state,
-                                    program.application, program.settingsStore);
-  TController& c = program.C();
-  c.PrereadOptions();
-  c.readOptions();
+      std::make_unique<AppController>(program.sim.Seams(), program.sim.detector, program.state,
+                                      program.application, program.settingsStore);
+  AppController& c = program.C();
+  c.LoadSettingsBeforeDiscovery();
+  c.LoadSettingsAfterDiscovery();
   EXPECT_TRUE(program.sim.registry.Accesses().empty()) << "no Store yet";
 
   c.Startup();
-  c.WMQueryEndSession();
+  c.OnSessionEnding();
   program.Store("track", "");
   const size_t accesses = program.sim.registry.Accesses().size();
-  c.PrereadOptions();
-  c.readOptions();
+  c.LoadSettingsBeforeDiscovery();
+  c.LoadSettingsAfterDiscovery();
   EXPECT_EQ(program.sim.registry.Accesses().size(), accesses);
   EXPECT_FALSE(c.trackBox.Checked());
 }
@@ -312,7 +312,7 @@ TEST(SettingsStoreTest, StartUpReadsAndTheLanguageListWrites) {
   program.Store("sync", "");
   program.sim.registry.SetText(kRunKey, "Dimwell", kQuotedExecutablePath);
 
-  TController& c = program.Start();
+  AppController& c = program.Start();
   c.languageList.UserSelect(3);
 
   const auto& accesses = program.sim.registry.Accesses();

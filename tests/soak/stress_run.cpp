@@ -125,10 +125,10 @@ size_t HeapBytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-size_t CountNodes(const TAssoc& node) {
+size_t CountNodes(const Assoc& node) {
   size_t count = 1;
-  if (const TAssoc::Dict* children = node.All()) {
-    for (const TAssoc::Entry& entry : *children)
+  if (const Assoc::Dict* children = node.All()) {
+    for (const Assoc::Entry& entry : *children)
       count += CountNodes(*entry.child);
   }
   return count;
@@ -147,9 +147,9 @@ struct StressRun::Program {
       : application(sim.loop), settingsStore(sim.registry, sim.system) {}
 
   AppState state;
-  TApplication application;
+  Application application;
   RegistrySettingsStore settingsStore;
-  std::unique_ptr<TController> controller;
+  std::unique_ptr<AppController> controller;
 };
 
 StressRun::StressRun(Choices& choices, MachineShape shape, StepMix mix)
@@ -171,11 +171,11 @@ AppState& StressRun::State() {
 
 void StressRun::Launch() {
   program_ = std::make_unique<Program>(*sim_);
-  program_->state.RunState = kRunStarting;
+  program_->state.runState = kRunStarting;
   program_->controller =
-      std::make_unique<TController>(sim_->Seams(), sim_->detector, program_->state,
-                                    program_->application, program_->settingsStore);
-  program_->controller->Timer1.SetOnTimer([this] { ObservedTick(); });
+      std::make_unique<AppController>(sim_->Seams(), sim_->detector, program_->state,
+                                      program_->application, program_->settingsStore);
+  program_->controller->brightnessTimer.SetOnTimer([this] { ObservedTick(); });
   program_->controller->Startup();
   ++starts_;
 }
@@ -284,7 +284,7 @@ void StressRun::MenuChoice() {
 void StressRun::RestartWhenNothingWorks() {
   // The entries end with Restart and Exit.
   constexpr size_t kRestartFromEnd = 2;
-  if (program_->application.Terminated() || !program_->state.ActMon.empty() ||
+  if (program_->application.Terminated() || !program_->state.activeKey.empty() ||
       !choices_.OneIn(kSoakNoticesNothingWorksOdds)) {
     return;
   }
@@ -298,19 +298,19 @@ void StressRun::RestartWhenNothingWorks() {
 }
 
 void StressRun::ChangeOption() {
-  TController& controller = *program_->controller;
-  ui::TCheckBox* boxes[] = {&controller.autostartBox, &controller.syncBox, &controller.trackBox,
-                            &controller.modelNamesBox, &controller.hideInactiveBox};
-  ui::TComboBox* lists[] = {&controller.stepList, &controller.languageList, &controller.fontList};
+  AppController& controller = *program_->controller;
+  ui::CheckBox* boxes[] = {&controller.autostartBox, &controller.syncBox, &controller.trackBox,
+                           &controller.modelNamesBox, &controller.hideInactiveBox};
+  ui::ComboBox* lists[] = {&controller.stepList, &controller.languageList, &controller.fontList};
   switch (PickOf<OptionChange>(choices_)) {
     case OptionChange::Box: {
-      ui::TCheckBox* box = choices_.Pick(boxes);
+      ui::CheckBox* box = choices_.Pick(boxes);
       step_ = "toggle " + box->Name();
       box->UserToggle();
       break;
     }
     case OptionChange::List: {
-      ui::TComboBox* list = choices_.Pick(lists);
+      ui::ComboBox* list = choices_.Pick(lists);
       const auto index =
           static_cast<int>(choices_.Below(static_cast<uint32_t>(list->Items().size())));
       step_ = "select " + std::to_string(index) + " in " + list->Name();
@@ -333,7 +333,7 @@ void StressRun::ChangeOption() {
     case OptionChange::Count:
       step_ = "settings window shown and closed";
       controller.OnSettingsChosen();
-      controller.Form.Close();
+      controller.window.Close();
       break;
   }
 }
@@ -518,8 +518,8 @@ void StressRun::MachineFault() {
 
 void StressRun::EndSession() {
   step_ = "end of the session";
-  program_->controller->WMQueryEndSession();
-  program_->controller->Form.Close();
+  program_->controller->OnSessionEnding();
+  program_->controller->window.Close();
 }
 
 void StressRun::ObservedTick() {
@@ -532,18 +532,18 @@ void StressRun::ObservedTick() {
 StressRun::TickBefore StressRun::BeforeTick() {
   AppState& state = program_->state;
   TickBefore before;
-  before.works = state.RunState > kRunStarting && state.HasDevices() && !state.ActMon.empty() &&
-                 state.Devices()[state.ActMon]["active"].Val().ToBool();
+  before.works = state.runState > kRunStarting && state.HasDevices() && !state.activeKey.empty() &&
+                 state.Devices()[state.activeKey]["active"].Val().ToBool();
   if (!before.works) return before;
-  before.trackCounter = state.TrackCounter;
+  before.trackCounter = state.trackCounter;
   before.mayTrack =
       program_->controller->trackBox.Checked() &&
-      state.Devices()[state.ActMon]["internal"].Val().ToBool() &&
-      std::ranges::find(kTrackingCounters, state.TrackCounter) != std::end(kTrackingCounters);
+      state.Devices()[state.activeKey]["internal"].Val().ToBool() &&
+      std::ranges::find(kTrackingCounters, state.trackCounter) != std::end(kTrackingCounters);
   before.mayEscape = sim_->machine.connectFailure.has_value() || UnexpectedFaultArmed();
-  TAssoc& devices = state.Devices();
+  Assoc& devices = state.Devices();
   for (const Variant& key : devices.Keys()) {
-    TAssoc& device = devices[key];
+    Assoc& device = devices[key];
     before.devices[key.ToString()] = {device["number"].Val().ToInt(),
                                       device["active"].Val().ToBool(),
                                       device["errors"].Val().ToInt()};
@@ -554,16 +554,16 @@ StressRun::TickBefore StressRun::BeforeTick() {
 void StressRun::CheckTick(const TickBefore& before) {
   ++workingTicks_;
   AppState& state = program_->state;
-  if (!state.Store) {
+  if (!state.store) {
     Violation("the tree is gone after a tick");
     return;
   }
   // A tick that succeeds moves the tracking counter on; a failed one leaves it.
-  const bool failed = state.TrackCounter == before.trackCounter;
-  TAssoc& devices = state.Devices();
+  const bool failed = state.trackCounter == before.trackCounter;
+  Assoc& devices = state.Devices();
   for (const auto& [key, was] : before.devices) {
     if (!was.active) continue;
-    TAssoc& device = devices[key];
+    Assoc& device = devices[key];
     const bool active = device["active"].Val().ToBool();
     const int errors = device["errors"].Val().ToInt();
     const std::string name = "device #" + std::to_string(was.number);
@@ -585,19 +585,19 @@ void StressRun::CheckTick(const TickBefore& before) {
 void StressRun::CheckRunning() {
   CheckWrites();
   AppState& state = program_->state;
-  TController& controller = *program_->controller;
-  if (state.RunState <= 0) {
+  AppController& controller = *program_->controller;
+  if (state.runState <= 0) {
     Violation("the program is closing but did not end");
   } else {
-    if (!controller.Timer1.Enabled()) Violation("the brightness timer is not armed");
-    if (state.RunState <= kRunStarting) Violation("the program is stuck at starting");
+    if (!controller.brightnessTimer.Enabled()) Violation("the brightness timer is not armed");
+    if (state.runState <= kRunStarting) Violation("the program is stuck at starting");
   }
-  if (state.TimerBusy) Violation("a tick is still marked busy between messages");
-  if (!state.ActMon.empty() && !(state.HasDevices() && state.Devices().IsSet(state.ActMon) &&
-                                 state.Devices()[state.ActMon]["active"].Val().ToBool())) {
+  if (state.tickInProgress) Violation("a tick is still marked busy between messages");
+  if (!state.activeKey.empty() && !(state.HasDevices() && state.Devices().IsSet(state.activeKey) &&
+                                    state.Devices()[state.activeKey]["active"].Val().ToBool())) {
     Violation("the active device is not an active device");
   }
-  if (state.MouseHook != 0 && !sim_->mouseHook.IsInstalled(state.MouseHook))
+  if (state.mouseHook != 0 && !sim_->mouseHook.IsInstalled(state.mouseHook))
     Violation("the program holds a mouse hook the system does not have");
   if (sim_->mouseHook.InstalledCount() > 1) Violation("more than one mouse hook is installed");
   ForgetRecords();
@@ -636,10 +636,10 @@ void StressRun::CheckCleanEnd(bool restarted) {
   const std::string how = restarted ? "after Restart: " : "after the end: ";
   if (restarted && sim_->shell.opened.back() != sim_->system.ExecutablePath())
     Violation(how + "the new instance was not started from the program's own file");
-  if (state.Store) Violation(how + "the tree was not freed");
+  if (state.store) Violation(how + "the tree was not freed");
   if (sim_->tray.IconShown()) Violation(how + "the tray icon is still shown");
   if (!sim_->shell.registeredFonts.empty()) Violation(how + "the icon font is still registered");
-  if (state.MouseHook != 0 || sim_->mouseHook.InstalledCount() != 0)
+  if (state.mouseHook != 0 || sim_->mouseHook.InstalledCount() != 0)
     Violation(how + "a mouse hook is still installed");
   CheckWrites();
   ForgetRecords();
@@ -671,7 +671,7 @@ Footprint StressRun::Measure() const {
   const AppState& state = program_->state;
   const ServiceLog& log = program_->controller->ServiceLogger();
   Footprint footprint;
-  footprint.storeNodes = state.Store ? CountNodes(*state.Store) : 0;
+  footprint.storeNodes = state.store ? CountNodes(*state.store) : 0;
   footprint.menuItems = program_->controller->trayMenu.Items().size();
   footprint.pendingTimers = sim_->loop.PendingTimers();
   footprint.logEntries = log.Entries().size();

@@ -13,10 +13,10 @@ namespace dimwell::test {
 struct ProgramFixture {
   explicit ProgramFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {}
 
-  // Creates the controller (RunState 1, window hidden) and runs the start-up sequence.
-  TController& Start() {
-    controller =
-        std::make_unique<TController>(sim.Seams(), sim.detector, state, application, settingsStore);
+  // Creates the controller (runState 1, window hidden) and runs the start-up sequence.
+  AppController& Start() {
+    controller = std::make_unique<AppController>(sim.Seams(), sim.detector, state, application,
+                                                 settingsStore);
     controller->Startup();
     return *controller;
   }
@@ -26,8 +26,8 @@ struct ProgramFixture {
   // The Windows program's store, over the simulated registry.
   RegistrySettingsStore settingsStore{sim.registry, sim.system};
   AppState state;
-  TApplication application{sim.loop};
-  std::unique_ptr<TController> controller;
+  Application application{sim.loop};
+  std::unique_ptr<AppController> controller;
 };
 
 }  // namespace dimwell::test

@@ -86,7 +86,7 @@ constexpr platform::ScreenPoint kOffIcon{960, 540};
 struct RunningProgram : ProgramFixture {
   using ProgramFixture::ProgramFixture;
 
-  TController& Controller() { return *controller; }
+  AppController& Controller() { return *controller; }
 
   std::string Key(int number) {
     for (const Variant& key : state.Devices().Keys()) {
@@ -95,7 +95,7 @@ struct RunningProgram : ProgramFixture {
     ADD_FAILURE() << "no device #" << number;
     return {};
   }
-  TAssoc& Record(int number) { return state.Devices()[Key(number)]; }
+  Assoc& Record(int number) { return state.Devices()[Key(number)]; }
   int Field(int number, const char* field) { return Record(number)[field].Val().ToInt(); }
   bool IsActive(int number) { return Record(number)["active"].Val().ToBool(); }
 
@@ -132,7 +132,7 @@ struct RunningProgram : ProgramFixture {
                       [](const sim::WmiQueryCall& call) { return call.wql == kQueryBrightness; }));
   }
 
-  TController& Start() {
+  AppController& Start() {
     ProgramFixture::Start();
     discoveryQueries = sim.wmi.Queries().size();
     return *controller;
@@ -153,7 +153,7 @@ struct RunningProgram : ProgramFixture {
 
   // The five menu words of English, as the language selection leaves them.
   void SetMenuWords() {
-    TAssoc& lang = (*state.Store)["lang"];
+    Assoc& lang = (*state.store)["lang"];
     lang["display"] = "Display";
     lang["monitor"] = "Monitor";
     lang["settings"] = "Settings";
@@ -163,13 +163,13 @@ struct RunningProgram : ProgramFixture {
   std::vector<std::string> MenuCaptions() {
     std::vector<std::string> captions;
     for (const auto& item : controller->trayMenu.Items())
-      captions.push_back(item->Caption);
+      captions.push_back(item->caption);
     return captions;
   }
   // The item of device `number`, as its Tag names it.
-  const ui::TMenuItem& DeviceItem(int number) {
+  const ui::MenuItem& DeviceItem(int number) {
     for (const auto& item : controller->trayMenu.Items()) {
-      if (item->OnClick && item->Tag == number) return *item;
+      if (item->onClick && item->tag == number) return *item;
     }
     throw std::logic_error("no menu item for device #" + std::to_string(number));
   }
@@ -181,10 +181,10 @@ struct RunningProgram : ProgramFixture {
   }
   // The tray shows the rendering of `text` (and the icon's own text is `text`).
   ::testing::AssertionResult ShowsNumber(const std::string& text) {
-    TTextTrayIcon& icon = controller->trayIcon;
+    TextTrayIcon& icon = controller->trayIcon;
     if (icon.Text() != text) return ::testing::AssertionFailure() << "text is " << icon.Text();
     if (sim.tray.IconImage() !=
-        TTrayIcon::BitmapToIcon(icon.TextBitmap(), sim.tray.SmallIconSize().width)) {
+        TrayIcon::BitmapToIcon(icon.TextBitmap(), sim.tray.SmallIconSize().width)) {
       return ::testing::AssertionFailure() << "the tray does not show the rendered text";
     }
     return ::testing::AssertionSuccess();

@@ -1,4 +1,4 @@
-// A program context on the simulated platform: shared state with an empty Store, the service log
+// A program context on the simulated platform: shared state with an empty store, the service log
 // and the option check boxes that subsystems read.
 #pragma once
 
@@ -13,11 +13,11 @@ namespace dimwell::test {
 
 struct SimFixture {
   explicit SimFixture(sim::SimMachine machine = {}) : sim(std::move(machine)) {
-    state.Store = std::make_unique<TAssoc>();
+    state.store = std::make_unique<Assoc>();
   }
 
   // The device record of `key` (creates it, as the tree does).
-  TAssoc& Device(const std::string& key) { return state.Devices()[key]; }
+  Assoc& Device(const std::string& key) { return state.Devices()[key]; }
 
   sim::SimPlatform sim;
   AppState state;
@@ -25,8 +25,8 @@ struct SimFixture {
   Context ctx{state, log, sim.Seams()};
   // The simulated machine's WMI and DDC/CI views, as the Windows detector works through them.
   WindowsSeams seams{sim.wmi, sim.monitors, sim.crypto, sim.locale};
-  ui::TCheckBox modelOption{"modelNamesBox"};
-  ui::TCheckBox syncOption{"syncBox"};
+  ui::CheckBox modelOption{"modelNamesBox"};
+  ui::CheckBox syncOption{"syncBox"};
 };
 
 }  // namespace dimwell::test

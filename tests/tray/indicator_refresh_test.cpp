@@ -31,7 +31,7 @@ class RefreshIndicatorFontTest : public ::testing::Test {
   sim::SimEventLoop loop;
   sim::SimNotificationArea area;
   sim::SimTextRasteriser text;
-  TTextTrayIcon icon{area, loop, text};
+  TextTrayIcon icon{area, loop, text};
   AppState state;
 };
 
@@ -56,10 +56,10 @@ TEST_F(RefreshIndicatorFontTest, FindsTheLargestHeightsThatFitTheIconWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     area.smallIconSizeForWindowDpi = c.size;
-    state.HeightFor100 = state.HeightForTwoDigits = -1;
+    state.heightForThreeDigits = state.heightForTwoDigits = -1;
     RefreshIndicatorFont(icon, c.face, area, text, state);
-    EXPECT_EQ(state.HeightFor100, c.heightFor100);
-    EXPECT_EQ(state.HeightForTwoDigits, c.heightForTwoDigits);
+    EXPECT_EQ(state.heightForThreeDigits, c.heightFor100);
+    EXPECT_EQ(state.heightForTwoDigits, c.heightForTwoDigits);
   }
 }
 
@@ -74,8 +74,8 @@ TEST_F(RefreshIndicatorFontTest, AnEmptyFaceNameKeepsTheFaceAndMeasuresInIt) {
   icon.Font().SetName(kWideFace);
   RefreshIndicatorFont(icon, "", area, text, state);
   EXPECT_EQ(icon.Font().Name(), kWideFace);
-  EXPECT_EQ(state.HeightFor100, 5);
-  EXPECT_EQ(state.HeightForTwoDigits, 8);
+  EXPECT_EQ(state.heightForThreeDigits, 5);
+  EXPECT_EQ(state.heightForTwoDigits, 8);
 }
 
 }  // namespace

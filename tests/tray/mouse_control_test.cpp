@@ -24,7 +24,7 @@ class MouseControlTest : public ::testing::Test {
 
   void EnterIcon() {
     program.PointerTo(kOnIcon);
-    ASSERT_NE(program.state.MouseHook, 0u);
+    ASSERT_NE(program.state.mouseHook, 0u);
   }
   void Click() { program.sim.pointer.ButtonUp(MouseButton::Left); }
 
@@ -42,11 +42,11 @@ TEST_F(MouseControlTest, OneHookWhileThePointerStaysOverTheIcon) {
 TEST_F(MouseControlTest, AHookTheSystemRefusedIsTriedAgainAtTheNextEntry) {
   program.sim.mouseHook.refuseInstall = true;
   program.Controller().WheelHook()->OnPointerOverIcon();
-  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.state.mouseHook, 0u);
 
   program.sim.mouseHook.refuseInstall = false;
   program.Controller().WheelHook()->OnPointerOverIcon();
-  EXPECT_NE(program.state.MouseHook, 0u);
+  EXPECT_NE(program.state.mouseHook, 0u);
   EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 2);
 }
 
@@ -59,8 +59,8 @@ TEST(MouseControlGuardTest, NoHookAndNoClickWithoutAUsableActiveDevice) {
   const Case cases[] = {
       {"while the menu is rebuilt",
        {{0, 70, 100}},
-       [](RunningProgram& p) { p.state.RunState = kRunStarting; }},
-      {"while closing", {{0, 70, 100}}, [](RunningProgram& p) { p.state.RunState = kRunClosing; }},
+       [](RunningProgram& p) { p.state.runState = kRunStarting; }},
+      {"while closing", {{0, 70, 100}}, [](RunningProgram& p) { p.state.runState = kRunClosing; }},
       {"without any device", {}, [](RunningProgram&) {}},
       {"with the active device inactive",
        {{0, 70, 100}},
@@ -69,16 +69,16 @@ TEST(MouseControlGuardTest, NoHookAndNoClickWithoutAUsableActiveDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({}, c.monitors));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     c.situation(program);
-    const int target = program.state.CurValue;
+    const int target = program.state.activeTarget;
 
     controller.WheelHook()->OnPointerOverIcon();
     controller.Mouse().OnIconClicked(MouseButton::Left, kOnIcon);
 
     EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
-    EXPECT_EQ(program.state.CurValue, target);
-    EXPECT_EQ(program.state.SavedValue, 0);
+    EXPECT_EQ(program.state.activeTarget, target);
+    EXPECT_EQ(program.state.valueBeforeDim, 0);
   }
 }
 
@@ -136,10 +136,10 @@ TEST_F(MouseControlTest, AWheelTurnStepsToTheNextMultipleOfStep) {
   EnterIcon();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.target << " turned by " << c.notches);
-    program.state.CurValue = c.target;
+    program.state.activeTarget = c.target;
 
     EXPECT_TRUE(program.sim.pointer.Wheel(c.notches)) << "the wheel over the icon is swallowed";
-    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_EQ(program.state.activeTarget, c.expected);
   }
   EXPECT_TRUE(program.sim.mouseHook.PassedOnEvents().empty());
 }
@@ -174,18 +174,18 @@ TEST(MouseControlRangeTest, AStepIsStepPercentOfTheRangeAndTheIconShowsPercent) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({}, {c.monitor}));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     program.ChooseStep(c.step);
     ASSERT_TRUE(program.ShowsNumber(c.shownBefore));
     program.PointerTo(kOnIcon);
 
     EXPECT_TRUE(program.sim.pointer.Wheel(c.notches));
 
-    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_EQ(program.state.activeTarget, c.expected);
     EXPECT_TRUE(program.ShowsNumber(c.shownAfter));
     EXPECT_EQ(controller.trayIcon.Font().Height(), std::string_view(c.shownAfter) == "100"
-                                                       ? program.state.HeightFor100
-                                                       : program.state.HeightForTwoDigits);
+                                                       ? program.state.heightForThreeDigits
+                                                       : program.state.heightForTwoDigits);
     program.Ticks(1);
     EXPECT_EQ(program.PhysicalMonitor(1).current, static_cast<uint32_t>(c.expected));
     EXPECT_EQ(program.Field(1, "brightness"), c.expected);
@@ -199,7 +199,7 @@ TEST(MouseControlRangeTest, TheDumpKeepsTheMonitorsOwnUnits) {
   program.sim.pointer.Wheel(1);
   program.Ticks(1);
 
-  const std::string dump = program.state.Store->Dump(program.sim.locale, false, "", false);
+  const std::string dump = program.state.store->Dump(program.sim.locale, false, "", false);
   EXPECT_NE(dump.find("140"), std::string::npos) << dump;
   EXPECT_NE(dump.find("255"), std::string::npos) << dump;
 }
@@ -226,17 +226,17 @@ TEST(MouseControlLevelsTest, AStepOnAPanelWithLevelsReachesTheNeighbouringLevel)
     SCOPED_TRACE(c.name);
     RunningProgram program(Machine({{40, kFiveLevels}}));
     program.Start();
-    TAssoc& record = program.Record(1);
+    Assoc& record = program.Record(1);
     record["max"] = c.max;
     record.Remove("level");
     for (const int32_t level : c.levels)
       DeviceRecord(record).AddSupportedLevel(level);
-    program.state.CurValue = c.from;
+    program.state.activeTarget = c.from;
     program.PointerTo(kOnIcon);
 
     EXPECT_TRUE(program.sim.pointer.Wheel(c.notches));
 
-    EXPECT_EQ(program.state.CurValue, c.expected);
+    EXPECT_EQ(program.state.activeTarget, c.expected);
     EXPECT_TRUE(program.ShowsNumber(c.shown));
   }
 }
@@ -245,46 +245,46 @@ TEST_F(MouseControlTest, TheStepFollowsTheStepSetting) {
   program.ChooseStep(10);
   EnterIcon();
   program.sim.pointer.Wheel(-1);
-  EXPECT_EQ(program.state.CurValue, 60);
+  EXPECT_EQ(program.state.activeTarget, 60);
   program.sim.pointer.Wheel(-1);
-  EXPECT_EQ(program.state.CurValue, 50);
+  EXPECT_EQ(program.state.activeTarget, 50);
 }
 
 TEST_F(MouseControlTest, TheReverseWheelOptionTurnsEachNotchTheOtherWay) {
   program.Controller().invertWheelBox.SetChecked(true);
   EnterIcon();
-  program.state.CurValue = 45;
+  program.state.activeTarget = 45;
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
-  EXPECT_EQ(program.state.CurValue, 40) << "away from the user now lowers";
+  EXPECT_EQ(program.state.activeTarget, 40) << "away from the user now lowers";
   EXPECT_TRUE(program.sim.pointer.Wheel(-1));
   EXPECT_TRUE(program.sim.pointer.Wheel(-1));
-  EXPECT_EQ(program.state.CurValue, 50) << "towards the user now raises";
+  EXPECT_EQ(program.state.activeTarget, 50) << "towards the user now raises";
   program.Controller().invertWheelBox.SetChecked(false);
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
-  EXPECT_EQ(program.state.CurValue, 55) << "the option acts at once";
+  EXPECT_EQ(program.state.activeTarget, 55) << "the option acts at once";
 }
 
 TEST_F(MouseControlTest, EventsOverTheIconOtherThanTheWheelArePassedOn) {
   EnterIcon();
-  const platform::HookHandle hook = program.state.MouseHook;
+  const platform::HookHandle hook = program.state.mouseHook;
 
   program.PointerTo({kOnIcon.x + 1, kOnIcon.y + 1});
 
   ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
   EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
   EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind, platform::MouseEvent::Kind::Move);
-  EXPECT_EQ(program.state.MouseHook, hook);
+  EXPECT_EQ(program.state.mouseHook, hook);
 }
 
 TEST_F(MouseControlTest, AWheelTurnOffTheIconReachesItsWindowAndRemovesTheHook) {
   EnterIcon();
-  const platform::HookHandle hook = program.state.MouseHook;
+  const platform::HookHandle hook = program.state.mouseHook;
   program.sim.tray.SetCursorPos(kOffIcon);
 
   EXPECT_FALSE(program.sim.pointer.Wheel(1));
 
-  EXPECT_EQ(program.state.CurValue, 70);
-  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.state.activeTarget, 70);
+  EXPECT_EQ(program.state.mouseHook, 0u);
   EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 0u);
   ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
   EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind,
@@ -296,12 +296,12 @@ TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAga
   EnterIcon();
   // Off the icon and straight back, quicker than the icon's 20 ms leave check notices.
   program.PointerTo(kOffIcon);
-  ASSERT_EQ(program.state.MouseHook, 0u);
+  ASSERT_EQ(program.state.mouseHook, 0u);
   program.PointerTo(kOnIcon);
 
-  EXPECT_NE(program.state.MouseHook, 0u);
+  EXPECT_NE(program.state.mouseHook, 0u);
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
-  EXPECT_EQ(program.state.CurValue, 75);
+  EXPECT_EQ(program.state.activeTarget, 75);
 }
 
 TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOverTheIcon) {
@@ -331,7 +331,7 @@ TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOv
     RunningProgram program(Machine({}, {{0, 70, 100}}));
     program.Start();
     program.PointerTo(kOnIcon);
-    const platform::HookHandle dropped = program.state.MouseHook;
+    const platform::HookHandle dropped = program.state.mouseHook;
     ASSERT_NE(dropped, 0u);
     // The GUI thread stalls in a device call while the user works the mouse.
     program.sim.mouseHook.Drop(dropped);
@@ -340,11 +340,11 @@ TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOv
 
     c.move(program);
 
-    EXPECT_NE(program.state.MouseHook, 0u);
-    EXPECT_NE(program.state.MouseHook, dropped);
+    EXPECT_NE(program.state.mouseHook, 0u);
+    EXPECT_NE(program.state.mouseHook, dropped);
     EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
     EXPECT_TRUE(program.sim.pointer.Wheel(1));
-    EXPECT_EQ(program.state.CurValue, 75);
+    EXPECT_EQ(program.state.activeTarget, 75);
     EXPECT_THAT(
         program.LogLinesWith("mouse hook"),
         ElementsAre(program.Stamped("] Could not remove the mouse hook: Invalid hook handle")));
@@ -353,27 +353,27 @@ TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOv
 
 TEST_F(MouseControlTest, AHookThatHearsTheMovesIsKeptHoweverLongThePointerRests) {
   EnterIcon();
-  const platform::HookHandle hook = program.state.MouseHook;
+  const platform::HookHandle hook = program.state.mouseHook;
   for (const platform::ScreenPoint at :
        {kOnIcon, platform::ScreenPoint{kOnIcon.x + 1, kOnIcon.y}}) {
     program.sim.loop.Advance(10 * kHookSilenceMs);
     program.PointerTo(at);
   }
-  EXPECT_EQ(program.state.MouseHook, hook);
+  EXPECT_EQ(program.state.mouseHook, hook);
   EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 1);
 }
 
 TEST_F(MouseControlTest, OnlyAReportLongAfterTheHookLastHeardReplacesIt) {
   // Reports of movements made before the hook existed come without the hook hearing them.
   EnterIcon();
-  const platform::HookHandle live = program.state.MouseHook;
+  const platform::HookHandle live = program.state.mouseHook;
   program.sim.loop.Advance(kHookSilenceMs - 1);
   program.Controller().WheelHook()->OnPointerOverIcon();
-  EXPECT_EQ(program.state.MouseHook, live);
+  EXPECT_EQ(program.state.mouseHook, live);
 
   program.sim.loop.Advance(1);
   program.Controller().WheelHook()->OnPointerOverIcon();
-  EXPECT_NE(program.state.MouseHook, live);
+  EXPECT_NE(program.state.mouseHook, live);
   EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 1u);
   EXPECT_TRUE(program.LogLinesWith("mouse hook").empty()) << "a live hook is removed cleanly";
 }
@@ -393,7 +393,7 @@ TEST(MouseControlUnhookTest, AFailedUnhookForgetsTheHookAndTheWheelStillWorks) {
        "] Could not remove the mouse hook: Access is denied"},
       {"the system dropped the hook before the unhook",
        [](RunningProgram& p) {
-         p.sim.mouseHook.Drop(p.state.MouseHook);
+         p.sim.mouseHook.Drop(p.state.mouseHook);
          p.Controller().WheelHook()->RemoveWheelHook();
        },
        "] Could not remove the mouse hook: Invalid hook handle"},
@@ -406,14 +406,14 @@ TEST(MouseControlUnhookTest, AFailedUnhookForgetsTheHookAndTheWheelStillWorks) {
 
     c.unhook(program);
 
-    EXPECT_EQ(program.state.MouseHook, 0u);
+    EXPECT_EQ(program.state.mouseHook, 0u);
     EXPECT_THAT(program.LogLinesWith("mouse hook"), ElementsAre(program.Stamped(c.logged)));
     program.sim.mouseHook.refuseRemove = false;
     program.PointerTo(kOffIcon);
     program.sim.loop.Advance(kLeaveCheckIntervalMs);
     program.PointerTo(kOnIcon);
     EXPECT_TRUE(program.sim.pointer.Wheel(-1));
-    EXPECT_EQ(program.state.CurValue, 65);
+    EXPECT_EQ(program.state.activeTarget, 65);
   }
 }
 
@@ -444,8 +444,8 @@ class FailingText final : public platform::TextRasteriser {
 class MouseControlErrorTest : public ::testing::Test {
  protected:
   MouseControlErrorTest() {
-    program.controller = std::make_unique<TController>(seams, program.sim.detector, program.state,
-                                                       program.application, program.settingsStore);
+    program.controller = std::make_unique<AppController>(
+        seams, program.sim.detector, program.state, program.application, program.settingsStore);
     program.controller->Startup();
   }
   // The controller holds on to `seams` until it is gone.
@@ -463,7 +463,7 @@ class MouseControlErrorTest : public ::testing::Test {
 
 TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNextOneWorks) {
   program.PointerTo(kOnIcon);
-  const platform::HookHandle hook = program.state.MouseHook;
+  const platform::HookHandle hook = program.state.mouseHook;
   ASSERT_NE(hook, 0u);
 
   text.fail = true;
@@ -478,8 +478,8 @@ TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNex
 
   text.fail = false;
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
-  EXPECT_EQ(program.state.MouseHook, hook);
-  EXPECT_EQ(program.state.CurValue, 80);
+  EXPECT_EQ(program.state.mouseHook, hook);
+  EXPECT_EQ(program.state.activeTarget, 80);
   EXPECT_TRUE(program.ShowsNumber("80"));
   program.Ticks(1);
   EXPECT_EQ(program.PhysicalMonitor(1).current, 80u);
@@ -489,8 +489,8 @@ TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNex
 class HostWheelTest : public ::testing::Test {
  protected:
   HostWheelTest() {
-    program.controller = std::make_unique<TController>(seams, program.sim.detector, program.state,
-                                                       program.application, program.settingsStore);
+    program.controller = std::make_unique<AppController>(
+        seams, program.sim.detector, program.state, program.application, program.settingsStore);
     program.controller->Startup();
   }
   ~HostWheelTest() override { program.controller.reset(); }
@@ -506,20 +506,21 @@ class HostWheelTest : public ::testing::Test {
 TEST_F(HostWheelTest, TheHostsWheelTurnStepsAtOnceWithoutAnyHook) {
   EXPECT_EQ(program.Controller().WheelHook(), nullptr);
   program.PointerTo(kOnIcon);
-  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.state.mouseHook, 0u);
   EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 0);
 
   program.sim.tray.HostWheel(1);
-  EXPECT_EQ(program.state.CurValue, 75);
+  EXPECT_EQ(program.state.activeTarget, 75);
   EXPECT_TRUE(program.ShowsNumber("75"));
   program.sim.tray.HostWheel(-3);
-  EXPECT_EQ(program.state.CurValue, 70) << "one step per turn, whatever its notches";
+  EXPECT_EQ(program.state.activeTarget, 70) << "one step per turn, whatever its notches";
   program.sim.tray.HostWheel(0);
-  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.activeTarget, 70);
 
   program.Controller().invertWheelBox.SetChecked(true);
   program.sim.tray.HostWheel(1);
-  EXPECT_EQ(program.state.CurValue, 65) << "the reverse option holds for the host's turns as well";
+  EXPECT_EQ(program.state.activeTarget, 65)
+      << "the reverse option holds for the host's turns as well";
 
   program.Ticks(1);
   EXPECT_EQ(program.PhysicalMonitor(1).current, 65u);
@@ -532,30 +533,30 @@ TEST_F(HostWheelTest, ATurnWithoutAUsableActiveDeviceDoesNothing) {
     std::function<void(RunningProgram&)> situation;
   };
   const Case cases[] = {
-      {"while the menu is rebuilt", [](RunningProgram& p) { p.state.RunState = kRunStarting; }},
-      {"while closing", [](RunningProgram& p) { p.state.RunState = kRunClosing; }},
+      {"while the menu is rebuilt", [](RunningProgram& p) { p.state.runState = kRunStarting; }},
+      {"while closing", [](RunningProgram& p) { p.state.runState = kRunClosing; }},
       {"with the active device inactive", [](RunningProgram& p) { p.Record(1)["active"] = false; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int before = program.state.RunState;
+    const int before = program.state.runState;
     c.situation(program);
     program.sim.tray.HostWheel(1);
-    EXPECT_EQ(program.state.CurValue, 70);
+    EXPECT_EQ(program.state.activeTarget, 70);
     EXPECT_TRUE(program.ShowsNumber("70"));
-    program.state.RunState = before;
+    program.state.runState = before;
     program.Record(1)["active"] = true;
   }
 }
 
 TEST_F(HostWheelTest, ATurnOnAWiderRangeStepsInPercentToo) {
   program.Choose(2);
-  ASSERT_EQ(program.state.CurValue, 128);
+  ASSERT_EQ(program.state.activeTarget, 128);
   ASSERT_TRUE(program.ShowsNumber("50"));
 
   program.sim.tray.HostWheel(1);
 
-  EXPECT_EQ(program.state.CurValue, 140);
+  EXPECT_EQ(program.state.activeTarget, 140);
   EXPECT_TRUE(program.ShowsNumber("55"));
 }
 
@@ -573,12 +574,12 @@ TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
     program.Controller().WheelHook()->OnPointerOverIcon();
-    ASSERT_NE(program.state.MouseHook, 0u);
+    ASSERT_NE(program.state.mouseHook, 0u);
     program.sim.tray.SetCursorPos(c.at);
 
     EXPECT_EQ(program.Controller().WheelHook()->PointerOverIcon(), c.over);
     EXPECT_EQ(program.sim.pointer.Wheel(1), c.over);
-    EXPECT_EQ(program.state.MouseHook != 0, c.over);
+    EXPECT_EQ(program.state.mouseHook != 0, c.over);
     program.Controller().WheelHook()->RemoveWheelHook();
   }
 }
@@ -589,41 +590,41 @@ TEST_F(MouseControlTest, AnIconTheShellCannotLocateCountsAsOff) {
 
   EXPECT_FALSE(program.sim.pointer.Wheel(1));
 
-  EXPECT_EQ(program.state.CurValue, 70);
-  EXPECT_EQ(program.state.MouseHook, 0u);
+  EXPECT_EQ(program.state.activeTarget, 70);
+  EXPECT_EQ(program.state.mouseHook, 0u);
 }
 
 TEST_F(MouseControlTest, ALeftClickDimsToTheMinimumAndTheNextBringsTheValueBack) {
   program.PointerTo(kOnIcon);
 
   Click();
-  EXPECT_EQ(program.state.CurValue, 0);
-  EXPECT_EQ(program.state.SavedValue, 70);
+  EXPECT_EQ(program.state.activeTarget, 0);
+  EXPECT_EQ(program.state.valueBeforeDim, 70);
   EXPECT_TRUE(program.ShowsNumber("0"));
   program.Ticks(1);
   EXPECT_EQ(program.PhysicalMonitor(1).current, 0u);
 
   Click();
-  EXPECT_EQ(program.state.CurValue, 70);
-  EXPECT_EQ(program.state.SavedValue, 70);
+  EXPECT_EQ(program.state.activeTarget, 70);
+  EXPECT_EQ(program.state.valueBeforeDim, 70);
   program.Ticks(1);
   EXPECT_THAT(program.DdcSent(), ElementsAre("0 to #1", "70 to #1"));
 
   // A double click is two releases: dimmed and back at once, or the reverse.
   Click();
   Click();
-  EXPECT_EQ(program.state.CurValue, 70);
+  EXPECT_EQ(program.state.activeTarget, 70);
   program.Controller().Target().AdoptReading(0);
   Click();
   Click();
-  EXPECT_EQ(program.state.CurValue, 0);
+  EXPECT_EQ(program.state.activeTarget, 0);
 }
 
 TEST_F(MouseControlTest, TheMiddleButtonDoesNothing) {
   program.PointerTo(kOnIcon);
   program.sim.pointer.ButtonUp(MouseButton::Middle);
-  EXPECT_EQ(program.state.CurValue, 70);
-  EXPECT_EQ(program.state.SavedValue, 0);
+  EXPECT_EQ(program.state.activeTarget, 70);
+  EXPECT_EQ(program.state.valueBeforeDim, 0);
   EXPECT_FALSE(program.sim.tray.LastMenu().has_value());
 }
 
@@ -637,8 +638,8 @@ TEST(MouseControlMinimumTest, AFirstClickAtTheMinimumDoesNothing) {
 
     program.sim.pointer.ButtonUp(MouseButton::Left);
 
-    EXPECT_EQ(program.state.CurValue, static_cast<int>(minimum));
-    EXPECT_EQ(program.state.SavedValue, 0);
+    EXPECT_EQ(program.state.activeTarget, static_cast<int>(minimum));
+    EXPECT_EQ(program.state.valueBeforeDim, 0);
     EXPECT_TRUE(program.sim.tray.Calls().empty());
   }
 }
@@ -660,15 +661,15 @@ TEST(MouseControlSavedValueTest, TheSavedValueIsOneForAllDevices) {
     program.Start();
     program.PointerTo(kOnIcon);
     program.sim.pointer.ButtonUp(MouseButton::Left);
-    ASSERT_EQ(program.state.SavedValue, 70);
+    ASSERT_EQ(program.state.valueBeforeDim, 70);
     program.Ticks(1);
 
     program.Choose(2);
-    ASSERT_EQ(program.state.CurValue, static_cast<int>(c.secondAt));
+    ASSERT_EQ(program.state.activeTarget, static_cast<int>(c.secondAt));
     program.sim.pointer.ButtonUp(MouseButton::Left);
 
-    EXPECT_EQ(program.state.CurValue, c.expected);
-    EXPECT_EQ(program.state.SavedValue, c.saved);
+    EXPECT_EQ(program.state.activeTarget, c.expected);
+    EXPECT_EQ(program.state.valueBeforeDim, c.saved);
     program.Ticks(1);
     EXPECT_EQ(program.PhysicalMonitor(2).current, static_cast<uint32_t>(c.expected));
     EXPECT_EQ(program.PhysicalMonitor(1).current, 0u) << "the first monitor stays dimmed";

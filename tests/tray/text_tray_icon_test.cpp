@@ -17,8 +17,8 @@ namespace {
 using ShellCall = sim::SimNotificationArea::ShellCall;
 using Art = std::vector<std::string>;
 
-constexpr TColor kInk = 0x0000FF;    // red, as 0x00BBGGRR
-constexpr TColor kFrame = 0xFF0000;  // blue
+constexpr ColorValue kInk = 0x0000FF;    // red, as 0x00BBGGRR
+constexpr ColorValue kFrame = 0xFF0000;  // blue
 constexpr uint32_t kInkPixel = 0xFFFF0000;
 constexpr uint32_t kFramePixel = 0xFF0000FF;
 constexpr uint32_t kPartialInkPixel =
@@ -53,7 +53,7 @@ class TextTrayIconTest : public ::testing::Test {
   sim::SimEventLoop loop;
   sim::SimNotificationArea area;
   sim::SimTextRasteriser text;
-  TTextTrayIcon icon{area, loop, text};
+  TextTrayIcon icon{area, loop, text};
 };
 
 TEST_F(TextTrayIconTest, RendersTheTextAsSpecifiedForEachLayout) {
@@ -169,7 +169,7 @@ TEST_F(TextTrayIconTest, RendersTheTextAsSpecifiedForEachLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     area.smallIconSize = {c.side, c.side};
-    TOffsetOptions options;
+    TextOffsets options;
     options.SetOffsetX(c.offsetX);
     options.SetOffsetY(c.offsetY);
     options.SetLineDistance(c.lineDistance);
@@ -220,8 +220,8 @@ TEST_F(TextTrayIconTest, FontMembersAndOffsetOptionsDrawOnlyWhenTheyChange) {
   }
 }
 
-TEST(TOffsetOptionsTest, OnChangeFiresOnlyOnARealChange) {
-  TOffsetOptions options;
+TEST(TextOffsetsTest, OnChangeFiresOnlyOnARealChange) {
+  TextOffsets options;
   int changes = 0;
   options.SetOnChange([&changes] { ++changes; });
   options.SetOffsetX(0);
@@ -232,7 +232,7 @@ TEST(TOffsetOptionsTest, OnChangeFiresOnlyOnARealChange) {
   options.SetLineDistance(1);
   EXPECT_EQ(changes, 2);
 
-  TOffsetOptions source;
+  TextOffsets source;
   source.SetOffsetX(5);
   options.Assign(source);  // the owner draws once by itself
   EXPECT_EQ(changes, 2);
@@ -242,7 +242,7 @@ TEST(TOffsetOptionsTest, OnChangeFiresOnlyOnARealChange) {
 }
 
 TEST_F(TextTrayIconTest, AssignedFontAndOptionsAreCopies) {
-  TFont font;
+  TextFont font;
   font.SetName("Copied");
   font.SetHeight(6);
   font.SetColor(kInk);
@@ -251,7 +251,7 @@ TEST_F(TextTrayIconTest, AssignedFontAndOptionsAreCopies) {
   EXPECT_EQ(icon.Font().Name(), "Copied");
   EXPECT_EQ(icon.Font().Height(), 6);
 
-  TOffsetOptions options;
+  TextOffsets options;
   options.SetOffsetX(1);
   icon.SetOptions(options);
   options.SetOffsetX(2);
@@ -273,7 +273,7 @@ TEST_F(TextTrayIconTest, ColorIsKeptButChangesNothingInThePicture) {
 
 TEST(ColorToArgbTest, TakesTheLowThreeBytesAndShowsNegativeValuesInWhite) {
   struct Case {
-    TColor color;
+    ColorValue color;
     uint32_t pixel;
   };
   const Case cases[] = {

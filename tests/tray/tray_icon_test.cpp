@@ -42,7 +42,7 @@ class TrayIconTest : public ::testing::Test {
   sim::SimNotificationArea area;
   sim::SimMouseHook hook;
   sim::SimPointer pointer{area, hook};
-  TTrayIcon icon{area, loop};
+  TrayIcon icon{area, loop};
   int enters = 0;
   std::vector<std::pair<MouseButton, ScreenPoint>> ups;
 };
@@ -51,7 +51,7 @@ TEST(TrayIconPresenceTest, IconVisibleAddsAndRemovesTheIconWithItsCurrentPicture
   sim::SimEventLoop loop;
   sim::SimNotificationArea area;
   {
-    TTrayIcon icon(area, loop);
+    TrayIcon icon(area, loop);
     icon.SetIcon(Picture(1));  // hidden: nothing to update
     EXPECT_TRUE(area.Calls().empty());
     icon.SetIconVisible(true);
@@ -129,7 +129,7 @@ TEST(TrayIconLeaveTest, LeavingIsNoticedAtTheNextCheckOnly) {
     sim::SimNotificationArea area;
     sim::SimMouseHook hook;
     sim::SimPointer pointer(area, hook);
-    TTrayIcon icon(area, loop);
+    TrayIcon icon(area, loop);
     icon.SetIconVisible(true);
     int enters = 0;
     icon.SetOnMouseEnter([&enters] { ++enters; });
@@ -188,7 +188,7 @@ TEST_F(TrayIconTest, WhileDisabledEveryMouseNotificationIsIgnored) {
 TEST(BitmapToIconTest, MakesASquareOfTheGivenSideCuttingOrPadding) {
   ArgbImage wide(4, 2);
   wide.At(3, 1) = 0xFF0000FF;
-  const ArgbImage padded = TTrayIcon::BitmapToIcon(wide, 4);
+  const ArgbImage padded = TrayIcon::BitmapToIcon(wide, 4);
   EXPECT_EQ(padded.width, 4);
   EXPECT_EQ(padded.height, 4);
   EXPECT_EQ(padded.At(3, 1), 0xFF0000FFu);
@@ -197,7 +197,7 @@ TEST(BitmapToIconTest, MakesASquareOfTheGivenSideCuttingOrPadding) {
   ArgbImage tall(2, 5);
   tall.At(1, 1) = 0x80FFFFFF;
   tall.At(1, 4) = 0xFF000000;
-  const ArgbImage cut = TTrayIcon::BitmapToIcon(tall, 2);
+  const ArgbImage cut = TrayIcon::BitmapToIcon(tall, 2);
   EXPECT_EQ(cut.pixels, (std::vector<uint32_t>{0, 0, 0, 0x80FFFFFF}));
 }
 

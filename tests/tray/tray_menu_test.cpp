@@ -45,7 +45,7 @@ class TrayMenuTest : public ::testing::Test {
     program.Start();
     program.SetMenuWords();
     for (const HandMadeRecord& r : records) {
-      TAssoc& record = program.state.Devices()[r.key];
+      Assoc& record = program.state.Devices()[r.key];
       record["number"] = r.number;
       record["internal"] = r.internal;
       record["active"] = r.active;
@@ -60,25 +60,25 @@ class TrayMenuTest : public ::testing::Test {
 TEST_F(TrayMenuTest, DevicesAreListedByNumberAboveTheCommands) {
   StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
 
-  program.Controller().BuildMenu();
+  program.Controller().Menu().Rebuild();
 
   EXPECT_THAT(program.MenuCaptions(),
               ElementsAre("1. Display SDC 4142", "2. Monitor", "9. Display", "10. Monitor U2415",
                           "-", "Settings", "Restart", "Exit"));
   for (int number : {1, 2, 9, 10})
-    EXPECT_EQ(program.DeviceItem(number).Tag, number);
-  EXPECT_FALSE(program.DeviceItem(9).Enabled);
-  EXPECT_TRUE(program.DeviceItem(10).Enabled);
+    EXPECT_EQ(program.DeviceItem(number).tag, number);
+  EXPECT_FALSE(program.DeviceItem(9).enabled);
+  EXPECT_TRUE(program.DeviceItem(10).enabled);
   // Nothing was chosen: the active device with the lowest number is, and it is stored.
-  EXPECT_EQ(program.state.ActMon, "k-one");
+  EXPECT_EQ(program.state.activeKey, "k-one");
   EXPECT_EQ(program.StoredActMon(), "k-one");
-  EXPECT_TRUE(program.DeviceItem(1).Checked);
-  EXPECT_FALSE(program.DeviceItem(2).Checked);
-  EXPECT_FALSE(program.DeviceItem(10).Checked);
-  EXPECT_EQ(program.state.ActiveCount, 2);
-  EXPECT_EQ(program.state.CurValue, 40);
+  EXPECT_TRUE(program.DeviceItem(1).checked);
+  EXPECT_FALSE(program.DeviceItem(2).checked);
+  EXPECT_FALSE(program.DeviceItem(10).checked);
+  EXPECT_EQ(program.state.followerCount, 2);
+  EXPECT_EQ(program.state.activeTarget, 40);
   EXPECT_TRUE(program.ShowsNumber("40"));
-  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_EQ(program.state.runState, kRunRunning);
   EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
@@ -86,7 +86,7 @@ TEST_F(TrayMenuTest, HiddenInactiveDevicesAreLeftOut) {
   StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
   program.Controller().hideInactiveBox.SetChecked(true);
 
-  program.Controller().BuildMenu();
+  program.Controller().Menu().Rebuild();
 
   EXPECT_THAT(program.MenuCaptions(),
               ElementsAre("1. Display SDC 4142", "2. Monitor", "10. Monitor U2415", "-", "Settings",
@@ -95,14 +95,14 @@ TEST_F(TrayMenuTest, HiddenInactiveDevicesAreLeftOut) {
 
 TEST_F(TrayMenuTest, AChosenActiveDeviceKeepsItsCheckMark) {
   StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
-  program.state.ActMon = "k-ten";
+  program.state.activeKey = "k-ten";
 
-  program.Controller().BuildMenu();
+  program.Controller().Menu().Rebuild();
 
-  EXPECT_TRUE(program.DeviceItem(10).Checked);
-  EXPECT_FALSE(program.DeviceItem(1).Checked);
-  EXPECT_EQ(program.state.CurValue, 30);
-  EXPECT_EQ(program.state.ActiveCount, 2);
+  EXPECT_TRUE(program.DeviceItem(10).checked);
+  EXPECT_FALSE(program.DeviceItem(1).checked);
+  EXPECT_EQ(program.state.activeTarget, 30);
+  EXPECT_EQ(program.state.followerCount, 2);
 }
 
 TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
@@ -113,7 +113,7 @@ TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
     std::vector<std::string> captions;
   };
   const Case cases[] = {
-      {"no device table", [](RunningProgram& p) { p.state.Store->Remove("devices"); }, false,
+      {"no device table", [](RunningProgram& p) { p.state.store->Remove("devices"); }, false,
        kCommands},
       {"an empty device table", [](RunningProgram& p) { p.state.Devices().Clear(); }, false,
        kCommands},
@@ -144,14 +144,14 @@ TEST_F(TrayMenuTest, WithoutActiveDevicesThereIsNoCheckAndNoNumber) {
     c.table(program);
     program.Controller().hideInactiveBox.SetChecked(c.hide);
 
-    program.Controller().BuildMenu();
+    program.Controller().Menu().Rebuild();
 
     EXPECT_THAT(program.MenuCaptions(), ElementsAreArray(c.captions));
-    EXPECT_EQ(program.state.ActMon, "");
-    EXPECT_EQ(program.state.ActiveCount, 0);
+    EXPECT_EQ(program.state.activeKey, "");
+    EXPECT_EQ(program.state.followerCount, 0);
     EXPECT_TRUE(program.ShowsApplicationIcon());
     for (const auto& item : program.Controller().trayMenu.Items())
-      EXPECT_FALSE(item->Checked) << item->Caption;
+      EXPECT_FALSE(item->checked) << item->caption;
   }
 }
 
@@ -161,25 +161,25 @@ TEST_F(TrayMenuTest, TheIconIsMutedWhileTheMenuIsRebuilt) {
   program.sim.registry.RefuseOpen(kSettingsKey);
   std::vector<std::pair<int, bool>> seen;
   program.Controller().serviceLog.SetOnChanged(
-      [&] { seen.emplace_back(program.state.RunState, program.Controller().trayIcon.Enabled()); });
+      [&] { seen.emplace_back(program.state.runState, program.Controller().trayIcon.Enabled()); });
 
-  program.Controller().BuildMenu();
+  program.Controller().Menu().Rebuild();
 
   EXPECT_THAT(seen, ElementsAre(std::pair(kRunStarting, false)));
-  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_EQ(program.state.runState, kRunRunning);
   EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
 TEST_F(TrayMenuTest, NoRebuildOnceClosingHasBegun) {
   StartWith({std::begin(kOutOfOrder), std::end(kOutOfOrder)});
   const std::vector<std::string> captions = program.MenuCaptions();
-  program.Controller().WMQueryEndSession();
+  program.Controller().OnSessionEnding();
 
-  program.Controller().BuildMenu();
+  program.Controller().Menu().Rebuild();
 
   EXPECT_EQ(program.MenuCaptions(), captions);
-  EXPECT_EQ(program.state.ActMon, "");
-  EXPECT_EQ(program.state.RunState, kRunClosing);
+  EXPECT_EQ(program.state.activeKey, "");
+  EXPECT_EQ(program.state.runState, kRunClosing);
 }
 
 // Monitors #1 (active) at 50 and #2 at 30.
@@ -188,7 +188,7 @@ class ChooseDeviceTest : public ::testing::Test {
   ChooseDeviceTest() {
     program.Start();
     program.SetMenuWords();
-    program.Controller().BuildMenu();
+    program.Controller().Menu().Rebuild();
   }
 
   // Reads of monitor #2 fail `failures` more times (all of them with nullopt).
@@ -217,14 +217,14 @@ TEST_F(ChooseDeviceTest, ADeviceAnsweringOnTheFifthAttemptBecomesActiveAfterFour
   EXPECT_EQ(program.sim.loop.TickCount64() - startTick, 400u);
   EXPECT_THAT(program.LogLinesWith("] Change active device:"),
               ElementsAre(program.Stamped("] Change active device: ok")));
-  EXPECT_EQ(program.state.ActMon, program.Key(2));
+  EXPECT_EQ(program.state.activeKey, program.Key(2));
   EXPECT_EQ(program.StoredActMon(), program.Key(2));
-  EXPECT_TRUE(program.DeviceItem(2).Checked);
-  EXPECT_FALSE(program.DeviceItem(1).Checked);
-  EXPECT_EQ(program.state.CurValue, 30);
+  EXPECT_TRUE(program.DeviceItem(2).checked);
+  EXPECT_FALSE(program.DeviceItem(1).checked);
+  EXPECT_EQ(program.state.activeTarget, 30);
   EXPECT_TRUE(program.ShowsNumber("30"));
-  EXPECT_EQ(program.state.ActiveCount, 1);
-  EXPECT_EQ(program.state.RunState, kRunRunning);
+  EXPECT_EQ(program.state.followerCount, 1);
+  EXPECT_EQ(program.state.runState, kRunRunning);
   EXPECT_TRUE(program.Controller().trayIcon.Enabled());
 }
 
@@ -240,11 +240,11 @@ TEST_F(ChooseDeviceTest, ADeviceThatNeverAnswersIsMarkedInactiveAfterFifteenAtte
   EXPECT_THAT(program.LogLinesWith("] Change active device:"),
               ElementsAre(program.Stamped("] Change active device: failed")));
   EXPECT_FALSE(program.IsActive(2));
-  EXPECT_FALSE(program.DeviceItem(2).Enabled);
-  EXPECT_EQ(program.state.ActMon, program.Key(1));
-  EXPECT_TRUE(program.DeviceItem(1).Checked);
-  EXPECT_EQ(program.state.CurValue, 50);
-  EXPECT_EQ(program.state.ActiveCount, 0);
+  EXPECT_FALSE(program.DeviceItem(2).enabled);
+  EXPECT_EQ(program.state.activeKey, program.Key(1));
+  EXPECT_TRUE(program.DeviceItem(1).checked);
+  EXPECT_EQ(program.state.activeTarget, 50);
+  EXPECT_EQ(program.state.followerCount, 0);
 }
 
 TEST_F(ChooseDeviceTest, ChoosingTheActiveDeviceMakesNoAttempt) {
@@ -257,9 +257,9 @@ TEST_F(ChooseDeviceTest, ChoosingTheActiveDeviceMakesNoAttempt) {
   EXPECT_EQ(program.sim.loop.SleptMs(), 0u);
   EXPECT_THAT(program.LogLinesWith("] Change active device:"),
               ElementsAre(program.Stamped("] Change active device: failed")));
-  EXPECT_EQ(program.state.ActMon, program.Key(1));
+  EXPECT_EQ(program.state.activeKey, program.Key(1));
   EXPECT_EQ(program.MenuCaptions(), captions);
-  EXPECT_TRUE(program.DeviceItem(1).Checked);
+  EXPECT_TRUE(program.DeviceItem(1).checked);
 }
 
 TEST_F(ChooseDeviceTest, TicksAndClicksDuringTheWaitsDoNothing) {
@@ -271,8 +271,8 @@ TEST_F(ChooseDeviceTest, TicksAndClicksDuringTheWaitsDoNothing) {
   program.Choose(2);
 
   EXPECT_THAT(program.DdcSent(), IsEmpty()) << "ticks while the device is read send nothing";
-  EXPECT_EQ(program.state.SavedValue, 0) << "the click during the waits was ignored";
-  EXPECT_TRUE(program.Controller().Timer1.Enabled());
+  EXPECT_EQ(program.state.valueBeforeDim, 0) << "the click during the waits was ignored";
+  EXPECT_TRUE(program.Controller().brightnessTimer.Enabled());
 }
 
 TEST_F(ChooseDeviceTest, ExitDuringTheWaitsEndsTheProgramOnceTheChoiceLetsGo) {
@@ -281,7 +281,7 @@ TEST_F(ChooseDeviceTest, ExitDuringTheWaitsEndsTheProgramOnceTheChoiceLetsGo) {
 
   program.Choose(2);
 
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.application.Terminated());
   EXPECT_THAT(program.LogLinesWith("] Change active device:"), IsEmpty());
 }
@@ -292,8 +292,8 @@ TEST_F(ChooseDeviceTest, ARightClickOpensTheMenuAndRunsTheChosenItem) {
     std::function<bool(RunningProgram&)> done;
   };
   const Case cases[] = {
-      {"2. Monitor MON2", [](RunningProgram& p) { return p.state.ActMon == p.Key(2); }},
-      {"Settings", [](RunningProgram& p) { return p.Controller().Form.Visible(); }},
+      {"2. Monitor MON2", [](RunningProgram& p) { return p.state.activeKey == p.Key(2); }},
+      {"Settings", [](RunningProgram& p) { return p.Controller().window.Visible(); }},
       {"Restart", [](RunningProgram& p) { return p.sim.shell.opened.size() == 1; }},
       {"Exit", [](RunningProgram& p) { return p.application.Terminated(); }},
   };
@@ -302,7 +302,7 @@ TEST_F(ChooseDeviceTest, ARightClickOpensTheMenuAndRunsTheChosenItem) {
     RunningProgram program(Machine({}, {{0, 50, 100}, {0, 30, 100}}));
     program.Start();
     program.SetMenuWords();
-    program.Controller().BuildMenu();
+    program.Controller().Menu().Rebuild();
     const std::vector<std::string> captions = program.MenuCaptions();
     program.sim.tray.menuChooser = [&](const std::vector<platform::MenuEntry>& entries) {
       for (size_t i = 0; i < entries.size(); ++i) {
@@ -338,7 +338,7 @@ TEST_F(ChooseDeviceTest, ADismissedMenuChangesNothing) {
   program.sim.pointer.ButtonUp(MouseButton::Right);
 
   EXPECT_TRUE(program.sim.tray.LastMenu().has_value());
-  EXPECT_EQ(program.state.ActMon, program.Key(1));
+  EXPECT_EQ(program.state.activeKey, program.Key(1));
   EXPECT_THAT(program.LogLinesWith("] Change active device:"), IsEmpty());
 }
 
@@ -379,10 +379,10 @@ class CommandInsideATickTest : public ChooseDeviceTest {
     program.sim.monitors.pumpMessagesOnCall = true;
     program.sim.loop.Post([this] {
       program.sim.pointer.ButtonUp(MouseButton::Right);
-      ASSERT_TRUE(program.state.TimerBusy) << "the click must come inside the tick";
+      ASSERT_TRUE(program.state.tickInProgress) << "the click must come inside the tick";
       // Right after the click, inside the tick: nothing has run yet.
-      activeDuringTick = program.state.ActMon;
-      storeDuringTick = program.state.Store != nullptr;
+      activeDuringTick = program.state.activeKey;
+      storeDuringTick = program.state.store != nullptr;
       choiceLoggedDuringTick = !program.LogLinesWith("] Change active device:").empty();
     });
     program.Controller().Loop().OnBrightnessTick();
@@ -401,11 +401,11 @@ TEST_F(CommandInsideATickTest, ADeviceChoiceRunsAfterTheTick) {
   // The tick finished its work on #1, then the choice made #2 active.
   EXPECT_THAT(program.DdcSent(), ElementsAre("60 to #1"));
   EXPECT_EQ(program.Field(1, "brightness"), 60);
-  EXPECT_EQ(program.state.ActMon, program.Key(2));
-  EXPECT_EQ(program.state.CurValue, 30);
-  EXPECT_FALSE(program.state.TimerBusy);
-  EXPECT_EQ(program.state.RunState, kRunRunning);
-  EXPECT_TRUE(program.Controller().Timer1.Enabled());
+  EXPECT_EQ(program.state.activeKey, program.Key(2));
+  EXPECT_EQ(program.state.activeTarget, 30);
+  EXPECT_FALSE(program.state.tickInProgress);
+  EXPECT_EQ(program.state.runState, kRunRunning);
+  EXPECT_TRUE(program.Controller().brightnessTimer.Enabled());
 }
 
 TEST_F(CommandInsideATickTest, ExitRunsAfterTheTick) {
@@ -416,9 +416,9 @@ TEST_F(CommandInsideATickTest, ExitRunsAfterTheTick) {
   EXPECT_EQ(program.sim.monitors.SetCalls()[0].brightness, 60u);
   EXPECT_EQ(program.sim.machine.desktop[0].physical[0].current, 60u)
       << "the tick confirmed its value before the shutdown";
-  EXPECT_EQ(program.state.Store, nullptr);
+  EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.application.Terminated());
-  EXPECT_FALSE(program.Controller().Timer1.Enabled());
+  EXPECT_FALSE(program.Controller().brightnessTimer.Enabled());
 }
 
 // Display #1 and monitor #2, the monitor chosen as the active device; then WMI fails in a way no
@@ -427,11 +427,11 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
   for (const bool insideTick : {false, true}) {
     SCOPED_TRACE(insideTick ? "chosen while a tick talks to the monitor" : "chosen at rest");
     RunningProgram program(Machine({{40, std::nullopt}}, {{0, 50, 100}}));
-    TController& controller = program.Start();
+    AppController& controller = program.Start();
     program.SetMenuWords();
-    controller.BuildMenu();
+    controller.Menu().Rebuild();
     program.Choose(2);
-    ASSERT_EQ(program.state.ActMon, program.Key(2));
+    ASSERT_EQ(program.state.activeKey, program.Key(2));
     program.sim.machine.connectFailure = "Class not registered";
 
     if (insideTick) {
@@ -450,12 +450,12 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
     EXPECT_THAT(program.LogLinesWith("Class not registered"), ::testing::SizeIs(1));
     EXPECT_EQ(program.LogLinesWith("] Change active device:").back(),
               program.Stamped("] Change active device: failed"));
-    EXPECT_EQ(program.state.ActMon, program.Key(2));
+    EXPECT_EQ(program.state.activeKey, program.Key(2));
     EXPECT_TRUE(program.IsActive(1)) << "the display did not fail to answer";
-    EXPECT_EQ(program.state.RunState, kRunRunning);
+    EXPECT_EQ(program.state.runState, kRunRunning);
     EXPECT_TRUE(controller.trayIcon.Enabled());
-    EXPECT_FALSE(program.state.TimerBusy);
-    EXPECT_TRUE(controller.Timer1.Enabled());
+    EXPECT_FALSE(program.state.tickInProgress);
+    EXPECT_TRUE(controller.brightnessTimer.Enabled());
 
     // The loop goes on working.
     program.sim.monitors.pumpMessagesOnCall = false;

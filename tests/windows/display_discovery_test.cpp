@@ -46,7 +46,7 @@ struct DisplayDiscovery {
   bool Has(const std::string& pnp) {
     return f.state.Devices().IsSet(GetDeviceKey(f.sim.crypto, pnp));
   }
-  TAssoc& Record(const std::string& pnp) {
+  Assoc& Record(const std::string& pnp) {
     EXPECT_TRUE(Has(pnp)) << pnp;
     return f.state.Devices()[GetDeviceKey(f.sim.crypto, pnp)];
   }
@@ -57,7 +57,7 @@ struct DisplayDiscovery {
   test::SimFixture f;
 };
 
-std::vector<std::string> FieldNames(const TAssoc& record) {
+std::vector<std::string> FieldNames(const Assoc& record) {
   std::vector<std::string> names;
   for (const Variant& key : record.Keys())
     names.push_back(key.ToString());
@@ -70,7 +70,7 @@ TEST(GetDevicesTest, RecordsEveryScreenInWmiOrderWithBrightnessOnlyForPanels) {
   DisplayDiscovery run(machine);
 
   EXPECT_EQ(run.f.state.Devices().Count(), 2);
-  TAssoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+  Assoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
   EXPECT_EQ(laptop["pnp"].Val().ToString(), PnpPath(kLaptopModel, kLaptopInstance));
   EXPECT_EQ(laptop["number"].Val().ToInt(), 1);
   EXPECT_EQ(laptop["name"].Val().ToString(), "SDC 4142");
@@ -83,7 +83,7 @@ TEST(GetDevicesTest, RecordsEveryScreenInWmiOrderWithBrightnessOnlyForPanels) {
   EXPECT_FALSE(laptop.IsSet("levels"));
   EXPECT_FALSE(laptop.IsSet("level"));
 
-  TAssoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
+  Assoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
   EXPECT_EQ(FieldNames(dell),
             (std::vector<std::string>{"pnp", "number", "name", "errors", "internal", "active"}));
   EXPECT_EQ(dell["number"].Val().ToInt(), 2);
@@ -171,7 +171,7 @@ TEST(GetDevicesTest, LevelListsSetTheRangeFromThreeLevelsOn) {
     sim::SimMachine machine;
     machine.panels = {panel};
     DisplayDiscovery run(machine);
-    TAssoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+    Assoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
 
     ASSERT_EQ(record.IsSet("levels"), c.levelsText.has_value()) << c.label;
     if (c.levelsText) {
@@ -181,7 +181,7 @@ TEST(GetDevicesTest, LevelListsSetTheRangeFromThreeLevelsOn) {
     EXPECT_EQ(record["max"].Val().ToInt(), c.max) << c.label;
     ASSERT_EQ(record.IsSet("level"), !c.levelKeys.empty()) << c.label;
     if (c.levelKeys.empty()) continue;
-    TAssoc& level = record["level"];
+    Assoc& level = record["level"];
     EXPECT_EQ(level.Count(), static_cast<int>(c.levelKeys.size())) << c.label;
     for (int32_t key : c.levelKeys) {
       ASSERT_TRUE(level.IsSet(key)) << c.label << " " << key;
@@ -219,7 +219,7 @@ TEST(GetDevicesTest, LevelListsOfAnyContentLeaveRangeAndLevelsConsistent) {
     sim::SimMachine machine;
     machine.panels = {panel};
     DisplayDiscovery run(machine);
-    TAssoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+    Assoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
 
     EXPECT_EQ(record["min"].Val().ToInt(), c.min);
     EXPECT_EQ(record["max"].Val().ToInt(), c.max);
@@ -308,7 +308,7 @@ TEST(GetDevicesTest, AScreenListedTwiceIsOneRecordWithTheRangeOfItsLevelList) {
     DisplayDiscovery run(machine);
 
     ASSERT_EQ(run.f.state.Devices().Count(), 2);
-    TAssoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+    Assoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
     EXPECT_EQ(laptop["number"].Val().ToInt(), 1);
     EXPECT_EQ(run.Record(PnpPath(kDellModel, kDellInstance))["number"].Val().ToInt(), 2);
     EXPECT_EQ(laptop["min"].Val().ToInt(), c.min);
@@ -327,7 +327,7 @@ TEST(GetDevicesTest, BrightnessMethodsWithoutBrightnessDataChangeNothing) {
   machine.panels = {panel};
   DisplayDiscovery run(machine);
 
-  TAssoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+  Assoc& record = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
   EXPECT_FALSE(record["internal"].Val().ToBool());
   EXPECT_FALSE(record.IsSet("brightness"));
 }
@@ -376,7 +376,7 @@ TEST(GetDevicesTest, ScriptingErrorIsLoggedKeepsEarlierRecordsAndEndsComOperatio
     const std::string pnp = PnpPath(kLaptopModel, kLaptopInstance);
     ASSERT_EQ(run.Has(pnp), c.recorded) << c.label;
     if (!c.recorded) continue;
-    TAssoc& record = run.Record(pnp);
+    Assoc& record = run.Record(pnp);
     EXPECT_EQ(record["name"].Val().ToString(), "SDC 4142") << c.label;
     EXPECT_EQ(record.IsSet("brightness"), c.hasBrightness) << c.label;
     EXPECT_FALSE(record["internal"].Val().ToBool()) << c.label;

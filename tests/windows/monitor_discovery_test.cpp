@@ -98,7 +98,7 @@ struct StartupDiscovery {
   bool Has(const std::string& pnp) {
     return f.state.Devices().IsSet(GetDeviceKey(f.sim.crypto, pnp));
   }
-  TAssoc& Record(const std::string& pnp) {
+  Assoc& Record(const std::string& pnp) {
     EXPECT_TRUE(Has(pnp)) << pnp;
     return f.state.Devices()[GetDeviceKey(f.sim.crypto, pnp)];
   }
@@ -109,13 +109,13 @@ struct StartupDiscovery {
   test::SimFixture f;
 };
 
-int IntField(TAssoc& record, const char* field) {
+int IntField(Assoc& record, const char* field) {
   return record[field].Val().ToInt();
 }
-bool BoolField(TAssoc& record, const char* field) {
+bool BoolField(Assoc& record, const char* field) {
   return record[field].Val().ToBool();
 }
-std::string TextField(TAssoc& record, const char* field) {
+std::string TextField(Assoc& record, const char* field) {
   return record[field].Val().ToString();
 }
 
@@ -126,7 +126,7 @@ TEST(GetExternalMonitorsTest, StartUpNumbersAndNamesEveryScreen) {
   StartupDiscovery run(machine);
 
   EXPECT_EQ(run.f.state.Devices().Count(), 3);
-  TAssoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+  Assoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
   EXPECT_EQ(IntField(laptop, "number"), 1);
   EXPECT_EQ(TextField(laptop, "name"), "SDC 4142");
   EXPECT_TRUE(BoolField(laptop, "internal"));
@@ -134,14 +134,14 @@ TEST(GetExternalMonitorsTest, StartUpNumbersAndNamesEveryScreen) {
   EXPECT_EQ(IntField(laptop, "brightness"), 40);
   EXPECT_EQ(TextField(laptop, "levels"), "0|25|50|75|100");
 
-  TAssoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
+  Assoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
   EXPECT_EQ(IntField(dell, "number"), 2);
   EXPECT_EQ(TextField(dell, "name"), "DEL DELL U2415");
   EXPECT_FALSE(BoolField(dell, "internal"));
   EXPECT_TRUE(BoolField(dell, "active"));
   EXPECT_EQ(IntField(dell, "brightness"), 70);
 
-  TAssoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
+  Assoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
   EXPECT_EQ(IntField(benq, "number"), 3);
   EXPECT_EQ(TextField(benq, "name"), "BNQ7F35");
   EXPECT_FALSE(BoolField(benq, "internal"));
@@ -156,7 +156,7 @@ TEST(GetExternalMonitorsTest, InternalDisplayIsOnlyMarkedActive) {
   machine.desktop = {LaptopDesktop()};
   StartupDiscovery run(machine);
 
-  TAssoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
+  Assoc& laptop = run.Record(PnpPath(kLaptopModel, kLaptopInstance));
   EXPECT_TRUE(BoolField(laptop, "active"));
   EXPECT_TRUE(BoolField(laptop, "internal"));
   EXPECT_EQ(IntField(laptop, "brightness"), 40);
@@ -173,7 +173,7 @@ TEST(GetExternalMonitorsTest, NewMonitorIsRecordedWithItsOwnRange) {
   machine.desktop[0].physical[0].capabilities = kCapabilities;  // not asked without the option
   StartupDiscovery run(machine);
 
-  TAssoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
+  Assoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
   EXPECT_EQ(IntField(benq, "number"), 1);
   EXPECT_EQ(IntField(benq, "errors"), 0);
   EXPECT_EQ(TextField(benq, "name"), "BNQ7F35");
@@ -195,7 +195,7 @@ TEST(GetExternalMonitorsTest, MonitorWmiListedKeepsItsNumberAndName) {
   StartupDiscovery run(machine);
 
   EXPECT_EQ(run.f.state.Devices().Count(), 2);
-  TAssoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
+  Assoc& dell = run.Record(PnpPath(kDellModel, kDellInstance));
   EXPECT_EQ(IntField(dell, "number"), 2);
   EXPECT_EQ(TextField(dell, "name"), "DEL DELL U2415");
   EXPECT_EQ(IntField(dell, "errors"), 0);
@@ -244,7 +244,7 @@ TEST(GetExternalMonitorsTest, BrightnessReadIsRetriedOnceBeforeTheMonitorIsGiven
         << c.label;
     ASSERT_EQ(run.Has(pnp), c.listedByWmi) << c.label;
     if (c.listedByWmi) {
-      TAssoc& dell = run.Record(pnp);
+      Assoc& dell = run.Record(pnp);
       EXPECT_FALSE(BoolField(dell, "active")) << c.label;
       EXPECT_FALSE(dell.IsSet("monid")) << c.label;
     }
@@ -298,7 +298,7 @@ TEST(GetExternalMonitorsTest, BrightnessReportsAreCheckedAgainstSixteenBitsAndTh
     // A corrupt reply may be noise on the bus, so it is read a second time like a failed one.
     EXPECT_EQ(run.f.sim.monitors.BrightnessReads(kBenqHandle), c.stored ? 1u : 2u);
     if (!c.stored) continue;
-    TAssoc& benq = run.Record(pnp);
+    Assoc& benq = run.Record(pnp);
     EXPECT_EQ(IntField(benq, "brightness"), *c.stored);
     EXPECT_EQ(IntField(benq, "min"), static_cast<int32_t>(c.minimum));
     EXPECT_EQ(IntField(benq, "max"), static_cast<int32_t>(c.maximum));
@@ -407,7 +407,7 @@ TEST(GetExternalMonitorsTest, ModelOptionNamesTheMonitorFromItsCapabilities) {
     machine.desktop = {desktop};
     StartupDiscovery run(machine, true);
 
-    TAssoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
+    Assoc& benq = run.Record(PnpPath(kBenqModel, kBenqInstance));
     EXPECT_EQ(TextField(benq, "name"), c.name) << c.label;
     ASSERT_EQ(benq.IsSet("vcp"), c.vcp.has_value()) << c.label;
     if (c.vcp) {
@@ -436,7 +436,7 @@ TEST(GetExternalMonitorsTest, UnidentifiedMonitorsShareTheKeyOfTheEmptyPath) {
   StartupDiscovery run(machine);
 
   EXPECT_EQ(run.f.state.Devices().Count(), 1);
-  TAssoc& shared = run.Record("");
+  Assoc& shared = run.Record("");
   EXPECT_EQ(IntField(shared, "number"), 1);
   EXPECT_EQ(TextField(shared, "name"), "");
   EXPECT_EQ(shared["monid"].Val().ToUInt32(), 0x42u);

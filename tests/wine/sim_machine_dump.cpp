@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
       sim.registry.SetText(dimwell::kSettingsKey, argv[i], kFlagValue);
     dimwell::AppState state;
-    dimwell::TApplication application{sim.loop};
+    dimwell::Application application{sim.loop};
     dimwell::RegistrySettingsStore settingsStore(sim.registry, sim.system);
-    dimwell::TController controller(sim.Seams(), sim.detector, state, application, settingsStore);
+    dimwell::AppController controller(sim.Seams(), sim.detector, state, application, settingsStore);
     controller.Startup();
     for (const std::string& entry : controller.ServiceLogger().Entries()) {
       if (const size_t dump = entry.find(kDumpEntry); dump != std::string::npos) {

@@ -73,7 +73,7 @@ int RunWindowsProgram(Win32Platform& platform, const platform::Platform& seams,
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<views::SettingsWindow> settingsWindow;
   RegistrySettingsStore settingsStore(platform.registry, platform.system);
-  return RunProgram(seams, detector, settingsStore, [&](TController& controller) {
+  return RunProgram(seams, detector, settingsStore, [&](AppController& controller) {
     controller.ServiceLogger().AddListener(MirrorToDebugger);
     settingsWindow = std::make_unique<views::SettingsWindow>(controller, platform);
   });

@@ -44,8 +44,8 @@ std::string DdcText(DdcStatus status) {
 }
 
 // A field of a record as the dump shows it; "(unset)" for one never written.
-std::string Field(const TAssoc& record, const char* name) {
-  const TAssoc* field = record.Child(name);
+std::string Field(const Assoc& record, const char* name) {
+  const Assoc* field = record.Child(name);
   return field ? field->Val().ToString() : "(unset)";
 }
 
@@ -78,7 +78,7 @@ struct Machine {
                            });
   }
 
-  TAssoc& Record(std::string_view key) {
+  Assoc& Record(std::string_view key) {
     EXPECT_TRUE(f.state.Devices().IsSet(std::string(key))) << key;
     return f.state.Devices()[std::string(key)];
   }
@@ -110,7 +110,7 @@ TEST(LinuxDetector, FindsThePanelThenTheMonitorsThatAnswerInTheirSteps) {
   EXPECT_EQ(m.steps, (std::vector<std::string>{"GetDevices", "GetExternalMonitors"}));
 
   ASSERT_EQ(m.f.state.Devices().Count(), 2);
-  TAssoc& panel = m.Record(kPanelKey);
+  Assoc& panel = m.Record(kPanelKey);
   EXPECT_EQ(Field(panel, "number"), "1");
   EXPECT_EQ(Field(panel, "name"), "BOE 0A1B");
   EXPECT_EQ(Field(panel, "internal"), "True");
@@ -121,7 +121,7 @@ TEST(LinuxDetector, FindsThePanelThenTheMonitorsThatAnswerInTheirSteps) {
   EXPECT_EQ(Field(panel, "max"), "100");
   EXPECT_EQ(DeviceRecord(panel).SupportedLevels().size(), 101u);
 
-  const TAssoc& dell = m.Record(kDellKey);
+  const Assoc& dell = m.Record(kDellKey);
   EXPECT_EQ(Field(dell, "number"), "2");
   EXPECT_EQ(Field(dell, "name"), "U2415");
   EXPECT_EQ(Field(dell, "vcp"), m.Dell().capabilities);
@@ -153,19 +153,19 @@ TEST(LinuxDetector, FindsThePanelThenTheMonitorsThatAnswerInTheirSteps) {
 TEST(LinuxDetector, RecordsCarryTheLinuxFactsForTheDump) {
   Machine m;
   m.Detect();
-  const TAssoc& panel = m.Record(kPanelKey);
+  const Assoc& panel = m.Record(kPanelKey);
   EXPECT_EQ(Field(panel, "connector"), "card1-eDP-1");
   EXPECT_EQ(Field(panel, "edid"), "BOE0A1B");
   EXPECT_EQ(Field(panel, "backlight"), "intel_backlight");
   EXPECT_EQ(Field(panel, "i2c"), "(unset)");
   EXPECT_EQ(Field(panel, "levels").substr(0, 8), "0|1|2|3|");
-  const TAssoc& dell = m.Record(kDellKey);
+  const Assoc& dell = m.Record(kDellKey);
   EXPECT_EQ(Field(dell, "connector"), "card1-DP-1");
   EXPECT_EQ(Field(dell, "edid"), "DEL41A8");
   EXPECT_EQ(Field(dell, "i2c"), "5");
   EXPECT_EQ(Field(dell, "backlight"), "(unset)");
   // Nothing of Windows is left.
-  for (const TAssoc* record : {&panel, &dell}) {
+  for (const Assoc* record : {&panel, &dell}) {
     EXPECT_EQ(Field(*record, "pnp"), "(unset)");
     EXPECT_EQ(Field(*record, "monid"), "(unset)");
   }
@@ -188,7 +188,7 @@ TEST(LinuxDetector, TheScreensReachTheirDevicesAndLogAsTheirRecordsNumberThem) {
 TEST(LinuxDetector, WithoutModelsAMonitorIsNamedByItsModelCodeAndItsCapabilitiesStayUnread) {
   Machine m;
   m.Detect(/*identifyModels=*/false);
-  const TAssoc& dell = m.Record(kDellKey);
+  const Assoc& dell = m.Record(kDellKey);
   EXPECT_EQ(Field(dell, "name"), "DEL41A8");
   EXPECT_EQ(Field(dell, "vcp"), "(unset)");
   EXPECT_EQ(m.Dell().calls, 1);  // the brightness read alone
@@ -229,7 +229,7 @@ TEST(LinuxDetector, CapabilitiesThatFailOrSayNothingLeaveTheModelCode) {
     LinuxDetector detector(api, [](std::string_view) {}, {.sysRoot = sys.Root()});
     detector.Detect(f.ctx, true,
                     [](std::string_view, const std::function<void()>& step) { step(); });
-    const TAssoc& dell = f.state.Devices()[kDellKey];
+    const Assoc& dell = f.state.Devices()[kDellKey];
     EXPECT_EQ(Field(dell, "name"), "DEL41A8");
     EXPECT_EQ(Field(dell, "vcp"), c.vcp);
     EXPECT_EQ(Field(dell, "active"), "True");
@@ -289,7 +289,7 @@ TEST(LinuxDetector, ThePanelsRangeIsItsLevelsWhereItHasFewerThanThePercents) {
     LinuxDetector detector(api, [](std::string_view) {}, {.sysRoot = sys.Root()});
     detector.Detect(f.ctx, true,
                     [](std::string_view, const std::function<void()>& step) { step(); });
-    TAssoc& panel = f.state.Devices()[kPanelKey];
+    Assoc& panel = f.state.Devices()[kPanelKey];
     EXPECT_EQ(Field(panel, "levels"), c.levels);
     EXPECT_EQ(DeviceRecord(panel).SupportedLevels(), c.supported);
     EXPECT_EQ(Field(panel, "min"), "0");
@@ -342,7 +342,7 @@ TEST(LinuxDetector, APanelWithoutAnEdidOfItsOwnKeepsItsMadeUpIdentity) {
         f.ctx, true, [](std::string_view, const std::function<void()>& step) { step(); });
     ASSERT_EQ(f.state.Devices().Count(), 1);
     const std::string key = GetDeviceKey(f.sim.crypto, c.key);
-    const TAssoc& panel = f.state.Devices()[key];
+    const Assoc& panel = f.state.Devices()[key];
     EXPECT_EQ(Field(panel, "name"), "LNX 0000");
     EXPECT_EQ(Field(panel, "backlight"), "acpi_video0");
     EXPECT_EQ(Field(panel, "connector"), c.connector);
@@ -374,7 +374,7 @@ TEST(LinuxDetector, APanelThatCannotBeReadEndsThePanelsStepWithoutScreens) {
   m.sys.Write(m.backlight / "brightness", "gone\n");
   m.f.sim.system.errorMessages[-DDCRC_INVALID_DISPLAY] = DdcText(DDCRC_INVALID_DISPLAY);
   const ScreensByKey screens = m.Detect();
-  const TAssoc& panel = m.Record(kPanelKey);
+  const Assoc& panel = m.Record(kPanelKey);
   EXPECT_EQ(Field(panel, "number"), "1");
   EXPECT_EQ(Field(panel, "internal"), "False");
   EXPECT_EQ(Field(panel, "active"), "False");
@@ -400,7 +400,7 @@ TEST(LinuxDetector, ScreensLeftOutAreToldOnceAndKeysStayAcrossDetections) {
   EXPECT_EQ(first.size(), 2u);
   // A display is opened by one screen at a time: the screens of a detection go before the next.
   first.clear();
-  m.f.state.Store = std::make_unique<TAssoc>();
+  m.f.state.store = std::make_unique<Assoc>();
   const ScreensByKey second = m.Detect();
   EXPECT_EQ(second.size(), 2u);
   EXPECT_EQ(second.count(kDellKey), 1u);

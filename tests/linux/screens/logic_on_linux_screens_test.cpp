@@ -55,7 +55,7 @@ struct BacklightLaptop {
 
 TEST(LogicOnLinuxScreens, SetAndVerifyThroughTheBrightnessFile) {
   BacklightLaptop laptop("255", 128);
-  laptop.f.state.ActMon = laptop.panelKey;
+  laptop.f.state.activeKey = laptop.panelKey;
   BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
   EXPECT_TRUE(control.SetBrightness(30));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "77");
@@ -73,7 +73,7 @@ TEST(LogicOnLinuxScreens, CoarsePanelIsDimmedToItsOwnLevels) {
   EXPECT_EQ(laptop.Panel().Brightness(), 70);
   EXPECT_EQ(laptop.Panel().SupportedLevels(),
             (std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
-  laptop.f.state.ActMon = laptop.panelKey;
+  laptop.f.state.activeKey = laptop.panelKey;
   BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
   EXPECT_TRUE(control.SetBrightness(40));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "4");
@@ -82,7 +82,7 @@ TEST(LogicOnLinuxScreens, CoarsePanelIsDimmedToItsOwnLevels) {
 
 TEST(LogicOnLinuxScreens, TheMonitorIsSetAndVerifiedOverDdc) {
   BacklightLaptop laptop("255", 128);
-  laptop.f.state.ActMon = laptop.dellKey;
+  laptop.f.state.activeKey = laptop.dellKey;
   BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
   EXPECT_TRUE(control.SetBrightness(35));
   EXPECT_EQ(laptop.api.displays[0].brightness, 35);

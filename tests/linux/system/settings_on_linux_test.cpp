@@ -29,12 +29,12 @@ using testing::TempDir;
 class SettingsOnLinux : public ::testing::Test {
  protected:
   SettingsOnLinux() {
-    state.Store = std::make_unique<TAssoc>();
-    state.RunState = kRunRunning;
+    state.store = std::make_unique<Assoc>();
+    state.runState = kRunRunning;
   }
 
   // Sets a check box as the user does: the state, then its click handler.
-  void Click(ui::TCheckBox& box, void (SettingsHandlers::*handler)(), bool checked) {
+  void Click(ui::CheckBox& box, void (SettingsHandlers::*handler)(), bool checked) {
     box.SetChecked(checked);
     (handlers.*handler)();
   }
@@ -46,8 +46,8 @@ class SettingsOnLinux : public ::testing::Test {
   // A fresh settings window showing the stored settings, as at the next start.
   std::unique_ptr<Window> NextStart() {
     auto next = std::make_unique<Window>();
-    PrereadOptions(ctx, store, next->settings);
-    readOptions(ctx, store, next->settings);
+    LoadSettingsBeforeDiscovery(ctx, store, next->settings);
+    LoadSettingsAfterDiscovery(ctx, store, next->settings);
     SettingsHandlers(ctx, *next, next->settings, store, icon, colorDialog, [] {}).ShowSettings();
     return next;
   }
@@ -64,8 +64,8 @@ class SettingsOnLinux : public ::testing::Test {
   Context ctx{state, log, sim.Seams()};
   SettingsForm form;
   Settings settings;
-  TTextTrayIcon icon{sim.tray, sim.loop, sim.text};
-  ui::TColorDialog colorDialog{sim.colorDialog};
+  TextTrayIcon icon{sim.tray, sim.loop, sim.text};
+  ui::ColorDialog colorDialog{sim.colorDialog};
   SettingsHandlers handlers{ctx, form, settings, store, icon, colorDialog, [] {}};
 };
 
@@ -194,8 +194,8 @@ TEST_F(SettingsOnLinux, APlaceThatCannotHoldTheFileIsOneLineWithItsCauseAndStays
     c.make(other.SettingsFile());
     const auto kind = std::filesystem::symlink_status(other.SettingsFile()).type();
     AppState otherState;
-    otherState.Store = std::make_unique<TAssoc>();
-    otherState.RunState = kRunRunning;
+    otherState.store = std::make_unique<Assoc>();
+    otherState.runState = kRunRunning;
     ServiceLog otherLog{sim.system};
     Context otherCtx{otherState, otherLog, sim.Seams()};
     SettingsForm otherForm;
@@ -203,15 +203,15 @@ TEST_F(SettingsOnLinux, APlaceThatCannotHoldTheFileIsOneLineWithItsCauseAndStays
     SettingsHandlers otherHandlers{otherCtx, otherForm,   otherSettings, other,
                                    icon,     colorDialog, [] {}};
 
-    PrereadOptions(otherCtx, other, otherSettings);
-    readOptions(otherCtx, other, otherSettings);
+    LoadSettingsBeforeDiscovery(otherCtx, other, otherSettings);
+    LoadSettingsAfterDiscovery(otherCtx, other, otherSettings);
     EXPECT_EQ(otherSettings.step, Settings{}.step);
     otherForm.syncBox.SetChecked(true);
     otherHandlers.OnSyncToggled();
     otherForm.trackBox.SetChecked(true);
     otherHandlers.OnTrackToggled();
-    otherState.ActMon = "key";
-    SaveActMon(otherCtx, other, otherSettings);
+    otherState.activeKey = "key";
+    SaveActiveScreen(otherCtx, other, otherSettings);
 
     const std::vector<std::string> lines = SettingsLines(otherLog);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
@@ -255,8 +255,8 @@ TEST_F(SettingsOnLinux, LongLinesCostNoOtherSetting) {
     EXPECT_EQ(Reports().size(), reported + 1) << "the long line, once";
 
     // A change keeps the long line and every other one, byte for byte.
-    state.ActMon = "key";
-    SaveActMon(ctx, store, next->settings);
+    state.activeKey = "key";
+    SaveActiveScreen(ctx, store, next->settings);
     EXPECT_EQ(TempDir::Read(store.SettingsFile()), file + "actmon=key\n");
     EXPECT_EQ(Reports().size(), reported + 1);
   }
@@ -279,8 +279,8 @@ TEST_F(SettingsOnLinux, AFileBeyondTheReadersLimitIsReportedOnceAndKeptWhole) {
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_NE(Reports()[0].find("too long"), std::string::npos) << Reports()[0];
 
-  state.ActMon = "key";
-  SaveActMon(ctx, store, next->settings);
+  state.activeKey = "key";
+  SaveActiveScreen(ctx, store, next->settings);
   const std::string rewritten = TempDir::Read(store.SettingsFile());
   EXPECT_EQ(rewritten.size(), file.size() + std::string("actmon=key\n").size());
   EXPECT_EQ(rewritten.substr(rewritten.size() - beyond.size()), beyond);

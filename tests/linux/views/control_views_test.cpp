@@ -77,7 +77,7 @@ class CheckBoxViewTest : public ViewTest {
 
   static constexpr QPoint kOnTheBox{5, 8};
 
-  ui::TCheckBox model{"autostartBox", {10, 10, 200, 17}};
+  ui::CheckBox model{"autostartBox", {10, 10, 200, 17}};
   CheckBoxView view{model, &window, scale};
   QCheckBox* box = WidgetOf<QCheckBox>(view);
   int clicks = 0;
@@ -136,7 +136,7 @@ TEST_F(CheckBoxViewTest, AThrowingHandlerLogsOneErrorAndTheBoxGoesOn) {
 // ---- button
 
 TEST_F(ViewTest, AButtonShowsItsCaptionInItsOwnFontAndPassesClicksOn) {
-  ui::TButton model{"colorButton", {100, 157, 30, 25}};
+  ui::Button model{"colorButton", {100, 157, 30, 25}};
   model.SetFont({"Font Awesome 5 Free Solid", -12});
   model.SetCaption("\xEF\x87\xBB");
   int clicks = 0;
@@ -165,7 +165,7 @@ class EditViewTest : public ViewTest {
     window.show();
   }
 
-  ui::TEdit model{"colorEdit", {15, 158, 78, 23}, nullptr, "FFFFFF"};
+  ui::Edit model{"colorEdit", {15, 158, 78, 23}, nullptr, "FFFFFF"};
   EditView view{model, &window, scale};
   QLineEdit* edit = WidgetOf<QLineEdit>(view);
   int changes = 0;
@@ -206,7 +206,7 @@ class ComboBoxViewTest : public ViewTest {
     window.show();
   }
 
-  ui::TComboBox model{"stepList", {15, 212, 115, 23}, nullptr, {"1%", "5%", "10%"}, 1};
+  ui::ComboBox model{"stepList", {15, 212, 115, 23}, nullptr, {"1%", "5%", "10%"}, 1};
   ComboBoxView view{model, &window, scale};
   QComboBox* combo = WidgetOf<QComboBox>(view);
   int changes = 0;
@@ -247,7 +247,7 @@ TEST_F(ComboBoxViewTest, PickingTheSelectedEntryAgainChangesNothing) {
 // ---- label
 
 TEST_F(ViewTest, ALabelSizesToItsTextShowsItAsTextAndHidesWithoutOne) {
-  ui::TLabel model{"colorLabel", {15, 139, 0, 0}};
+  ui::Label model{"colorLabel", {15, 139, 0, 0}};
   LabelView view{model, &window, scale};
   auto* label = WidgetOf<QLabel>(view);
   window.show();
@@ -266,7 +266,7 @@ TEST_F(ViewTest, ALabelSizesToItsTextShowsItAsTextAndHidesWithoutOne) {
 }
 
 TEST_F(ViewTest, AWordWrappedLabelKeepsTheModelsSize) {
-  ui::TLabel model{"promotionLabel", {15, 252, 248, 65}, nullptr, true};
+  ui::Label model{"promotionLabel", {15, 252, 248, 65}, nullptr, true};
   LabelView view{model, &window, scale};
   model.SetCaption("A long text that needs more than one line of the label to be shown in full.");
   auto* label = WidgetOf<QLabel>(view);
@@ -283,8 +283,8 @@ class HighDpiViewTest : public ViewTest {
 };
 
 TEST_F(HighDpiViewTest, AControlInAGroupBoxSitsWhereTheWindowsProgramPutsIt) {
-  ui::TGroupBox groupModel{"settingsGroup", {15, 10, 280, 330}};
-  ui::TCheckBox boxModel{"autostartBox", {15, 27, 256, 17}, &groupModel};
+  ui::GroupBox groupModel{"settingsGroup", {15, 10, 280, 330}};
+  ui::CheckBox boxModel{"autostartBox", {15, 27, 256, 17}, &groupModel};
   GroupBoxView group{groupModel, &window, scale};
   CheckBoxView box{boxModel, group.Widget(), scale};
   groupModel.SetCaption("Settings");
@@ -305,11 +305,11 @@ TEST_F(HighDpiViewTest, AControlInAGroupBoxSitsWhereTheWindowsProgramPutsIt) {
 
 class TabViewTest : public ViewTest {
  protected:
-  ui::TPageControl model{"infoTabs", {311, 15, 385, 325}};
-  ui::TTabSheet docSheet{"docTab", {}, &model};
-  ui::TTabSheet logSheet{"serviceTab", {}, &model};
-  ui::THtmlViewer doc{"docViewer", {}, &docSheet};
-  ui::TMemo memo{"Log", {}, &logSheet};
+  ui::PageControl model{"infoTabs", {311, 15, 385, 325}};
+  ui::TabSheet docSheet{"docTab", {}, &model};
+  ui::TabSheet logSheet{"serviceTab", {}, &model};
+  ui::HtmlViewer doc{"docViewer", {}, &docSheet};
+  ui::Memo memo{"Log", {}, &logSheet};
   std::unique_ptr<TabView> view;
   QTabWidget* tabs = nullptr;
 
@@ -358,7 +358,7 @@ TEST_F(TabViewTest, TheActivePageFollowsTheProgramAndTheUser) {
 // ---- documentation
 
 TEST_F(HighDpiViewTest, TheDocumentationShowsTheReadDocumentInItsDefaultFont) {
-  ui::THtmlViewer model{"docViewer", {0, 0, 300, 200}};
+  ui::HtmlViewer model{"docViewer", {0, 0, 300, 200}};
   DocView view{model, &window, scale};
   auto* browser = WidgetOf<QTextBrowser>(view);
   window.show();
@@ -378,7 +378,7 @@ TEST_F(HighDpiViewTest, TheDocumentationShowsTheReadDocumentInItsDefaultFont) {
 // ---- service log
 
 TEST_F(ViewTest, TheLogAppendsEachEntryAndScrollsToTheNewest) {
-  ui::TMemo model{"Log", {0, 0, 300, 100}};
+  ui::Memo model{"Log", {0, 0, 300, 100}};
   LogView view{model, &window, scale};
   auto* text = WidgetOf<QPlainTextEdit>(view);
 

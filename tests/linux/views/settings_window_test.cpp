@@ -42,13 +42,13 @@ class SettingsWindowTest : public ::testing::Test {
   SettingsWindowTest() : controller(program.Start()), window(controller) {}
 
   template <typename Widget>
-  Widget* Find(const ui::TControl& control) {
+  Widget* Find(const ui::Control& control) {
     auto* widget = window.Widget().findChild<Widget*>(QString::fromStdString(control.Name()));
     EXPECT_NE(widget, nullptr) << control.Name();
     return widget;
   }
   // The control's place in the window's pixels, as the form gives it, at the screen's DPI.
-  QRect Expected(const ui::TControl& control,
+  QRect Expected(const ui::Control& control,
                  double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch()) const {
     return DpiScale(dpi).Scale(AbsoluteBounds(control));
   }
@@ -58,7 +58,7 @@ class SettingsWindowTest : public ::testing::Test {
   // The window fits its controls to the desktop's fonts: each is where the form puts it, or right
   // of it or below it when a text before it needed more room, and at least as large.
   void ExpectAtOrBeyondItsPlace(
-      const QWidget* widget, const ui::TControl& control,
+      const QWidget* widget, const ui::Control& control,
       double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch()) {
     const QRect actual = Actual(widget);
     const QRect expected = Expected(control, dpi);
@@ -75,15 +75,15 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   test::ProgramFixture program{sim::DemoMachine()};
-  TController& controller;
+  AppController& controller;
   SettingsWindow window;
 };
 
 TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
-  const std::vector<const ui::TCheckBox*> checkBoxes{
+  const std::vector<const ui::CheckBox*> checkBoxes{
       &controller.autostartBox,  &controller.syncBox,         &controller.trackBox,
       &controller.modelNamesBox, &controller.hideInactiveBox, &controller.invertWheelBox};
-  for (const ui::TCheckBox* model : checkBoxes) {
+  for (const ui::CheckBox* model : checkBoxes) {
     const auto* box = Find<QCheckBox>(*model);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(model->Caption().empty()) << model->Name();
@@ -91,19 +91,19 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     EXPECT_EQ(box->isChecked(), model->Checked());
     ExpectAtOrBeyondItsPlace(box, *model);
   }
-  const std::vector<const ui::TComboBox*> combos{&controller.stepList, &controller.languageList,
-                                                 &controller.fontList};
-  for (const ui::TComboBox* model : combos) {
+  const std::vector<const ui::ComboBox*> combos{&controller.stepList, &controller.languageList,
+                                                &controller.fontList};
+  for (const ui::ComboBox* model : combos) {
     const auto* combo = Find<QComboBox>(*model);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), static_cast<int>(model->Items().size()));
     EXPECT_EQ(combo->currentText().toStdString(), model->Text());
     ExpectAtOrBeyondItsPlace(combo, *model);
   }
-  const std::vector<const ui::TLabel*> labels{&controller.colorLabel, &controller.promotionLabel,
-                                              &controller.stepLabel, &controller.languageLabel,
-                                              &controller.fontLabel};
-  for (const ui::TLabel* model : labels) {
+  const std::vector<const ui::Label*> labels{&controller.colorLabel, &controller.promotionLabel,
+                                             &controller.stepLabel, &controller.languageLabel,
+                                             &controller.fontLabel};
+  for (const ui::Label* model : labels) {
     const auto* label = Find<QLabel>(*model);
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(model->Caption().empty()) << model->Name();
@@ -148,7 +148,7 @@ TEST_F(SettingsWindowTest, EveryControlHasItsWidgetWithItsCaptionInItsPlace) {
     return lines;
   }());
 
-  EXPECT_EQ(window.Widget().windowTitle().toStdString(), controller.Form.Caption());
+  EXPECT_EQ(window.Widget().windowTitle().toStdString(), controller.window.Caption());
   const DpiScale scale(QGuiApplication::primaryScreen()->logicalDotsPerInch());
   EXPECT_GE(window.Widget().width(), scale.Scale(kFormClientWidth));
   EXPECT_GE(window.Widget().height(), scale.Scale(kFormClientHeight));
@@ -269,7 +269,7 @@ TEST_F(SettingsWindowTest, ShowsFromTheTrayAndOnlyHidesWhenClosedWhileRunning) {
 
   window.Widget().close();
   EXPECT_FALSE(window.Widget().isVisible());
-  EXPECT_FALSE(controller.Form.Visible());
+  EXPECT_FALSE(controller.window.Visible());
   EXPECT_FALSE(program.application.Terminated());
 
   controller.OnSettingsChosen();

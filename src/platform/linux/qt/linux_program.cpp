@@ -35,9 +35,9 @@ void MirrorToStderr(const std::string& entry) {
 
 // The controller's end-of-session path: the session may end (nothing acts any more), then the
 // window closes, which releases everything and ends the event loop.
-void EndSession(TController& controller) {
-  controller.Form.QueryEndSession();
-  controller.Form.Close();
+void EndSession(AppController& controller) {
+  controller.window.QueryEndSession();
+  controller.window.Close();
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ int RunLinuxProgram(LinuxPlatform& platform, const platform::Platform& seams,
   // The window outlives the controller, whose controls its views follow.
   std::unique_ptr<linux_platform::views::SettingsWindow> settingsWindow;
   const int exitCode =
-      RunProgram(seams, detector, platform.settingsStore, [&](TController& controller) {
+      RunProgram(seams, detector, platform.settingsStore, [&](AppController& controller) {
         controller.ServiceLogger().AddListener(MirrorToStderr);
         platform.SetLog(
             [&controller](const std::string& entry) { controller.ServiceLogger().Write(entry); });

@@ -138,7 +138,7 @@ void LinuxDetector::DetectPanels(const Context& ctx, ScreensByKey& screens) {
     return;
   }
   const std::vector<BacklightPanel> panels = ListBacklightPanels(options_.sysRoot);
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   std::vector<std::string> keys;
   for (const BacklightPanel& panel : panels) {
     keys.push_back(ScreenKey(ctx.platform.crypto, panel.modelCode, panel.instance));
@@ -175,7 +175,7 @@ void LinuxDetector::DetectMonitors(const Context& ctx, bool identifyModels, Scre
     }
     desktop.push_back({std::move(connector), std::move(*modelCode)});
   }
-  TAssoc& devices = ctx.state.Devices();
+  Assoc& devices = ctx.state.Devices();
   for (size_t v = 0; v < desktop.size(); ++v) {
     const DrmConnector& connector = desktop[v].connector;
     const std::string& modelCode = desktop[v].modelCode;

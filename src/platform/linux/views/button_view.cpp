@@ -4,7 +4,7 @@
 
 namespace dimwell::linux_platform::views {
 
-ButtonView::ButtonView(ui::TButton& model, QWidget* parent, DpiScale& scale)
+ButtonView::ButtonView(ui::Button& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QPushButton(parent), scale),
       model_(model),
       button_(static_cast<QPushButton*>(Widget())) {

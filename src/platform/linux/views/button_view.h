@@ -10,13 +10,13 @@ namespace dimwell::linux_platform::views {
 
 class ButtonView final : public ControlView {
  public:
-  ButtonView(ui::TButton& model, QWidget* parent, DpiScale& scale);
+  ButtonView(ui::Button& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   QSize Needed(QSize design) const override;
 
-  ui::TButton& model_;
+  ui::Button& model_;
   QPushButton* button_;
 };
 

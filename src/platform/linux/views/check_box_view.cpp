@@ -2,7 +2,7 @@
 
 namespace dimwell::linux_platform::views {
 
-CheckBoxView::CheckBoxView(ui::TCheckBox& model, QWidget* parent, DpiScale& scale)
+CheckBoxView::CheckBoxView(ui::CheckBox& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QCheckBox(parent), scale),
       model_(model),
       box_(static_cast<QCheckBox*>(Widget())) {

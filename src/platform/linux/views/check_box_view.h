@@ -10,12 +10,12 @@ namespace dimwell::linux_platform::views {
 
 class CheckBoxView final : public ControlView {
  public:
-  CheckBoxView(ui::TCheckBox& model, QWidget* parent, DpiScale& scale);
+  CheckBoxView(ui::CheckBox& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
 
-  ui::TCheckBox& model_;
+  ui::CheckBox& model_;
   QCheckBox* box_;
 };
 

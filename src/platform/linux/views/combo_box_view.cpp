@@ -2,7 +2,7 @@
 
 namespace dimwell::linux_platform::views {
 
-ComboBoxView::ComboBoxView(ui::TComboBox& model, QWidget* parent, DpiScale& scale)
+ComboBoxView::ComboBoxView(ui::ComboBox& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QComboBox(parent), scale),
       model_(model),
       combo_(static_cast<QComboBox*>(Widget())) {

@@ -12,13 +12,13 @@ namespace dimwell::linux_platform::views {
 
 class ComboBoxView final : public ControlView {
  public:
-  ComboBoxView(ui::TComboBox& model, QWidget* parent, DpiScale& scale);
+  ComboBoxView(ui::ComboBox& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   void OnActivated(int index);
 
-  ui::TComboBox& model_;
+  ui::ComboBox& model_;
   QComboBox* combo_;
   std::vector<std::string> shownItems_;
 };

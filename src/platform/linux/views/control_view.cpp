@@ -6,7 +6,7 @@
 
 namespace dimwell::linux_platform::views {
 
-ControlView::ControlView(ui::TControl& model, QWidget* widget, DpiScale& scale)
+ControlView::ControlView(ui::Control& model, QWidget* widget, DpiScale& scale)
     : model_(model), widget_(widget), scale_(scale) {
   widget_->setObjectName(QString::fromStdString(model_.Name()));
 }

@@ -40,7 +40,7 @@ class ControlView {
   bool FillsParent() const { return fillsParent_; }
 
   // For the window's fitting of the controls to their texts (fit_layout.h):
-  const ui::TControl& Model() const { return model_; }
+  const ui::Control& Model() const { return model_; }
   // The model's place at the scale's DPI, relative to the parent widget.
   QRect DesignPlacement() const;
   // The size the widget's content needs at least, given the designed size (a width or height of 0
@@ -56,7 +56,7 @@ class ControlView {
 
  protected:
   // `widget` has its parent; it is named after the model control.
-  ControlView(ui::TControl& model, QWidget* widget, DpiScale& scale);
+  ControlView(ui::Control& model, QWidget* widget, DpiScale& scale);
 
   // Mirrors the model now and after each of its changes; called once the view is complete.
   void Follow();
@@ -84,7 +84,7 @@ class ControlView {
  private:
   void OnModelChanged();
 
-  ui::TControl& model_;
+  ui::Control& model_;
   QWidget* widget_;
   DpiScale& scale_;
   // The receiver of the widget's signals: they end with the view, while the widget lives on until

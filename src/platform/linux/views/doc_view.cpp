@@ -11,7 +11,7 @@ constexpr int kPointsPerInch = 72;
 
 }  // namespace
 
-DocView::DocView(ui::THtmlViewer& model, QWidget* parent, DpiScale& scale)
+DocView::DocView(ui::HtmlViewer& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QTextBrowser(parent), scale),
       model_(model),
       browser_(static_cast<QTextBrowser*>(Widget())) {

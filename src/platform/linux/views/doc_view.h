@@ -13,14 +13,14 @@ namespace dimwell::linux_platform::views {
 
 class DocView final : public ControlView {
  public:
-  DocView(ui::THtmlViewer& model, QWidget* parent, DpiScale& scale);
+  DocView(ui::HtmlViewer& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   // The model's default font, in points.
   QFont WidgetFont() const override;
 
-  ui::THtmlViewer& model_;
+  ui::HtmlViewer& model_;
   QTextBrowser* browser_;
   std::string shownDocument_;
 };

@@ -27,10 +27,9 @@ QFont DpiScale::Font(const platform::FontSpec& font) const {
   return scaled;
 }
 
-ui::Bounds AbsoluteBounds(const ui::TControl& control) {
+ui::Bounds AbsoluteBounds(const ui::Control& control) {
   ui::Bounds bounds = control.GetBounds();
-  for (const ui::TControl* parent = control.Parent(); parent != nullptr;
-       parent = parent->Parent()) {
+  for (const ui::Control* parent = control.Parent(); parent != nullptr; parent = parent->Parent()) {
     bounds.left += parent->GetBounds().left;
     bounds.top += parent->GetBounds().top;
   }

@@ -33,6 +33,6 @@ class DpiScale {
 };
 
 // The control's place in its window's client area, at 96 DPI.
-ui::Bounds AbsoluteBounds(const ui::TControl& control);
+ui::Bounds AbsoluteBounds(const ui::Control& control);
 
 }  // namespace dimwell::linux_platform::views

@@ -2,7 +2,7 @@
 
 namespace dimwell::linux_platform::views {
 
-EditView::EditView(ui::TEdit& model, QWidget* parent, DpiScale& scale)
+EditView::EditView(ui::Edit& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QLineEdit(parent), scale),
       model_(model),
       edit_(static_cast<QLineEdit*>(Widget())) {

@@ -10,13 +10,13 @@ namespace dimwell::linux_platform::views {
 
 class EditView final : public ControlView {
  public:
-  EditView(ui::TEdit& model, QWidget* parent, DpiScale& scale);
+  EditView(ui::Edit& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   QSize Needed(QSize design) const override;
 
-  ui::TEdit& model_;
+  ui::Edit& model_;
   QLineEdit* edit_;
 };
 

@@ -2,7 +2,7 @@
 
 namespace dimwell::linux_platform::views {
 
-GroupBoxView::GroupBoxView(ui::TGroupBox& model, QWidget* parent, DpiScale& scale)
+GroupBoxView::GroupBoxView(ui::GroupBox& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QGroupBox(parent), scale),
       model_(model),
       box_(static_cast<QGroupBox*>(Widget())) {

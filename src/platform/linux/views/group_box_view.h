@@ -9,13 +9,13 @@ namespace dimwell::linux_platform::views {
 
 class GroupBoxView final : public ControlView {
  public:
-  GroupBoxView(ui::TGroupBox& model, QWidget* parent, DpiScale& scale);
+  GroupBoxView(ui::GroupBox& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   QSize Needed(QSize design) const override;
 
-  ui::TGroupBox& model_;
+  ui::GroupBox& model_;
   QGroupBox* box_;
 };
 

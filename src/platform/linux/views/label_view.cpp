@@ -2,7 +2,7 @@
 
 namespace dimwell::linux_platform::views {
 
-LabelView::LabelView(ui::TLabel& model, QWidget* parent, DpiScale& scale)
+LabelView::LabelView(ui::Label& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QLabel(parent), scale),
       model_(model),
       label_(static_cast<QLabel*>(Widget())) {

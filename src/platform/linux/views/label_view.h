@@ -11,14 +11,14 @@ namespace dimwell::linux_platform::views {
 
 class LabelView final : public ControlView {
  public:
-  LabelView(ui::TLabel& model, QWidget* parent, DpiScale& scale);
+  LabelView(ui::Label& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
   QRect Placement() const override;
   QSize Needed(QSize design) const override;
 
-  ui::TLabel& model_;
+  ui::Label& model_;
   QLabel* label_;
 };
 

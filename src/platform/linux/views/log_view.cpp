@@ -16,7 +16,7 @@ QString WithPlainLineBreaks(const std::string& entry) {
 
 }  // namespace
 
-LogView::LogView(ui::TMemo& model, QWidget* parent, DpiScale& scale)
+LogView::LogView(ui::Memo& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QPlainTextEdit(parent), scale),
       model_(model),
       text_(static_cast<QPlainTextEdit*>(Widget())) {

@@ -12,12 +12,12 @@ namespace dimwell::linux_platform::views {
 
 class LogView final : public ControlView {
  public:
-  LogView(ui::TMemo& model, QWidget* parent, DpiScale& scale);
+  LogView(ui::Memo& model, QWidget* parent, DpiScale& scale);
 
  private:
   void Mirror() override;
 
-  ui::TMemo& model_;
+  ui::Memo& model_;
   QPlainTextEdit* text_;
   size_t shownLines_ = 0;
 };

@@ -58,11 +58,11 @@ SettingsWindow::SettingsWindow(SettingsForm& form)
                    [this](QSessionManager& manager) {
                      bool mayEnd = true;
                      GuardCallback("End-of-session query",
-                                   [this, &mayEnd] { mayEnd = form_.Form.QueryEndSession(); });
+                                   [this, &mayEnd] { mayEnd = form_.window.QueryEndSession(); });
                      if (!mayEnd) manager.cancel();
                    });
-  form_.Form.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
-  FollowVisibility(form_.Form.Visible());
+  form_.window.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
+  FollowVisibility(form_.window.Visible());
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -73,8 +73,8 @@ QWidget& SettingsWindow::Widget() {
 }
 
 void SettingsWindow::Make() {
-  frame_ = std::make_unique<Frame>([this] { form_.Form.Close(); });
-  frame_->setWindowTitle(QString::fromStdString(form_.Form.Caption()));
+  frame_ = std::make_unique<Frame>([this] { form_.window.Close(); });
+  frame_->setWindowTitle(QString::fromStdString(form_.window.Caption()));
   CreateViews();
   for (const auto& view : views_)
     view->SetOnContentChange([this] { Arrange(); });
@@ -149,7 +149,7 @@ void SettingsWindow::Arrange() {
   arranging_ = false;
 }
 
-QSize SettingsWindow::FitChildren(const ui::TControl* container, QSize designSize) {
+QSize SettingsWindow::FitChildren(const ui::Control* container, QSize designSize) {
   std::vector<ControlView*> children;
   std::vector<FitItem> items;
   for (const auto& view : views_) {

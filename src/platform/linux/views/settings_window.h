@@ -59,7 +59,7 @@ class SettingsWindow {
   // Fits the controls to their contents and the window to them.
   void Arrange();
   // Places the children of `container` (nullptr: the window) and answers the size it needs.
-  QSize FitChildren(const ui::TControl* container, QSize designSize);
+  QSize FitChildren(const ui::Control* container, QSize designSize);
   void FollowVisibility(bool visible);
 
   SettingsForm& form_;

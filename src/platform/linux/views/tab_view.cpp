@@ -5,7 +5,7 @@
 
 namespace dimwell::linux_platform::views {
 
-TabView::TabView(ui::TPageControl& model, QWidget* parent, DpiScale& scale)
+TabView::TabView(ui::PageControl& model, QWidget* parent, DpiScale& scale)
     : ControlView(model, new QTabWidget(parent), scale),
       model_(model),
       tabs_(static_cast<QTabWidget*>(Widget())) {
@@ -17,7 +17,7 @@ TabView::TabView(ui::TPageControl& model, QWidget* parent, DpiScale& scale)
   Follow();
 }
 
-void TabView::AddPage(ui::TTabSheet& sheet, std::unique_ptr<ControlView> content) {
+void TabView::AddPage(ui::TabSheet& sheet, std::unique_ptr<ControlView> content) {
   content->FillParent();
   const int index = static_cast<int>(pages_.size());
   pages_.push_back({&sheet, std::move(content)});

@@ -12,16 +12,16 @@ namespace dimwell::linux_platform::views {
 
 class TabView final : public ControlView {
  public:
-  TabView(ui::TPageControl& model, QWidget* parent, DpiScale& scale);
+  TabView(ui::PageControl& model, QWidget* parent, DpiScale& scale);
 
   // Appends `sheet` as the next page, shown by `content` (a view made with this view's widget as
   // its parent).
-  void AddPage(ui::TTabSheet& sheet, std::unique_ptr<ControlView> content);
+  void AddPage(ui::TabSheet& sheet, std::unique_ptr<ControlView> content);
   void Layout() override;
 
  private:
   struct Page {
-    ui::TTabSheet* sheet;
+    ui::TabSheet* sheet;
     std::unique_ptr<ControlView> content;
   };
 
@@ -29,7 +29,7 @@ class TabView final : public ControlView {
   QSize Needed(QSize design) const override;
   void MirrorCaption(int index);
 
-  ui::TPageControl& model_;
+  ui::PageControl& model_;
   QTabWidget* tabs_;
   std::vector<Page> pages_;
 };

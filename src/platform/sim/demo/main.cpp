@@ -20,7 +20,7 @@ int main() {
   dimwell::WindowsDetector detector(sim.wmi, sim.monitors, sim.crypto, sim.locale);
   dimwell::RegistrySettingsStore settingsStore(sim.registry, sim.system);
   return dimwell::RunProgram(
-      sim.Seams(), detector, settingsStore, [&sim](dimwell::TController& controller) {
+      sim.Seams(), detector, settingsStore, [&sim](dimwell::AppController& controller) {
         controller.serviceLog.SetOnChanged([&controller] {
           std::printf("%s\n", controller.serviceLog.Lines().back().c_str());
           std::fflush(stdout);

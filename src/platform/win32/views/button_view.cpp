@@ -2,7 +2,7 @@
 
 namespace dimwell::win32::views {
 
-ButtonView::ButtonView(ui::TButton& model, HWND parent, DpiContext& context)
+ButtonView::ButtonView(ui::Button& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP));
   Follow();

@@ -8,13 +8,13 @@ namespace dimwell::win32::views {
 
 class ButtonView final : public ControlView {
  public:
-  ButtonView(ui::TButton& model, HWND parent, DpiContext& context);
+  ButtonView(ui::Button& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
   void OnCommand(WORD code) override;
 
-  ui::TButton& model_;
+  ui::Button& model_;
 };
 
 }  // namespace dimwell::win32::views

@@ -2,7 +2,7 @@
 
 namespace dimwell::win32::views {
 
-CheckBoxView::CheckBoxView(ui::TCheckBox& model, HWND parent, DpiContext& context)
+CheckBoxView::CheckBoxView(ui::CheckBox& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_BUTTONW, BS_CHECKBOX | WS_TABSTOP));
   Follow();

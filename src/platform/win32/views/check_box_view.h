@@ -8,13 +8,13 @@ namespace dimwell::win32::views {
 
 class CheckBoxView final : public ControlView {
  public:
-  CheckBoxView(ui::TCheckBox& model, HWND parent, DpiContext& context);
+  CheckBoxView(ui::CheckBox& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
   void OnCommand(WORD code) override;
 
-  ui::TCheckBox& model_;
+  ui::CheckBox& model_;
 };
 
 }  // namespace dimwell::win32::views

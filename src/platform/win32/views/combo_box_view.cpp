@@ -13,7 +13,7 @@ constexpr int kListFrame = 2;
 
 }  // namespace
 
-ComboBoxView::ComboBoxView(ui::TComboBox& model, HWND parent, DpiContext& context)
+ComboBoxView::ComboBoxView(ui::ComboBox& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_COMBOBOXW,
                            CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP));

@@ -11,7 +11,7 @@ namespace dimwell::win32::views {
 
 class ComboBoxView final : public ControlView {
  public:
-  ComboBoxView(ui::TComboBox& model, HWND parent, DpiContext& context);
+  ComboBoxView(ui::ComboBox& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
@@ -20,7 +20,7 @@ class ComboBoxView final : public ControlView {
   // field's, and the list below it shows every entry (the lists are short).
   RECT Placement() const override;
 
-  ui::TComboBox& model_;
+  ui::ComboBox& model_;
   std::vector<std::string> shownItems_;
 };
 

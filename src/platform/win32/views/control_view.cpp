@@ -6,17 +6,16 @@
 
 namespace dimwell::win32::views {
 
-ui::Bounds AbsoluteBounds(const ui::TControl& control) {
+ui::Bounds AbsoluteBounds(const ui::Control& control) {
   ui::Bounds bounds = control.GetBounds();
-  for (const ui::TControl* parent = control.Parent(); parent != nullptr;
-       parent = parent->Parent()) {
+  for (const ui::Control* parent = control.Parent(); parent != nullptr; parent = parent->Parent()) {
     bounds.left += parent->GetBounds().left;
     bounds.top += parent->GetBounds().top;
   }
   return bounds;
 }
 
-ControlView::ControlView(ui::TControl& model, DpiContext& context)
+ControlView::ControlView(ui::Control& model, DpiContext& context)
     : model_(model), context_(context) {}
 
 void ControlView::Attach(UniqueWindow window) {

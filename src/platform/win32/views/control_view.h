@@ -26,7 +26,7 @@
 namespace dimwell::win32::views {
 
 // The control's place in its window's client area, at 96 DPI.
-ui::Bounds AbsoluteBounds(const ui::TControl& control);
+ui::Bounds AbsoluteBounds(const ui::Control& control);
 
 class ControlView : private ControlTarget {
  public:
@@ -44,7 +44,7 @@ class ControlView : private ControlTarget {
   void LayoutIn(const RECT& area);
 
  protected:
-  ControlView(ui::TControl& model, DpiContext& context);
+  ControlView(ui::Control& model, DpiContext& context);
 
   // Takes the control's window, whose notifications the main window passes on to this view from
   // here on; called once the view is complete enough to answer them.
@@ -69,7 +69,7 @@ class ControlView : private ControlTarget {
   HBRUSH ControlColor(HDC /*dc*/) override { return nullptr; }
   void OnModelChanged();
 
-  ui::TControl& model_;
+  ui::Control& model_;
   UniqueWindow window_;
   // After the window: the control loses its target before it is destroyed.
   ControlTargetBinding target_;

@@ -33,7 +33,7 @@ class PaintScope {
 
 }  // namespace
 
-DocView::DocView(ui::THtmlViewer& model, HWND parent, DpiContext& context)
+DocView::DocView(ui::HtmlViewer& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   OnMessage(WM_SIZE, "Documentation layout", [this](const WindowMessage&) {
     Reflow();

@@ -21,7 +21,7 @@ namespace dimwell::win32::views {
 // window: the object is unbound before its window is destroyed.
 class DocView final : public ControlView, private WindowBase {
  public:
-  DocView(ui::THtmlViewer& model, HWND parent, DpiContext& context);
+  DocView(ui::HtmlViewer& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
@@ -39,7 +39,7 @@ class DocView final : public ControlView, private WindowBase {
   int ClientHeight() const;
   int MaxScroll() const;
 
-  ui::THtmlViewer& model_;
+  ui::HtmlViewer& model_;
   std::string parsedDocument_;
   std::vector<MarkupLine> lines_;
   HFONT regular_ = nullptr;

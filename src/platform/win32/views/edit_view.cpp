@@ -4,7 +4,7 @@
 
 namespace dimwell::win32::views {
 
-EditView::EditView(ui::TEdit& model, HWND parent, DpiContext& context)
+EditView::EditView(ui::Edit& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE));
   Follow();

@@ -8,13 +8,13 @@ namespace dimwell::win32::views {
 
 class EditView final : public ControlView {
  public:
-  EditView(ui::TEdit& model, HWND parent, DpiContext& context);
+  EditView(ui::Edit& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
   void OnCommand(WORD code) override;
 
-  ui::TEdit& model_;
+  ui::Edit& model_;
 };
 
 }  // namespace dimwell::win32::views

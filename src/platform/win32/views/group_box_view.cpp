@@ -2,7 +2,7 @@
 
 namespace dimwell::win32::views {
 
-GroupBoxView::GroupBoxView(ui::TGroupBox& model, HWND parent, DpiContext& context)
+GroupBoxView::GroupBoxView(ui::GroupBox& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_BUTTONW, BS_GROUPBOX));
   Follow();

@@ -8,12 +8,12 @@ namespace dimwell::win32::views {
 
 class GroupBoxView final : public ControlView {
  public:
-  GroupBoxView(ui::TGroupBox& model, HWND parent, DpiContext& context);
+  GroupBoxView(ui::GroupBox& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
 
-  ui::TGroupBox& model_;
+  ui::GroupBox& model_;
 };
 
 }  // namespace dimwell::win32::views

@@ -10,13 +10,13 @@ namespace dimwell::win32::views {
 namespace {
 
 // The texts are data, not dialog captions: "&" is shown as it is.
-DWORD LabelStyle(const ui::TLabel& model) {
+DWORD LabelStyle(const ui::Label& model) {
   return SS_NOPREFIX | (model.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
 }
 
 }  // namespace
 
-LabelView::LabelView(ui::TLabel& model, HWND parent, DpiContext& context)
+LabelView::LabelView(ui::Label& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_STATICW, LabelStyle(model)));
   Follow();

@@ -9,13 +9,13 @@ namespace dimwell::win32::views {
 
 class LabelView final : public ControlView {
  public:
-  LabelView(ui::TLabel& model, HWND parent, DpiContext& context);
+  LabelView(ui::Label& model, HWND parent, DpiContext& context);
 
  private:
   void Mirror() override;
   RECT Placement() const override;
 
-  ui::TLabel& model_;
+  ui::Label& model_;
 };
 
 }  // namespace dimwell::win32::views

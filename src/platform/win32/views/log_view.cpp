@@ -45,7 +45,7 @@ std::wstring WithEditLineBreaks(const std::string& text) {
 
 }  // namespace
 
-LogView::LogView(ui::TMemo& model, HWND parent, DpiContext& context)
+LogView::LogView(ui::Memo& model, HWND parent, DpiContext& context)
     : ControlView(model, context), model_(model) {
   Attach(CreateChildWindow(parent, WC_EDITW,
                            ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL));

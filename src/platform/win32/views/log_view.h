@@ -11,13 +11,13 @@ namespace dimwell::win32::views {
 
 class LogView final : public ControlView {
  public:
-  LogView(ui::TMemo& model, HWND parent, DpiContext& context);
+  LogView(ui::Memo& model, HWND parent, DpiContext& context);
 
  private:
   HBRUSH ControlColor(HDC dc) override;
   void Mirror() override;
 
-  ui::TMemo& model_;
+  ui::Memo& model_;
   size_t shownLines_ = 0;
 };
 

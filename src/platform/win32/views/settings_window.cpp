@@ -64,7 +64,7 @@ void SendToBack(const ControlView& view) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(TController& controller, Win32Platform& platform)
+SettingsWindow::SettingsWindow(AppController& controller, Win32Platform& platform)
     : controller_(controller),
       platform_(platform),
       window_(CreateMainWindow()),
@@ -73,11 +73,11 @@ SettingsWindow::SettingsWindow(TController& controller, Win32Platform& platform)
   HandleMessages();
   PlaceCentred();
   CreateViews();
-  controller_.Form.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
+  controller_.window.SetOnVisibility([this](bool visible) { FollowVisibility(visible); });
   platform_.loop.SetMessageFilter(
       [window = Handle()](MSG& message) { return IsDialogMessageW(window, &message) != FALSE; });
   platform_.SetMainWindow(Handle());
-  FollowVisibility(controller_.Form.Visible());
+  FollowVisibility(controller_.window.Visible());
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -95,7 +95,7 @@ UniqueWindow SettingsWindow::CreateMainWindow() {
                       .cursor = LoadCursorW(nullptr, IDC_ARROW),
                       .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
                      kWindowExStyle, kWindowStyle, nullptr,
-                     Widen(controller_.Form.Caption()).c_str());
+                     Widen(controller_.window.Caption()).c_str());
 }
 
 // The controls' own messages (commands, notifications, colours) go to their views through the
@@ -104,12 +104,12 @@ void SettingsWindow::HandleMessages() {
   OnMessage(WM_CLOSE, kCloseWhere, [this](const WindowMessage&) {
     // The model decides: while the program runs, closing only hides the window. Its error stays
     // here: the default answer to a failed close would destroy the program's only window.
-    GuardCallback(kCloseWhere, [this] { controller_.Form.Close(); });
+    GuardCallback(kCloseWhere, [this] { controller_.window.Close(); });
     return kHandled;
   });
   // Should the question fail, the default answer lets the session end.
   OnMessage(WM_QUERYENDSESSION, "End-of-session query", [this](const WindowMessage&) {
-    return LRESULT{controller_.Form.QueryEndSession() ? TRUE : FALSE};
+    return LRESULT{controller_.window.QueryEndSession() ? TRUE : FALSE};
   });
   OnMessage(kDpiChanged, "DPI change", [this](const WindowMessage& message) {
     OnDpiChanged(HIWORD(message.wParam), *reinterpret_cast<const RECT*>(message.lParam));
@@ -145,7 +145,7 @@ void SettingsWindow::PlaceCentred() {
 }
 
 void SettingsWindow::CreateViews() {
-  TController& form = controller_;
+  AppController& form = controller_;
   // The keyboard visits the controls in the order of creation.
   Add<CheckBoxView>(form.autostartBox);
   Add<CheckBoxView>(form.syncBox);

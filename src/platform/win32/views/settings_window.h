@@ -28,7 +28,7 @@ class SettingsWindow : private WindowBase {
   // owner of the tray's popup menu and of the colour dialog. The program entry keeps the window
   // until the controller is gone: its views follow the controller's controls as long as those
   // exist, and its destructor touches none of them.
-  SettingsWindow(TController& controller, Win32Platform& platform);
+  SettingsWindow(AppController& controller, Win32Platform& platform);
   ~SettingsWindow();
   SettingsWindow(const SettingsWindow&) = delete;
   SettingsWindow& operator=(const SettingsWindow&) = delete;
@@ -49,7 +49,7 @@ class SettingsWindow : private WindowBase {
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   void RestoreFocus();
 
-  TController& controller_;
+  AppController& controller_;
   Win32Platform& platform_;
   // In this order, so that the controls go before the fonts they use and before their parent.
   UniqueWindow window_;

@@ -8,7 +8,7 @@
 
 namespace dimwell::win32::views {
 
-TabView::TabView(ui::TPageControl& model, std::vector<TabPage> pages, HWND parent,
+TabView::TabView(ui::PageControl& model, std::vector<TabPage> pages, HWND parent,
                  DpiContext& context)
     : ControlView(model, context), model_(model), pages_(std::move(pages)) {
   Attach(CreateChildWindow(parent, WC_TABCONTROLW, WS_TABSTOP));

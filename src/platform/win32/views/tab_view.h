@@ -11,14 +11,14 @@
 namespace dimwell::win32::views {
 
 struct TabPage {
-  ui::TTabSheet* sheet;
+  ui::TabSheet* sheet;
   // The page's single control, which fills it.
   std::unique_ptr<ControlView> content;
 };
 
 class TabView final : public ControlView {
  public:
-  TabView(ui::TPageControl& model, std::vector<TabPage> pages, HWND parent, DpiContext& context);
+  TabView(ui::PageControl& model, std::vector<TabPage> pages, HWND parent, DpiContext& context);
 
   void Layout() override;
 
@@ -27,7 +27,7 @@ class TabView final : public ControlView {
   void OnNotify(const NMHDR& header) override;
   void MirrorCaption(int index);
 
-  ui::TPageControl& model_;
+  ui::PageControl& model_;
   std::vector<TabPage> pages_;
 };
 

@@ -1,4 +1,4 @@
-#include "i18n/lang_detector.h"
+#include "i18n/language_choice.h"
 
 #include <string>
 #include <string_view>
@@ -50,7 +50,7 @@ Language ChooseLanguage(std::string_view name, const platform::LocaleRules& loca
 }
 
 void SetControlTexts(SettingsForm& form, const InterfaceTexts& texts) {
-  const std::pair<ui::TControl*, std::string_view> captions[] = {
+  const std::pair<ui::Control*, std::string_view> captions[] = {
       {&form.docTab, texts.documentationTab},
       {&form.serviceTab, texts.serviceInformationTab},
       {&form.settingsGroup, texts.settingsFrame},
@@ -80,8 +80,8 @@ std::string PromotionText(const InterfaceTexts& texts, std::string_view version)
   return text;
 }
 
-void SetMenuWords(TAssoc& store, const MenuWords& words) {
-  TAssoc& lang = store["lang"];
+void SetMenuWords(Assoc& store, const MenuWords& words) {
+  Assoc& lang = store["lang"];
   lang["settings"] = words.settings;
   lang["restart"] = words.restart;
   lang["exit"] = words.exit;
@@ -91,7 +91,7 @@ void SetMenuWords(TAssoc& store, const MenuWords& words) {
 
 }  // namespace
 
-void LangDetector(const Context& ctx, SettingsForm& form) {
+void ChooseLanguage(const Context& ctx, SettingsForm& form) {
   platform::SystemInfo& system = ctx.platform.system;
   const std::string entry = form.languageList.Text();
   const std::string name = entry != kSystemLanguageEntry ? entry : UILanguageName(system);
@@ -103,7 +103,7 @@ void LangDetector(const Context& ctx, SettingsForm& form) {
   SetControlTexts(form, texts);
   form.promotionLabel.SetCaption(
       PromotionText(texts, FileVersionText(system, system.ExecutablePath())));
-  SetMenuWords(*ctx.state.Store, texts.menu);
+  SetMenuWords(*ctx.state.store, texts.menu);
 }
 
 }  // namespace dimwell

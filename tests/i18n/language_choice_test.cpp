@@ -1,4 +1,4 @@
-#include "i18n/lang_detector.h"
+#include "i18n/language_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ constexpr int kEnglishEntry = 3;
 constexpr const char* kColorGlyph = "\xEF\x87\xBB";  // U+F1FB of the icon font
 constexpr const char* kAttribution = "Dimwell";
 
-// Everything one language shows, in the order LangDetector sets it.
+// Everything one language shows, in the order ChooseLanguage sets it.
 struct LanguageTexts {
   const char* language;
   // docTab, serviceTab, settingsGroup, autostartBox-5, colorLabel, fontLabel, colorButton,
@@ -71,28 +71,28 @@ const LanguageTexts kEnglish{
 
 const std::vector<std::string> kMenuKeys = {"settings", "restart", "exit", "monitor", "display"};
 
-// One start-up's language selection on a fresh window and Store.
+// One start-up's language selection on a fresh window and store.
 struct Detection {
   Detection(int entry, const std::string& systemLanguage) {
     fx.sim.system.uiLanguageName = systemLanguage;
     form.languageList.SetItemIndex(entry);
   }
 
-  void Run() { LangDetector(fx.ctx, form); }
+  void Run() { ChooseLanguage(fx.ctx, form); }
 
   std::vector<std::string> Captions() const {
-    const ui::TControl* const controls[] = {
+    const ui::Control* const controls[] = {
         &form.docTab,         &form.serviceTab,   &form.settingsGroup, &form.autostartBox,
         &form.syncBox,        &form.trackBox,     &form.modelNamesBox, &form.hideInactiveBox,
         &form.invertWheelBox, &form.colorLabel,   &form.fontLabel,     &form.colorButton,
         &form.stepLabel,      &form.languageLabel};
     std::vector<std::string> captions;
-    for (const ui::TControl* control : controls)
+    for (const ui::Control* control : controls)
       captions.push_back(control->Caption());
     return captions;
   }
 
-  TAssoc& Lang() const { return (*fx.state.Store)["lang"]; }
+  Assoc& Lang() const { return (*fx.state.store)["lang"]; }
 
   // The window, the documentation page and the tray menu's words all speak `expected`.
   void ExpectLanguage(const LanguageTexts& expected) const {
@@ -216,12 +216,12 @@ TEST(LangDetectorTest, ViewerGetsTheWindowFontBeforeThePageAndTheControlsTheirTe
   Detection detection(kSystemEntry, "Русский (Россия)");
   SettingsForm& form = detection.form;
   std::vector<std::string> changes;
-  ui::TControl* const captioned[] = {
+  ui::Control* const captioned[] = {
       &form.docTab,         &form.serviceTab,    &form.settingsGroup, &form.autostartBox,
       &form.syncBox,        &form.trackBox,      &form.modelNamesBox, &form.hideInactiveBox,
       &form.invertWheelBox, &form.colorLabel,    &form.fontLabel,     &form.colorButton,
       &form.stepLabel,      &form.languageLabel, &form.promotionLabel};
-  for (ui::TControl* control : captioned)
+  for (ui::Control* control : captioned)
     control->SetOnChanged([&changes, control] { changes.push_back(control->Name()); });
   form.docViewer.SetOnChanged([&] {
     changes.push_back(form.docViewer.Document().empty()
