@@ -1,4 +1,4 @@
-// The brightness loop: every tick hands the target to the dispatcher, disables devices that keep
+// The brightness loop: every tick hands the target to the brightness control, disables devices that keep
 // failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
 #pragma once
 

@@ -73,22 +73,22 @@ std::vector<Variant> KeysByInteger(const Assoc::Dict* dict, Less less) {
 }  // namespace
 
 Assoc::Entry* Assoc::Find(std::string_view keyText) const {
-  if (!fDict) return nullptr;
-  const auto it = std::find_if(fDict->begin(), fDict->end(),
+  if (!dict_) return nullptr;
+  const auto it = std::find_if(dict_->begin(), dict_->end(),
                                [&](const Entry& entry) { return entry.keyText == keyText; });
-  return it == fDict->end() ? nullptr : &*it;
+  return it == dict_->end() ? nullptr : &*it;
 }
 
 Assoc& Assoc::Insert(const Variant& index, std::string keyText, bool strict) {
-  if (!fDict) fDict = std::make_unique<Dict>();
-  fDict->push_back(Entry{index, std::move(keyText), std::make_unique<Assoc>(strict)});
-  return *fDict->back().child;
+  if (!dict_) dict_ = std::make_unique<Dict>();
+  dict_->push_back(Entry{index, std::move(keyText), std::make_unique<Assoc>(strict)});
+  return *dict_->back().child;
 }
 
 Assoc& Assoc::operator[](const Variant& index) {
   std::string keyText = index.ToString();
   if (Entry* entry = Find(keyText)) return *entry->child;
-  if (fStrict) throw EAssocError(MissingKeyMessage(keyText));
+  if (strict_) throw EAssocError(MissingKeyMessage(keyText));
   // Children made on read are always lenient, so deep paths can be assigned in one expression.
   return Insert(index, std::move(keyText), false);
 }
@@ -96,26 +96,26 @@ Assoc& Assoc::operator[](const Variant& index) {
 Assoc* Assoc::Add(const Variant& index) {
   std::string keyText = index.ToString();
   if (Find(keyText)) {
-    if (fStrict) throw EAssocError(DuplicateKeyMessage(keyText));
+    if (strict_) throw EAssocError(DuplicateKeyMessage(keyText));
     return nullptr;
   }
-  return &Insert(index, std::move(keyText), fStrict);
+  return &Insert(index, std::move(keyText), strict_);
 }
 
 Assoc* Assoc::Add(const Variant& index, const Variant& value) {
   Assoc* child = Add(index);
-  if (child) child->fVal = value;
+  if (child) child->value_ = value;
   return child;
 }
 
 void Assoc::Remove(const Variant& index) {
-  if (!fDict) return;
+  if (!dict_) return;
   const std::string keyText = index.ToString();
-  std::erase_if(*fDict, [&](const Entry& entry) { return entry.keyText == keyText; });
+  std::erase_if(*dict_, [&](const Entry& entry) { return entry.keyText == keyText; });
 }
 
 void Assoc::Clear() {
-  if (fDict) fDict->clear();
+  if (dict_) dict_->clear();
 }
 
 bool Assoc::IsSet(const Variant& index) const {
@@ -128,23 +128,23 @@ Assoc* Assoc::Child(std::string_view keyText) const {
 }
 
 std::vector<Variant> Assoc::Keys() const {
-  return KeysOf(EntriesOf(fDict.get()));
+  return KeysOf(EntriesOf(dict_.get()));
 }
 
 std::vector<Variant> Assoc::AscKeys(const platform::LocaleRules& locale) const {
-  return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Ascending));
+  return KeysOf(EntriesByCollation(dict_.get(), locale, Order::Ascending));
 }
 
 std::vector<Variant> Assoc::DescKeys(const platform::LocaleRules& locale) const {
-  return KeysOf(EntriesByCollation(fDict.get(), locale, Order::Descending));
+  return KeysOf(EntriesByCollation(dict_.get(), locale, Order::Descending));
 }
 
 std::vector<Variant> Assoc::iAscKeys() const {
-  return KeysByInteger(fDict.get(), std::less<int32_t>());
+  return KeysByInteger(dict_.get(), std::less<int32_t>());
 }
 
 std::vector<Variant> Assoc::iDescKeys() const {
-  return KeysByInteger(fDict.get(), std::greater<int32_t>());
+  return KeysByInteger(dict_.get(), std::greater<int32_t>());
 }
 
 // `last` only tells a caller's drawing whether this node closes its level; the lines of the
@@ -152,13 +152,13 @@ std::vector<Variant> Assoc::iDescKeys() const {
 std::string Assoc::Dump(const platform::LocaleRules& locale, bool showTypes,
                         const std::string& level, bool /*last*/) const {
   std::string result;
-  const EntryRefs entries = EntriesByCollation(fDict.get(), locale, Order::Ascending);
+  const EntryRefs entries = EntriesByCollation(dict_.get(), locale, Order::Ascending);
   for (size_t position = 1; position <= entries.size(); ++position) {
     const Entry& entry = *entries[position - 1];
     const Assoc& child = *entry.child;
     const bool isLast = position == entries.size();
     const std::string_view mark = level.empty() ? "" : (isLast ? kLastBranch : kMiddleBranch);
-    const std::string value = child.fVal.ToString();
+    const std::string value = child.value_.ToString();
 
     result.append(kLineBreak).append(level).append(mark);
     if (showTypes) {
@@ -169,7 +169,7 @@ std::string Assoc::Dump(const platform::LocaleRules& locale, bool showTypes,
     result.append(entry.keyText);
     if (!value.empty()) {
       result.append(" = ");
-      if (showTypes) result.append("(").append(Variant::TypeName(child.fVal.Type())).append(") ");
+      if (showTypes) result.append("(").append(Variant::TypeName(child.value_.Type())).append(") ");
       result.append(value);
     }
 

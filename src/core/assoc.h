@@ -35,7 +35,7 @@ class Assoc {
   };
   using Dict = std::vector<Entry>;
 
-  explicit Assoc(bool strictRules = false) : fStrict(strictRules) {}
+  explicit Assoc(bool strictRules = false) : strict_(strictRules) {}
   ~Assoc() = default;
   Assoc(const Assoc&) = delete;
   Assoc& operator=(const Assoc&) = delete;
@@ -53,17 +53,17 @@ class Assoc {
   // The child under the key whose text form is `keyText`, or null; never creates one. One lookup
   // and no conversion, for the hot paths that read fields by name.
   Assoc* Child(std::string_view keyText) const;
-  int Count() const { return fDict ? static_cast<int>(fDict->size()) : 0; }
+  int Count() const { return dict_ ? static_cast<int>(dict_->size()) : 0; }
 
-  const Variant& Val() const { return fVal; }
-  void SetVal(const Variant& value) { fVal = value; }
+  const Variant& Val() const { return value_; }
+  void SetVal(const Variant& value) { value_ = value; }
   Assoc& operator=(const Variant& value) {
-    fVal = value;
+    value_ = value;
     return *this;
   }
 
   // Direct access to the children; null while no child was ever inserted.
-  const Dict* All() const { return fDict.get(); }
+  const Dict* All() const { return dict_.get(); }
   // Keys in the dictionary's own order (insertion order here; callers must not rely on it).
   std::vector<Variant> Keys() const;
   // The collation of `locale` over the text forms, case-sensitive.
@@ -82,9 +82,9 @@ class Assoc {
   Entry* Find(std::string_view keyText) const;
   Assoc& Insert(const Variant& index, std::string keyText, bool strict);
 
-  Variant fVal;
-  bool fStrict;
-  std::unique_ptr<Dict> fDict;
+  Variant value_;
+  bool strict_;
+  std::unique_ptr<Dict> dict_;
 };
 
 }  // namespace dimwell
