@@ -1,5 +1,5 @@
-// The brightness loop: every tick hands the target to the brightness control, disables devices that keep
-// failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
+// The brightness loop: every tick hands the target to the brightness control, disables devices that
+// keep failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
 #pragma once
 
 #include <functional>
