@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -42,16 +41,6 @@ bool Reconcile(int& value, int64_t reported) {
   return reported == value;
 }
 
-// A reported value outside the device's range is no brightness it can hold: it neither confirms
-// a value nor is adopted, and is noted (logged once per value) instead of compared.
-using ReportNote = std::function<void(std::optional<int64_t>)>;
-
-bool Acceptable(const ReportNote& note, const DeviceRecord& record, int64_t reported) {
-  const bool within = WithinRange(record, reported);
-  note(within ? std::nullopt : std::optional<int64_t>(reported));
-  return within;
-}
-
 }  // namespace
 
 Screen* BrightnessControl::ScreenOf(const std::string& key) const {
@@ -69,14 +58,14 @@ bool BrightnessControl::UpdateBrightness(const std::string& key, int brightness)
   int value = brightness;
   reportOnly_.erase(key);
   bool reportOutside = false;
-  const ReportNote note = [&](std::optional<int64_t> outside) {
-    reportOutside = outside.has_value();
-    NoteReport(key, record, outside);
-  };
   Screen* screen = ScreenOf(key);
   const bool confirmed = screen && screen->Read([&](BrightnessReading& reading) {
     const int64_t reported = reading.Value();
-    if (!Acceptable(note, record, reported)) return false;
+    // A reported value outside the device's range is no brightness it can hold: it neither
+    // confirms a value nor is adopted, and is noted (logged once per value) instead of compared.
+    reportOutside = !WithinRange(record, reported);
+    NoteReport(key, record, reportOutside ? std::optional<int64_t>(reported) : std::nullopt);
+    if (reportOutside) return false;
     if (Reconcile(value, reported)) return true;
     ctx_.log.Write("] Device #", record.Number(), " brightness check failed: check ", value,
                    " get ", reading.LookAgain());
@@ -134,26 +123,28 @@ void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key
 }
 
 bool BrightnessControl::SetBrightness(int brightness) {
-  AppState& state = ctx_.state;
   // Without an active device there is nothing to send, and no record to count a failure in.
-  const std::optional<DeviceRecord> active = ActiveDevice(state);
-  if (!active) return false;
+  const std::optional<DeviceRecord> active = ActiveDevice(ctx_.state);
+  return active && SetBrightness(*active, brightness);
+}
 
-  bool confirmed = active->Active();
+bool BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
+  AppState& state = ctx_.state;
+  bool confirmed = active.Active();
   reportOnly_.erase(state.ActMon);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
-  const bool send = confirmed && brightness >= 0 &&
-                    (active->Brightness() != brightness || MustSend(state.ActMon));
+  const bool send =
+      confirmed && brightness >= 0 && (active.Brightness() != brightness || MustSend(state.ActMon));
   if (send) {
     confirmed = Send(state.ActMon, brightness) && UpdateBrightness(state.ActMon, brightness);
   }
-  CountAttempt(*active, state.ActMon, confirmed, send);
+  CountAttempt(active, state.ActMon, confirmed, send);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
     if (!UpdateBrightness(state.ActMon, kReadBrightness)) return false;
-    brightness = active->Brightness();
+    brightness = active.Brightness();
   }
 
   const bool propagate =

@@ -40,6 +40,9 @@ class BrightnessControl {
   bool UpdateBrightness(const std::string& key, int brightness);
   // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
   bool SetBrightness(int brightness);
+  // As above, for a caller that has just looked up `active`, the record of the active device: the
+  // brightness loop does on every tick.
+  bool SetBrightness(DeviceRecord active, int brightness);
 
  private:
   // The record of a key the dispatcher hands over: always one of the device table's own keys.

@@ -1,35 +1,51 @@
 #include "brightness/target_value.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "brightness/brightness_control.h"
 #include "brightness/range_percent.h"
 
 namespace dimwell {
 
-void TargetValue::Change(int value, bool proposal) {
-  AppState& state = ctx_.state;
+std::optional<DeviceRecord> TargetValue::DeviceToChange(bool proposal) {
+  const AppState& state = ctx_.state;
   if ((!state.IsRunning() && proposal) || !state.Store) {
     indicator_.ShowNoValue();
-    return;
+    return std::nullopt;
   }
-  if (!state.HasDevices() || state.ActMon.empty()) return;
-  const std::optional<DeviceRecord> active = UsableActiveDevice(state);
-  if (!active) {
-    indicator_.ShowNoValue();
-    return;
+  if (!state.HasDevices() || state.ActMon.empty()) return std::nullopt;
+  std::optional<DeviceRecord> active = UsableActiveDevice(state);
+  if (!active) indicator_.ShowNoValue();
+  return active;
+}
+
+void TargetValue::ProposeTarget(int value) {
+  if (const std::optional<DeviceRecord> active = DeviceToChange(true)) {
+    ProposeTarget(*active, value);
   }
-  if (proposal) {
-    value = std::max(std::min(value, active->Max()), active->Min());
-    // The reference is the current target, so a step always reaches the neighbouring level in its
-    // own direction however far apart the levels are.
-    value = SnapToLevel(*active, value, state.CurValue);
-    if (value == state.CurValue) return;
+}
+
+void TargetValue::ProposeTarget(const DeviceRecord& active, int value) {
+  const int32_t minimum = active.Min();
+  const int32_t maximum = active.Max();
+  value = std::max(std::min(value, maximum), minimum);
+  // The reference is the current target, so a step always reaches the neighbouring level in its
+  // own direction however far apart the levels are.
+  value = SnapToLevel(active, value, ctx_.state.CurValue);
+  if (value != ctx_.state.CurValue) Take(value, minimum, maximum);
+}
+
+void TargetValue::AdoptReading(int value) {
+  if (const std::optional<DeviceRecord> active = DeviceToChange(false)) {
+    Take(value, active->Min(), active->Max());
   }
+}
+
+void TargetValue::Take(int value, int32_t minimum, int32_t maximum) {
+  AppState& state = ctx_.state;
   state.CurValue = value;
   // The user reads every screen's brightness in percent of its range, as the step counts it.
-  const int shown = ShownPercent(value, active->Min(), active->Max());
+  const int shown = ShownPercent(value, minimum, maximum);
   indicator_.ShowValue(shown, shown == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
 }
 

@@ -74,9 +74,15 @@ std::vector<Variant> KeysByInteger(const TAssoc::Dict* dict, Less less) {
 
 TAssoc::Entry* TAssoc::Find(std::string_view keyText) const {
   if (!fDict) return nullptr;
-  const auto it = std::find_if(fDict->begin(), fDict->end(),
-                               [&](const Entry& entry) { return entry.keyText == keyText; });
-  return it == fDict->end() ? nullptr : &*it;
+  // The keys of one node mostly share their length (a record's short field names, the device
+  // table's 40-digit digests), and every read of a field scans them: the first character turns
+  // most of them away before the full comparison, which is a library call per key.
+  for (Entry& entry : *fDict) {
+    const std::string& text = entry.keyText;
+    if (text.size() != keyText.size()) continue;
+    if (keyText.empty() || (text.front() == keyText.front() && text == keyText)) return &entry;
+  }
+  return nullptr;
 }
 
 TAssoc& TAssoc::Insert(const Variant& index, std::string keyText, bool strict) {

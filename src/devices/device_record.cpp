@@ -10,6 +10,16 @@ const Variant& DeviceRecord::Field(const char* name) const {
   return field ? field->Val() : kUnset;
 }
 
+void DeviceRecord::Set(const char* name, const Variant& value) {
+  // The brightness loop writes a field that exists on every tick: found by its text, it needs no
+  // key variant built and converted back to text as the indexer's insertion does.
+  if (TAssoc* field = node_->Child(name)) {
+    field->SetVal(value);
+  } else {
+    (*node_)[name] = value;
+  }
+}
+
 std::vector<int32_t> DeviceRecord::SupportedLevels() const {
   std::vector<int32_t> levels;
   const TAssoc* list = node_->Child(kLevel);

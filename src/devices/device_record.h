@@ -69,7 +69,7 @@ class DeviceRecord {
   static constexpr const char* kLevel = "level";
 
   const Variant& Field(const char* name) const;
-  void Set(const char* name, const Variant& value) { (*node_)[name] = value; }
+  void Set(const char* name, const Variant& value);
 
   TAssoc* node_;  // a view: the device table owns the record
 };

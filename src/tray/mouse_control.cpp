@@ -33,7 +33,7 @@ void MouseControl::OnWheelOverIcon(int notches) {
   if (notches == 0) return;
   AppState& state = ctx_.state;
   target_.ProposeTarget(
-      WheelTarget(state.CurValue, notches, step_(), active->Min(), active->Max()));
+      *active, WheelTarget(state.CurValue, notches, step_(), active->Min(), active->Max()));
 }
 
 void MouseControl::ToggleDimming(const DeviceRecord& active) {
@@ -41,11 +41,11 @@ void MouseControl::ToggleDimming(const DeviceRecord& active) {
   const int minimum = active.Min();
   if (state.CurValue != minimum) {
     state.SavedValue = state.CurValue;
-    target_.ProposeTarget(minimum);
+    target_.ProposeTarget(active, minimum);
   } else if (state.SavedValue > minimum) {
     // The saved value is one for the whole program: it may come from another device, and
     // ProposeTarget limits it to this device's range.
-    target_.ProposeTarget(state.SavedValue);
+    target_.ProposeTarget(active, state.SavedValue);
   }
 }
 
