@@ -23,11 +23,9 @@ int LimitToRange(const DeviceRecord& record, int value) {
 
 // The supported levels a screen may be sent, ascending: a listed level outside its range is
 // never one of them.
-std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
+std::vector<int32_t> LevelsInRange(const DeviceRecord& record, const ValueRange& range) {
   std::vector<int32_t> levels = record.SupportedLevels();
-  const int32_t minimum = record.Min();
-  const int32_t maximum = record.Max();
-  std::erase_if(levels, [&](int32_t level) { return level < minimum || level > maximum; });
+  std::erase_if(levels, [&](int32_t level) { return level < range.min || level > range.max; });
   return levels;
 }
 
@@ -153,7 +151,11 @@ bool BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
 }
 
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {
-  const std::vector<int32_t> levels = LevelsInRange(record);
+  return SnapToLevel(record, record.Range(), value, reference);
+}
+
+int SnapToLevel(const DeviceRecord& record, const ValueRange& range, int value, int reference) {
+  const std::vector<int32_t> levels = LevelsInRange(record, range);
   // Without a level inside its range a device has nothing to snap to.
   if (levels.empty()) return value;
   const auto above = std::ranges::lower_bound(levels, value);

@@ -83,5 +83,7 @@ class BrightnessControl {
 // them. Values of screens without a level list (monitors have none) or without a level in their
 // range, and supported levels, come back unchanged.
 int SnapToLevel(const DeviceRecord& record, int value, int reference);
+// As above, with the record's range as the caller has read it.
+int SnapToLevel(const DeviceRecord& record, const ValueRange& range, int value, int reference);
 
 }  // namespace dimwell

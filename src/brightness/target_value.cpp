@@ -21,31 +21,29 @@ std::optional<DeviceRecord> TargetValue::DeviceToChange(bool proposal) {
 
 void TargetValue::ProposeTarget(int value) {
   if (const std::optional<DeviceRecord> active = DeviceToChange(true)) {
-    ProposeTarget(*active, value);
+    ProposeTarget(*active, active->Range(), value);
   }
 }
 
-void TargetValue::ProposeTarget(const DeviceRecord& active, int value) {
-  const int32_t minimum = active.Min();
-  const int32_t maximum = active.Max();
-  value = std::max(std::min(value, maximum), minimum);
+void TargetValue::ProposeTarget(const DeviceRecord& active, const ValueRange& range, int value) {
+  value = std::max(std::min(value, range.max), range.min);
   // The reference is the current target, so a step always reaches the neighbouring level in its
   // own direction however far apart the levels are.
-  value = SnapToLevel(active, value, ctx_.state.CurValue);
-  if (value != ctx_.state.CurValue) Take(value, minimum, maximum);
+  value = SnapToLevel(active, range, value, ctx_.state.CurValue);
+  if (value != ctx_.state.CurValue) Take(value, range);
 }
 
 void TargetValue::AdoptReading(int value) {
   if (const std::optional<DeviceRecord> active = DeviceToChange(false)) {
-    Take(value, active->Min(), active->Max());
+    Take(value, active->Range());
   }
 }
 
-void TargetValue::Take(int value, int32_t minimum, int32_t maximum) {
+void TargetValue::Take(int value, const ValueRange& range) {
   AppState& state = ctx_.state;
   state.CurValue = value;
   // The user reads every screen's brightness in percent of its range, as the step counts it.
-  const int shown = ShownPercent(value, minimum, maximum);
+  const int shown = ShownPercent(value, range.min, range.max);
   indicator_.ShowValue(shown, shown == 100 ? state.HeightFor100 : state.HeightForTwoDigits);
 }
 

@@ -4,7 +4,6 @@
 // the brightness loop sends the new target on its next tick.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "brightness/value_indicator.h"
@@ -21,8 +20,9 @@ class TargetValue {
   // start-up has ended it only shows that there is no value yet.
   void ProposeTarget(int value);
   // As above, from a caller that has just found `active`, the active device, usable while the
-  // program runs: the wheel proposes on every notch and spares the second look-up.
-  void ProposeTarget(const DeviceRecord& active, int value);
+  // program runs, and read its `range`: the wheel proposes on every notch and spares the second
+  // look-up.
+  void ProposeTarget(const DeviceRecord& active, const ValueRange& range, int value);
   // A value read from the active device, taken as it is.
   void AdoptReading(int value);
 
@@ -30,8 +30,8 @@ class TargetValue {
   // The usable active device a change applies to; without one, nothing changes and the tray
   // shows no value where there is none to show.
   std::optional<DeviceRecord> DeviceToChange(bool proposal);
-  // Makes `value` the target and shows it in percent of the range minimum..maximum.
-  void Take(int value, int32_t minimum, int32_t maximum);
+  // Makes `value` the target and shows it in percent of `range`.
+  void Take(int value, const ValueRange& range);
 
   const Context& ctx_;
   ValueIndicator& indicator_;

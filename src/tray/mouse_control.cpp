@@ -31,21 +31,21 @@ void MouseControl::OnWheelOverIcon(int notches) {
   if (!active) return;
   if (invertWheel_ && invertWheel_()) notches = -notches;
   if (notches == 0) return;
-  AppState& state = ctx_.state;
-  target_.ProposeTarget(
-      *active, WheelTarget(state.CurValue, notches, step_(), active->Min(), active->Max()));
+  const ValueRange range = active->Range();
+  target_.ProposeTarget(*active, range,
+                        WheelTarget(ctx_.state.CurValue, notches, step_(), range.min, range.max));
 }
 
 void MouseControl::ToggleDimming(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  const int minimum = active.Min();
-  if (state.CurValue != minimum) {
+  const ValueRange range = active.Range();
+  if (state.CurValue != range.min) {
     state.SavedValue = state.CurValue;
-    target_.ProposeTarget(active, minimum);
-  } else if (state.SavedValue > minimum) {
+    target_.ProposeTarget(active, range, range.min);
+  } else if (state.SavedValue > range.min) {
     // The saved value is one for the whole program: it may come from another device, and
     // ProposeTarget limits it to this device's range.
-    target_.ProposeTarget(active, state.SavedValue);
+    target_.ProposeTarget(active, range, state.SavedValue);
   }
 }
 
