@@ -99,6 +99,12 @@ TAssoc& TAssoc::operator[](const Variant& index) {
   return Insert(index, std::move(keyText), false);
 }
 
+TAssoc& TAssoc::ChildOrNew(std::string_view keyText) {
+  if (Entry* entry = Find(keyText)) return *entry->child;
+  if (fStrict) throw EAssocError(MissingKeyMessage(std::string(keyText)));
+  return Insert(Variant(keyText), std::string(keyText), false);
+}
+
 TAssoc* TAssoc::Add(const Variant& index) {
   std::string keyText = index.ToString();
   if (Find(keyText)) {

@@ -53,6 +53,9 @@ class TAssoc {
   // The child under the key whose text form is `keyText`, or null; never creates one. One lookup
   // and no conversion, for the hot paths that read fields by name.
   TAssoc* Child(std::string_view keyText) const;
+  // As operator[] with a text key: the existing child, or (non-strict) a new one under that text.
+  // One lookup, and the key is built only for a new child, for the paths that write fields by name.
+  TAssoc& ChildOrNew(std::string_view keyText);
   int Count() const { return fDict ? static_cast<int>(fDict->size()) : 0; }
 
   const Variant& Val() const { return fVal; }

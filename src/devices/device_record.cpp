@@ -10,16 +10,6 @@ const Variant& DeviceRecord::Field(const char* name) const {
   return field ? field->Val() : kUnset;
 }
 
-void DeviceRecord::Set(const char* name, const Variant& value) {
-  // The brightness loop writes a field that exists on every tick: found by its text, it needs no
-  // key variant built and converted back to text as the indexer's insertion does.
-  if (TAssoc* field = node_->Child(name)) {
-    field->SetVal(value);
-  } else {
-    (*node_)[name] = value;
-  }
-}
-
 std::vector<int32_t> DeviceRecord::SupportedLevels() const {
   std::vector<int32_t> levels;
   const TAssoc* list = node_->Child(kLevel);
@@ -33,13 +23,12 @@ std::vector<int32_t> DeviceRecord::SupportedLevels() const {
 }
 
 DeviceRecord FindOrAddScreen(TAssoc& devices, const std::string& key, const std::string& name) {
-  if (!devices.IsSet(key)) {
-    DeviceRecord created(devices[key]);
-    created.SetNumber(devices.Count());
-    created.SetErrors(0);
-    created.SetName(name);
-  }
-  return DeviceRecord(devices[key]);
+  if (TAssoc* found = devices.Child(key)) return DeviceRecord(*found);
+  DeviceRecord created(devices.ChildOrNew(key));
+  created.SetNumber(devices.Count());
+  created.SetErrors(0);
+  created.SetName(name);
+  return created;
 }
 
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key) {

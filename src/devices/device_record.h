@@ -77,7 +77,9 @@ class DeviceRecord {
   static constexpr const char* kLevel = "level";
 
   const Variant& Field(const char* name) const;
-  void Set(const char* name, const Variant& value);
+  // The brightness loop writes a field that exists on every tick: found by its text, it needs no
+  // key variant built and converted back to text as the indexer does.
+  void Set(const char* name, const Variant& value) { node_->ChildOrNew(name) = value; }
 
   TAssoc* node_;  // a view: the device table owns the record
 };
