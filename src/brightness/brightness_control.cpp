@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -24,11 +23,9 @@ int LimitToRange(const DeviceRecord& record, int value) {
 
 // The supported levels a screen may be sent, ascending: a listed level outside its range is
 // never one of them.
-std::vector<int32_t> LevelsInRange(const DeviceRecord& record) {
+std::vector<int32_t> LevelsInRange(const DeviceRecord& record, const ValueRange& range) {
   std::vector<int32_t> levels = record.SupportedLevels();
-  const int32_t minimum = record.Min();
-  const int32_t maximum = record.Max();
-  std::erase_if(levels, [&](int32_t level) { return level < minimum || level > maximum; });
+  std::erase_if(levels, [&](int32_t level) { return level < range.min || level > range.max; });
   return levels;
 }
 
@@ -40,16 +37,6 @@ bool Reconcile(int& value, int64_t reported) {
     return true;
   }
   return reported == value;
-}
-
-// A reported value outside the device's range is no brightness it can hold: it neither confirms
-// a value nor is adopted, and is noted (logged once per value) instead of compared.
-using ReportNote = std::function<void(std::optional<int64_t>)>;
-
-bool Acceptable(const ReportNote& note, const DeviceRecord& record, int64_t reported) {
-  const bool within = WithinRange(record, reported);
-  note(within ? std::nullopt : std::optional<int64_t>(reported));
-  return within;
 }
 
 }  // namespace
@@ -69,14 +56,14 @@ bool BrightnessControl::UpdateBrightness(const std::string& key, int brightness)
   int value = brightness;
   reportOnly_.erase(key);
   bool reportOutside = false;
-  const ReportNote note = [&](std::optional<int64_t> outside) {
-    reportOutside = outside.has_value();
-    NoteReport(key, record, outside);
-  };
   Screen* screen = ScreenOf(key);
   const bool confirmed = screen && screen->Read([&](BrightnessReading& reading) {
     const int64_t reported = reading.Value();
-    if (!Acceptable(note, record, reported)) return false;
+    // A reported value outside the device's range is no brightness it can hold: it neither
+    // confirms a value nor is adopted, and is noted (logged once per value) instead of compared.
+    reportOutside = !WithinRange(record, reported);
+    NoteReport(key, record, reportOutside ? std::optional<int64_t>(reported) : std::nullopt);
+    if (reportOutside) return false;
     if (Reconcile(value, reported)) return true;
     ctx_.log.Write("] Device #", record.Number(), " brightness check failed: check ", value,
                    " get ", reading.LookAgain());
@@ -134,26 +121,28 @@ void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key
 }
 
 bool BrightnessControl::SetBrightness(int brightness) {
-  AppState& state = ctx_.state;
   // Without an active device there is nothing to send, and no record to count a failure in.
-  const std::optional<DeviceRecord> active = ActiveDevice(state);
-  if (!active) return false;
+  const std::optional<DeviceRecord> active = ActiveDevice(ctx_.state);
+  return active && SetBrightness(*active, brightness);
+}
 
-  bool confirmed = active->Active();
+bool BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
+  AppState& state = ctx_.state;
+  bool confirmed = active.Active();
   reportOnly_.erase(state.activeKey);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
   const bool send = confirmed && brightness >= 0 &&
-                    (active->Brightness() != brightness || MustSend(state.activeKey));
+                    (active.Brightness() != brightness || MustSend(state.activeKey));
   if (send) {
     confirmed = Send(state.activeKey, brightness) && UpdateBrightness(state.activeKey, brightness);
   }
-  CountAttempt(*active, state.activeKey, confirmed, send);
+  CountAttempt(active, state.activeKey, confirmed, send);
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
     if (!UpdateBrightness(state.activeKey, kReadBrightness)) return false;
-    brightness = active->Brightness();
+    brightness = active.Brightness();
   }
 
   const bool propagate =
@@ -162,7 +151,11 @@ bool BrightnessControl::SetBrightness(int brightness) {
 }
 
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {
-  const std::vector<int32_t> levels = LevelsInRange(record);
+  return SnapToLevel(record, record.Range(), value, reference);
+}
+
+int SnapToLevel(const DeviceRecord& record, const ValueRange& range, int value, int reference) {
+  const std::vector<int32_t> levels = LevelsInRange(record, range);
   // Without a level inside its range a device has nothing to snap to.
   if (levels.empty()) return value;
   const auto above = std::ranges::lower_bound(levels, value);

@@ -1,6 +1,6 @@
-// Brightness control: set-and-verify and the dispatcher that bring the active device (and under
-// synchronisation every other active device) to a wanted value, writing and reading each device
-// only through its Screen.
+// Brightness control: brings the active device (and under synchronisation every other active
+// device) to a wanted value by set-and-verify, writing and reading each device only through its
+// Screen.
 //
 // Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
 // so the next call sends it again. A device that reports a value outside the range discovery
@@ -40,9 +40,12 @@ class BrightnessControl {
   bool UpdateBrightness(const std::string& key, int brightness);
   // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
   bool SetBrightness(int brightness);
+  // As above, for a caller that has just looked up `active`, the record of the active device: the
+  // brightness loop does on every tick.
+  bool SetBrightness(DeviceRecord active, int brightness);
 
  private:
-  // The record of a key the dispatcher hands over: always one of the device table's own keys.
+  // The record of a key SetBrightness hands over: always one of the device table's own keys.
   DeviceRecord Device(const std::string& key) { return DeviceRecord(ctx_.state.Devices()[key]); }
   // The screen of a device key; nullptr for a device the detector gave none.
   Screen* ScreenOf(const std::string& key) const;
@@ -80,5 +83,7 @@ class BrightnessControl {
 // them. Values of screens without a level list (monitors have none) or without a level in their
 // range, and supported levels, come back unchanged.
 int SnapToLevel(const DeviceRecord& record, int value, int reference);
+// As above, with the record's range as the caller has read it.
+int SnapToLevel(const DeviceRecord& record, const ValueRange& range, int value, int reference);
 
 }  // namespace dimwell

@@ -30,15 +30,15 @@ void BrightnessLoop::Tick() {
 
 void BrightnessLoop::ApplyTarget(bool& disabled) {
   AppState& state = ctx_.state;
-  std::optional<DeviceRecord> active = UsableActiveDevice(state);
+  const std::optional<DeviceRecord> active = UsableActiveDevice(state);
   if (!active) return;
 
-  if (!control_.SetBrightness(state.activeTarget)) {
+  if (!control_.SetBrightness(*active, state.activeTarget)) {
     DisableFailingDevices(disabled);
     return;
   }
 
-  active->SetErrors(0);
+  // A confirmed value has cleared the device's error count already.
   if (state.trackCounter == kTrackCounterWrap) state.trackCounter = 1;
   if (state.trackCounter == 1) TrackActivePanel(*active);
   ++state.trackCounter;

@@ -4,8 +4,11 @@
 // the brightness loop sends the new target on its next tick.
 #pragma once
 
+#include <optional>
+
 #include "brightness/value_indicator.h"
 #include "core/context.h"
+#include "devices/device_record.h"
 
 namespace dimwell {
 
@@ -15,12 +18,20 @@ class TargetValue {
 
   // A user's proposal: limited to the active device's range and snapped to its levels. Before
   // start-up has ended it only shows that there is no value yet.
-  void ProposeTarget(int value) { Change(value, true); }
+  void ProposeTarget(int value);
+  // As above, from a caller that has just found `active`, the active device, usable while the
+  // program runs, and read its `range`: the wheel proposes on every notch and spares the second
+  // look-up.
+  void ProposeTarget(const DeviceRecord& active, const ValueRange& range, int value);
   // A value read from the active device, taken as it is.
-  void AdoptReading(int value) { Change(value, false); }
+  void AdoptReading(int value);
 
  private:
-  void Change(int value, bool proposal);
+  // The usable active device a change applies to; without one, nothing changes and the tray
+  // shows no value where there is none to show.
+  std::optional<DeviceRecord> DeviceToChange(bool proposal);
+  // Makes `value` the target and shows it in percent of `range`.
+  void Take(int value, const ValueRange& range);
 
   const Context& ctx_;
   ValueIndicator& indicator_;

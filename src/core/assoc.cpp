@@ -74,9 +74,15 @@ std::vector<Variant> KeysByInteger(const Assoc::Dict* dict, Less less) {
 
 Assoc::Entry* Assoc::Find(std::string_view keyText) const {
   if (!dict_) return nullptr;
-  const auto it = std::find_if(dict_->begin(), dict_->end(),
-                               [&](const Entry& entry) { return entry.keyText == keyText; });
-  return it == dict_->end() ? nullptr : &*it;
+  // The keys of one node mostly share their length (a record's short field names, the device
+  // table's 40-digit digests), and every read of a field scans them: the first character turns
+  // most of them away before the full comparison, which is a library call per key.
+  for (Entry& entry : *dict_) {
+    const std::string& text = entry.keyText;
+    if (text.size() != keyText.size()) continue;
+    if (keyText.empty() || (text.front() == keyText.front() && text == keyText)) return &entry;
+  }
+  return nullptr;
 }
 
 Assoc& Assoc::Insert(const Variant& index, std::string keyText, bool strict) {
@@ -91,6 +97,12 @@ Assoc& Assoc::operator[](const Variant& index) {
   if (strict_) throw EAssocError(MissingKeyMessage(keyText));
   // Children made on read are always lenient, so deep paths can be assigned in one expression.
   return Insert(index, std::move(keyText), false);
+}
+
+Assoc& Assoc::ChildOrNew(std::string_view keyText) {
+  if (Entry* entry = Find(keyText)) return *entry->child;
+  if (strict_) throw EAssocError(MissingKeyMessage(std::string(keyText)));
+  return Insert(Variant(keyText), std::string(keyText), false);
 }
 
 Assoc* Assoc::Add(const Variant& index) {

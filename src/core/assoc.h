@@ -53,6 +53,9 @@ class Assoc {
   // The child under the key whose text form is `keyText`, or null; never creates one. One lookup
   // and no conversion, for the hot paths that read fields by name.
   Assoc* Child(std::string_view keyText) const;
+  // As operator[] with a text key: the existing child, or (non-strict) a new one under that text.
+  // One lookup, and the key is built only for a new child, for the paths that write fields by name.
+  Assoc& ChildOrNew(std::string_view keyText);
   int Count() const { return dict_ ? static_cast<int>(dict_->size()) : 0; }
 
   const Variant& Val() const { return value_; }

@@ -196,6 +196,9 @@ std::string UpperCase(std::string_view text, const platform::LocaleRules& locale
 
 bool SameTextIgnoringCase(std::string_view l, std::string_view r,
                           const platform::LocaleRules& locale) {
+  // Equal bytes are equal in any case; the settings compare a stored name with its own list entry
+  // at every start, and upper-casing both costs a case mapping per character.
+  if (l == r) return true;
   return IndexCharacters(l, true, locale).units == IndexCharacters(r, true, locale).units;
 }
 

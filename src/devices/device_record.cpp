@@ -23,13 +23,12 @@ std::vector<int32_t> DeviceRecord::SupportedLevels() const {
 }
 
 DeviceRecord FindOrAddScreen(Assoc& devices, const std::string& key, const std::string& name) {
-  if (!devices.IsSet(key)) {
-    DeviceRecord created(devices[key]);
-    created.SetNumber(devices.Count());
-    created.SetErrors(0);
-    created.SetName(name);
-  }
-  return DeviceRecord(devices[key]);
+  if (Assoc* found = devices.Child(key)) return DeviceRecord(*found);
+  DeviceRecord created(devices.ChildOrNew(key));
+  created.SetNumber(devices.Count());
+  created.SetErrors(0);
+  created.SetName(name);
+  return created;
 }
 
 std::optional<DeviceRecord> FindDevice(const AppState& state, const std::string& key) {

@@ -19,6 +19,12 @@
 
 namespace dimwell {
 
+// A screen's range of brightness values, in its own unit.
+struct ValueRange {
+  int32_t min = 0;
+  int32_t max = 0;
+};
+
 class DeviceRecord {
  public:
   explicit DeviceRecord(Assoc& node) : node_(&node) {}
@@ -49,6 +55,8 @@ class DeviceRecord {
   void SetMin(int32_t minimum) { Set("min", minimum); }
   int32_t Max() const { return Field("max").ToInt(); }
   void SetMax(int32_t maximum) { Set("max", maximum); }
+  // "min" and "max" together, for the paths that would read both more than once.
+  ValueRange Range() const { return {Min(), Max()}; }
   // The level list as the panel reported it, joined by bars.
   void SetLevels(const std::string& levels) { Set("levels", levels); }
   // The supported levels of a panel with a level list of its own (the subtree "level").
@@ -69,7 +77,9 @@ class DeviceRecord {
   static constexpr const char* kLevel = "level";
 
   const Variant& Field(const char* name) const;
-  void Set(const char* name, const Variant& value) { (*node_)[name] = value; }
+  // The brightness loop writes a field that exists on every tick: found by its text, it needs no
+  // key variant built and converted back to text as the indexer does.
+  void Set(const char* name, const Variant& value) { node_->ChildOrNew(name) = value; }
 
   Assoc* node_;  // a view: the device table owns the record
 };

@@ -31,21 +31,21 @@ void MouseControl::OnWheelOverIcon(int notches) {
   if (!active) return;
   if (invertWheel_ && invertWheel_()) notches = -notches;
   if (notches == 0) return;
-  AppState& state = ctx_.state;
+  const ValueRange range = active->Range();
   target_.ProposeTarget(
-      WheelTarget(state.activeTarget, notches, step_(), active->Min(), active->Max()));
+      *active, range, WheelTarget(ctx_.state.activeTarget, notches, step_(), range.min, range.max));
 }
 
 void MouseControl::ToggleDimming(const DeviceRecord& active) {
   AppState& state = ctx_.state;
-  const int minimum = active.Min();
-  if (state.activeTarget != minimum) {
+  const ValueRange range = active.Range();
+  if (state.activeTarget != range.min) {
     state.valueBeforeDim = state.activeTarget;
-    target_.ProposeTarget(minimum);
-  } else if (state.valueBeforeDim > minimum) {
+    target_.ProposeTarget(active, range, range.min);
+  } else if (state.valueBeforeDim > range.min) {
     // The saved value is one for the whole program: it may come from another device, and
     // ProposeTarget limits it to this device's range.
-    target_.ProposeTarget(state.valueBeforeDim);
+    target_.ProposeTarget(active, range, state.valueBeforeDim);
   }
 }
 

@@ -18,11 +18,9 @@ ScreensByKey WindowsDetector::Detect(const Context& ctx, bool identifyModels,
 
   ScreensByKey screens;
   if (!ctx.state.HasDevices()) return screens;
-  Assoc& devices = ctx.state.Devices();
-  for (const Variant& entry : devices.Keys()) {
-    const std::string key = entry.ToString();
-    if (DeviceRecord(devices[entry]).Kind() == ScreenKind::BuiltInPanel) {
-      screens.emplace(key, std::make_unique<WmiPanel>(ctx, seams_, key));
+  for (const Assoc::Entry& entry : *ctx.state.Devices().All()) {
+    if (DeviceRecord(*entry.child).Kind() == ScreenKind::BuiltInPanel) {
+      screens.emplace(entry.keyText, std::make_unique<WmiPanel>(ctx, seams_, entry.keyText));
     }
   }
   // A monitor's record is an external monitor's by now: an internal display is never read over

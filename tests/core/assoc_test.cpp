@@ -96,6 +96,39 @@ TEST(AssocTest, KeyIsItsTextForm) {
   EXPECT_EQ(root["a"].Val().ToInt(), 2);
 }
 
+// A record's field names share their length and often their first character.
+TEST(AssocTest, KeysOfOneLengthAndFirstCharacterStayApart) {
+  Assoc root;
+  const std::vector<std::string> keys = {"max", "min", "mix", "", "nix"};
+  for (size_t i = 0; i < keys.size(); ++i)
+    root[keys[i]] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    const Assoc* child = root.Child(keys[i]);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Val().ToInt(), static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(root.Child("mi"), nullptr);
+  EXPECT_EQ(root.Child("mixe"), nullptr);
+  EXPECT_EQ(root.Count(), 5);
+}
+
+TEST(AssocTest, ChildOrNewIsTheIndexerForATextKey) {
+  Assoc root;
+  Assoc& made = root.ChildOrNew("min");
+  EXPECT_EQ(&root.ChildOrNew("min"), &made);
+  EXPECT_EQ(&root["min"], &made);
+  EXPECT_EQ(root.Keys()[0].Type(), varUString);
+  // A key of another type is found by its text form, as the indexer finds it.
+  Assoc& numbered = root[1];
+  EXPECT_EQ(&root.ChildOrNew("1"), &numbered);
+  EXPECT_EQ(root.Count(), 2);
+
+  Assoc strict(true);
+  EXPECT_EQ(MessageOf([&] { strict.ChildOrNew("abc"); }), "The key \"abc\" does not exist!");
+  EXPECT_EQ(strict.Count(), 0);
+}
+
 TEST(AssocTest, AddOnLenientNodeIgnoresAnExistingKey) {
   Assoc root;
   Assoc* first = root.Add("k");

@@ -23,6 +23,7 @@ TEST(GlibcLocaleTest, OnlyIdenticalTextsCompareEqual) {
       {"a", "a\0b"s},        // collation stops at a NUL; the characters after it still count
       {"x\xFEy", "x\xFFy"},  // two bad bytes that decode alike
       {"\xF7\xEB", "\xF7\xEB\xEF"},
+      {"e", "\xC3\xA9"},  // an ASCII text against one that has to be decoded
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.less) + " < " + testing::PrintToString(c.greater));

@@ -3,11 +3,28 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/str_utils.h"
 
 namespace dimwell::posix {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "glibc wide characters are code points");
+
+// The characters of a UTF-8 text as glibc's wide characters. The dump sorts every level of the
+// tree by its keys, which are ASCII but for names a user or a monitor gave: their bytes are their
+// characters, and decoding them would cost more than the collation.
+std::wstring WideCharacters(std::string_view text) {
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::wstring(text.begin(), text.end());
+  }
+  const std::u32string chars = DecodeUtf8(text);
+  return std::wstring(chars.begin(), chars.end());
+}
+
+}  // namespace
 
 GlibcLocale::GlibcLocale(const std::string& name) {
   Select(name);
@@ -33,14 +50,11 @@ char32_t GlibcLocale::ToUpper(char32_t c) const {
 }
 
 int GlibcLocale::Compare(std::string_view l, std::string_view r) const {
-  static_assert(sizeof(wchar_t) == sizeof(char32_t), "glibc wide characters are code points");
-  const std::u32string lChars = DecodeUtf8(l);
-  const std::u32string rChars = DecodeUtf8(r);
-  const std::wstring lWide(lChars.begin(), lChars.end());
-  const std::wstring rWide(rChars.begin(), rChars.end());
+  const std::wstring lWide = WideCharacters(l);
+  const std::wstring rWide = WideCharacters(r);
   const int collated = wcscoll_l(lWide.c_str(), rWide.c_str(), locale_);
   if (collated != 0) return collated;
-  if (const int byChars = lChars.compare(rChars); byChars != 0) return byChars;
+  if (const int byChars = lWide.compare(rWide); byChars != 0) return byChars;
   // Bytes that do not decode are all U+FFFD as characters; the bytes still tell them apart.
   return l.compare(r);
 }
