@@ -8,8 +8,13 @@
 //   SimPointer           the user's mouse: moves, wheel turns and button releases go through the
 //                        hook procedures first and then, over the icon, to the icon's listener
 //
-// Everything is delivered at once, on the caller's thread: a test that wants an event to arrive
-// while the program processes messages (inside PumpWait, say) posts the call on the event loop.
+// Everything is delivered at once, on the caller's thread. The hook procedures stand for the hook's
+// own thread: they answer at once, in no virtual time, whatever the program's thread is busy with,
+// and what they post reaches the program's thread when it next takes messages. A pointer used
+// while that thread waits for messages (a test's own statement, between its steps) sees it take
+// them at once, as a thread idle in its message loop would. To make an event arrive while the
+// program is busy, a test posts the call on the event loop (it arrives inside PumpWait, say), or
+// schedules it with SimEventLoop::AtOtherThread (it arrives in the middle of a device call).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include "platform/argb_image.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_fault.h"
 
 namespace dimwell::sim {
@@ -168,7 +174,8 @@ class SimMouseHook final : public platform::MouseHook {
 
 class SimPointer {
  public:
-  SimPointer(SimNotificationArea& area, SimMouseHook& hook) : area_(area), hook_(hook) {}
+  SimPointer(SimNotificationArea& area, SimMouseHook& hook, SimEventLoop& loop)
+      : area_(area), hook_(hook), loop_(loop) {}
 
   // Moves the pointer and reports the movement to the hook procedures and, unless one swallowed
   // it, to the icon's listener when the new position is over the icon.
@@ -184,9 +191,12 @@ class SimPointer {
 
  private:
   platform::MouseEvent EventHere(platform::MouseEvent::Kind kind, int notches = 0) const;
+  // The hook answered: a program thread that waits for messages takes what the hook posted.
+  bool Answered(bool swallowed);
 
   SimNotificationArea& area_;
   SimMouseHook& hook_;
+  SimEventLoop& loop_;
 };
 
 }  // namespace dimwell::sim
