@@ -56,7 +56,8 @@ platform::MouseHookProcedure HookWheelSource::Procedure(uint64_t generation) {
   return [view = view_, self = std::weak_ptr<HookWheelSource*>(self_), generation,
           &loop = ctx_.platform.loop, &area = area_](const platform::MouseEvent& event) {
     try {
-      switch (view->Decide(generation, event, area.CursorPos())) {
+      const platform::ScreenPoint cursor = area.CursorPos();
+      switch (view->Decide(generation, event, cursor)) {
         case HookView::Verdict::Pass:
           return platform::HookAnswer::Pass;
         case HookView::Verdict::PassAndReportLeft:
@@ -66,11 +67,10 @@ platform::MouseHookProcedure HookWheelSource::Procedure(uint64_t generation) {
           return platform::HookAnswer::Pass;
         case HookView::Verdict::SwallowAndReportWheel:
           // Posted before the answer: a turn that could not be handed over is passed on instead.
-          loop.PostFromAnyThread(
-              [self, generation, notches = event.notches, at = area.CursorPos()] {
-                if (const auto source = self.lock())
-                  (*source)->OnHookWheel(generation, notches, at);
-              });
+          loop.PostFromAnyThread([self, generation, notches = event.notches, cursor] {
+            if (const auto source = self.lock())
+              (*source)->OnHookWheel(generation, notches, cursor);
+          });
           return platform::HookAnswer::Swallow;
       }
     } catch (...) {
