@@ -343,6 +343,24 @@ TEST_F(MouseControlTest, TheHookAnswersAtOnceWhileTheGuiThreadIsBusy) {
 // The hook's signs of life are counted, not timed: the GUI thread takes the shell's report of a
 // movement long after the hook heard it when it was stuck meanwhile, and the hook is live all the
 // same.
+// The log is the GUI thread's: an error on the hook's thread is handed over and written there
+// under the hook's name, and the event, which the program failed to judge, goes on to its window.
+TEST_F(MouseControlTest, AnErrorOnTheHooksThreadIsLoggedByTheGuiThreadAndTheEventGoesOn) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.mouseHook;
+  program.sim.tray.cursorFault.ThrowOnNextCall("no cursor");
+
+  EXPECT_FALSE(program.sim.pointer.Wheel(1));
+  EXPECT_THAT(program.LogLinesWith("ERROR!"),
+              ElementsAre(program.Stamped("] ERROR!  MouseHookProc failed: no cursor")));
+  EXPECT_EQ(program.state.activeTarget, 70);
+  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
+
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_EQ(program.state.activeTarget, 75);
+}
+
 TEST_F(MouseControlTest, AHookThatHeardMovesWhileTheGuiThreadWasStuckIsKept) {
   EnterIcon();
   const platform::HookHandle hook = program.state.mouseHook;

@@ -121,7 +121,7 @@ bool SimMouseHook::Dispatch(const platform::MouseEvent& event) {
 }
 
 platform::MouseEvent SimPointer::EventHere(platform::MouseEvent::Kind kind, int notches) const {
-  return platform::MouseEvent{.kind = kind, .at = area_.CursorPos(), .notches = notches};
+  return platform::MouseEvent{.kind = kind, .at = area_.Cursor(), .notches = notches};
 }
 
 bool SimPointer::Answered(bool swallowed) {
@@ -142,7 +142,7 @@ bool SimPointer::Wheel(int notches) {
 
 void SimPointer::ButtonUp(platform::MouseButton button) {
   if (Answered(hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Other)))) return;
-  const platform::ScreenPoint at = area_.CursorPos();
+  const platform::ScreenPoint at = area_.Cursor();
   if (area_.IsOverIcon(at) && area_.Listener() != nullptr) {
     area_.Listener()->OnIconMouseUp(button, at);
   }

@@ -62,7 +62,10 @@ class SimNotificationArea final : public platform::NotificationArea {
   bool DeleteIcon() override;
   // `iconRect` while the icon is in the area; nullopt otherwise, as the shell cannot locate it.
   std::optional<platform::ScreenRect> IconRect() override;
-  platform::ScreenPoint CursorPos() override { return cursor_; }
+  platform::ScreenPoint CursorPos() override {
+    cursorFault.Check();
+    return cursor_;
+  }
   platform::IconSize SmallIconSize() override { return smallIconSize; }
   platform::IconSize SmallIconSizeForWindowDpi() override { return smallIconSizeForWindowDpi; }
   // Records SetForeground and then PopupMenu, remembers the menu and asks `menuChooser`. A choice
@@ -82,6 +85,8 @@ class SimNotificationArea final : public platform::NotificationArea {
   void HostWheel(int notches);
   // Places the pointer without any mouse event (SimPointer moves it with events).
   void SetCursorPos(platform::ScreenPoint at) { cursor_ = at; }
+  // Where the pointer is, for the simulation itself: never faulted.
+  platform::ScreenPoint Cursor() const { return cursor_; }
   // True when the icon is in the area and `at` lies in its rectangle, right and bottom edges
   // excluded.
   bool IsOverIcon(platform::ScreenPoint at) const;
@@ -109,6 +114,8 @@ class SimNotificationArea final : public platform::NotificationArea {
   // Armed: the next icon call or popup menu throws (and is not recorded), as the shell's side
   // may fail in a way the program does not expect.
   SimFault fault;
+  // Armed: the next CursorPos throws; the mouse hook's procedure asks it on the hook's thread.
+  SimFault cursorFault;
 
  private:
   bool Record(ShellCall call, bool accepted, const ArgbImage& image = {});
@@ -187,7 +194,7 @@ class SimPointer {
   // the event, the icon's listener when the pointer is over the icon.
   void ButtonUp(platform::MouseButton button);
 
-  platform::ScreenPoint Position() const { return area_.CursorPos(); }
+  platform::ScreenPoint Position() const { return area_.Cursor(); }
 
  private:
   platform::MouseEvent EventHere(platform::MouseEvent::Kind kind, int notches = 0) const;
