@@ -1,9 +1,14 @@
 // Seam of the system-wide mouse hook: every mouse event of the desktop, heard before any window.
 //
 // Contract:
+//  - Install, Remove and LastError are called on the GUI thread, and return once done.
 //  - Install answers a non-zero handle, or 0 on failure. While installed, the procedure is called
-//    on the installing (GUI) thread for every mouse event of the desktop, whenever that thread
-//    takes messages, until Remove.
+//    for every mouse event of the desktop on the hook's own thread, never the GUI thread, one event
+//    at a time, whatever the GUI thread is busy with, until Remove. It may be called before Install
+//    has returned, and not after Remove has returned. It must answer at once, from what it knows
+//    without asking the GUI thread: it may read values the GUI thread shares under a lock held
+//    only to copy them, and hand work over with EventLoop::PostFromAnyThread, and nothing else of
+//    the program. It must not throw.
 //  - An event is a movement to a point, a turn of the wheel by a number of notches at a point, or
 //    something else (buttons and the like). Notches are signed, positive when the wheel turned
 //    away from the user; a turn by less than a notch counts as one notch in its direction, and a
@@ -11,9 +16,9 @@
 //  - The procedure answers Swallow, and the event reaches no window, or Pass, and the event goes
 //    on as if there were no hook.
 //  - The system may drop a hook without notice: Windows removes a low-level hook whose procedure
-//    did not answer within its LowLevelHooksTimeout, which happens while the GUI thread waits in a
-//    slow call to a screen's service or DDC/CI. The procedure is then never called again and a
-//    later Remove fails.
+//    did not answer within its LowLevelHooksTimeout (a procedure that waited for something, or a
+//    system too loaded to run the hook's thread in time). The procedure is then never called again
+//    and a later Remove fails.
 //  - Remove answers false when the system refused to remove the hook, typically because it had
 //    dropped it already; LastError then gives the system's error code. Either way the handle is
 //    spent: the system has removed the hook or will, so the caller forgets it and installs a new

@@ -12,7 +12,8 @@
 //    reports no wheel turns: there the program hears them through its mouse hook
 //    (tray/hook_wheel_source.h), and its platform bundle carries the hook.
 //  - IconRect is the icon's screen rectangle, nullopt when the shell cannot locate the icon.
-//  - CursorPos is the pointer's position on the screen.
+//  - CursorPos is the pointer's position on the screen. It may also be called from the mouse
+//    hook's thread (platform/mouse_hook.h), where the platform has a hook.
 //  - SmallIconSize is the system's small-icon size; SmallIconSizeForWindowDpi is the same for the
 //    DPI of the main window's monitor where the system scales per monitor, else SmallIconSize.
 //  - ShowPopupMenu brings the main window to the foreground (so the menu closes when the user

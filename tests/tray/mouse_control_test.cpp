@@ -304,6 +304,99 @@ TEST_F(MouseControlTest, APointerBackOnTheIconWithinOneLeaveCheckGetsTheWheelAga
   EXPECT_EQ(program.state.activeTarget, 75);
 }
 
+// The hook answers on a thread of its own: a GUI thread stuck in a slow device call keeps neither
+// the hook's answer nor the user's windows waiting, only the step, which follows when the GUI
+// thread next takes messages.
+TEST_F(MouseControlTest, TheHookAnswersAtOnceWhileTheGuiThreadIsBusy) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.mouseHook;
+  const uint64_t start = program.sim.loop.TickCount64();
+  struct Answer {
+    bool swallowed = false;
+    uint64_t at = 0;
+  };
+  Answer onIcon;
+  Answer offIcon;
+  program.sim.loop.AtOtherThread(100, [&] {
+    onIcon = {program.sim.pointer.Wheel(1), program.sim.loop.TickCount64()};
+  });
+  program.sim.loop.AtOtherThread(200, [&] {
+    program.sim.tray.SetCursorPos(kOffIcon);
+    offIcon = {program.sim.pointer.Wheel(1), program.sim.loop.TickCount64()};
+  });
+  program.sim.loop.Post([&] { program.sim.loop.Sleep(1000); });  // a slow device call
+
+  program.sim.loop.RunPending();
+  EXPECT_TRUE(onIcon.swallowed);
+  EXPECT_EQ(onIcon.at, start + 100);
+  EXPECT_FALSE(offIcon.swallowed) << "off the icon the wheel is its window's";
+  EXPECT_EQ(offIcon.at, start + 200);
+  EXPECT_EQ(program.state.activeTarget, 70) << "the GUI thread has not taken the notch yet";
+  EXPECT_EQ(program.state.mouseHook, hook);
+
+  program.sim.loop.RunPending();
+  EXPECT_EQ(program.state.activeTarget, 75);
+  EXPECT_EQ(program.state.mouseHook, 0u) << "the pointer left";
+  EXPECT_EQ(program.sim.mouseHook.InstalledCount(), 0u);
+}
+
+// The hook's signs of life are counted, not timed: the GUI thread takes the shell's report of a
+// movement long after the hook heard it when it was stuck meanwhile, and the hook is live all the
+// same.
+// The log is the GUI thread's: an error on the hook's thread is handed over and written there
+// under the hook's name, and the event, which the program failed to judge, goes on to its window.
+TEST_F(MouseControlTest, AnErrorOnTheHooksThreadIsLoggedByTheGuiThreadAndTheEventGoesOn) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.mouseHook;
+  program.sim.tray.cursorFault.ThrowOnNextCall("no cursor");
+
+  EXPECT_FALSE(program.sim.pointer.Wheel(1));
+  EXPECT_THAT(program.LogLinesWith("ERROR!"),
+              ElementsAre(program.Stamped("] ERROR!  MouseHookProc failed: no cursor")));
+  EXPECT_EQ(program.state.activeTarget, 70);
+  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
+  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
+
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_EQ(program.state.activeTarget, 75);
+}
+
+TEST_F(MouseControlTest, AHookThatHeardMovesWhileTheGuiThreadWasStuckIsKept) {
+  EnterIcon();
+  const platform::HookHandle hook = program.state.mouseHook;
+  program.sim.loop.AtOtherThread(100, [&] {
+    program.sim.mouseHook.Dispatch({.kind = platform::MouseEvent::Kind::Move, .at = kOnIcon});
+  });
+  program.sim.loop.Post([&] { program.sim.loop.Sleep(1000); });
+  program.sim.loop.RunPending();
+
+  // The shell's report of that movement.
+  program.Controller().WheelHook()->OnPointerOverIcon();
+  EXPECT_EQ(program.state.mouseHook, hook);
+  EXPECT_EQ(program.sim.mouseHook.InstallAttempts(), 1);
+}
+
+TEST_F(MouseControlTest, ALeavingToldByAHookSinceReplacedLeavesTheNewOneInPlace) {
+  EnterIcon();
+  program.sim.loop.Post([&] {
+    // The old hook finds the pointer off the icon while the GUI thread is busy, and before the GUI
+    // thread takes the report the pointer is back and the hook has been replaced.
+    program.sim.tray.SetCursorPos(kOffIcon);
+    program.sim.pointer.Wheel(1);
+    program.sim.tray.SetCursorPos(kOnIcon);
+    program.Controller().WheelHook()->RemoveWheelHook();
+    program.Controller().WheelHook()->OnPointerOverIcon();
+  });
+  program.sim.loop.RunPending();
+  const platform::HookHandle replaced = program.state.mouseHook;
+  ASSERT_NE(replaced, 0u);
+
+  program.sim.loop.RunPending();
+  EXPECT_EQ(program.state.mouseHook, replaced);
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_EQ(program.state.activeTarget, 75);
+}
+
 TEST(MouseControlDroppedHookTest, AHookTheSystemDroppedIsReplacedAtTheNextMoveOverTheIcon) {
   struct Case {
     const char* name;
@@ -461,20 +554,19 @@ class MouseControlErrorTest : public ::testing::Test {
   const platform::Platform seams = WithText(program.sim.Seams(), text);
 };
 
-TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndPassedOnAndTheNextOneWorks) {
+// The hook answered the notch before the GUI thread handled it, so the notch is the program's even
+// though its handling failed.
+TEST_F(MouseControlErrorTest, ANotchWhoseRedrawFailsIsLoggedAndTheNextOneWorks) {
   program.PointerTo(kOnIcon);
   const platform::HookHandle hook = program.state.mouseHook;
   ASSERT_NE(hook, 0u);
 
   text.fail = true;
-  EXPECT_FALSE(program.sim.pointer.Wheel(1)) << "the event goes on to its window";
+  EXPECT_TRUE(program.sim.pointer.Wheel(1)) << "answered before the GUI thread took the notch";
   EXPECT_THAT(
       program.LogLinesWith("ERROR!"),
       ElementsAre(program.Stamped("] ERROR!  MouseHookProc failed: no memory for the picture")));
-  ASSERT_EQ(program.sim.mouseHook.PassedOnEvents().size(), 1u);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].hook, hook);
-  EXPECT_EQ(program.sim.mouseHook.PassedOnEvents()[0].event.kind,
-            platform::MouseEvent::Kind::Wheel);
+  EXPECT_TRUE(program.sim.mouseHook.PassedOnEvents().empty());
 
   text.fail = false;
   EXPECT_TRUE(program.sim.pointer.Wheel(1));
@@ -584,11 +676,14 @@ TEST_F(MouseControlTest, EveryEdgeOfTheIconCountsAsOverIt) {
   }
 }
 
+// The hook answers from the rectangle it last had, so it takes the first turn after the shell lost
+// the icon; the GUI thread, asking the shell afresh, makes that turn the pointer's leaving.
 TEST_F(MouseControlTest, AnIconTheShellCannotLocateCountsAsOff) {
   EnterIcon();
   program.sim.tray.iconRect = std::nullopt;
 
-  EXPECT_FALSE(program.sim.pointer.Wheel(1));
+  EXPECT_TRUE(program.sim.pointer.Wheel(1));
+  EXPECT_FALSE(program.sim.pointer.Wheel(1)) << "the hook is gone";
 
   EXPECT_EQ(program.state.activeTarget, 70);
   EXPECT_EQ(program.state.mouseHook, 0u);

@@ -41,9 +41,10 @@ struct SimTrayTest : ::testing::Test {
     area.AddIcon(ArgbImage(16, 16));
   }
 
+  SimEventLoop loop;
   SimNotificationArea area;
   SimMouseHook hook;
-  SimPointer pointer{area, hook};
+  SimPointer pointer{area, hook, loop};
   RecordingListener listener;
 };
 
@@ -200,9 +201,10 @@ TEST(SimMouseHookTest, AHookTheSystemDroppedOrWouldNotRemoveIsGoneAndItsRemoveFa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SimEventLoop loop;
     SimNotificationArea area;
     SimMouseHook hook;
-    SimPointer pointer(area, hook);
+    SimPointer pointer(area, hook, loop);
     int calls = 0;
     const platform::HookHandle handle = hook.Install([&](const platform::MouseEvent&) {
       ++calls;

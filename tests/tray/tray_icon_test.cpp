@@ -41,7 +41,7 @@ class TrayIconTest : public ::testing::Test {
   sim::SimEventLoop loop;
   sim::SimNotificationArea area;
   sim::SimMouseHook hook;
-  sim::SimPointer pointer{area, hook};
+  sim::SimPointer pointer{area, hook, loop};
   TrayIcon icon{area, loop};
   int enters = 0;
   std::vector<std::pair<MouseButton, ScreenPoint>> ups;
@@ -128,7 +128,7 @@ TEST(TrayIconLeaveTest, LeavingIsNoticedAtTheNextCheckOnly) {
     sim::SimEventLoop loop;
     sim::SimNotificationArea area;
     sim::SimMouseHook hook;
-    sim::SimPointer pointer(area, hook);
+    sim::SimPointer pointer(area, hook, loop);
     TrayIcon icon(area, loop);
     icon.SetIconVisible(true);
     int enters = 0;

@@ -25,7 +25,10 @@ void RunCallback(std::string_view where, const std::function<void()>& callback) 
 }  // namespace
 
 void SimEventLoop::Sleep(uint32_t ms) {
-  now_ += ms;
+  const Busy busy(busy_);
+  const uint64_t until = now_ + ms;
+  RunOtherThreadUntil(until);
+  now_ = until;
   sleptMs_ += ms;
   blockedMs_ += ms;
   longestBlockedMs_ = std::max(longestBlockedMs_, blockedMs_);
@@ -45,12 +48,49 @@ void SimEventLoop::Post(std::function<void()> task) {
   tasks_.push_back(std::move(task));
 }
 
+void SimEventLoop::PostFromAnyThread(std::function<void()> task) {
+  const std::lock_guard lock(crossThreadMutex_);
+  crossThreadTasks_.push_back(std::move(task));
+}
+
+bool SimEventLoop::TakeCrossThreadTasks() {
+  {
+    const std::lock_guard lock(crossThreadMutex_);
+    while (!crossThreadTasks_.empty()) {
+      tasks_.push_back(std::move(crossThreadTasks_.front()));
+      crossThreadTasks_.pop_front();
+    }
+  }
+  return !tasks_.empty();
+}
+
+void SimEventLoop::AtOtherThread(uint64_t ms, std::function<void()> callback) {
+  otherThread_.emplace(now_ + ms, std::move(callback));
+}
+
+void SimEventLoop::RunOtherThreadUntil(uint64_t until) {
+  while (!otherThread_.empty() && otherThread_.begin()->first <= until) {
+    const auto first = otherThread_.begin();
+    now_ = std::max(now_, first->first);
+    const std::function<void()> callback = std::move(first->second);
+    otherThread_.erase(first);
+    callback();
+  }
+}
+
 uint64_t SimEventLoop::NextTimerDue() const {
   uint64_t due = 0;
   for (const auto& [id, timer] : timers_) {
     if (due == 0 || timer.due < due) due = timer.due;
   }
   return due;
+}
+
+uint64_t SimEventLoop::NextDue() const {
+  const uint64_t timer = NextTimerDue();
+  if (otherThread_.empty()) return timer;
+  const uint64_t other = otherThread_.begin()->first;
+  return timer == 0 ? other : std::min(timer, other);
 }
 
 bool SimEventLoop::RunOneDueTimer() {
@@ -70,9 +110,12 @@ bool SimEventLoop::RunOneDueTimer() {
 }
 
 void SimEventLoop::ProcessMessages() {
+  const Busy busy(busy_);
+  RunOtherThreadUntil(now_);
   // Like a message queue drained once: tasks posted while draining wait for the next round, so a
   // task that re-posts itself cannot spin forever. Timers come after the posted messages.
   TakeMessage();
+  TakeCrossThreadTasks();
   std::deque<std::function<void()>> batch;
   batch.swap(tasks_);
   while (!batch.empty()) {
@@ -98,16 +141,18 @@ void SimEventLoop::ProcessMessages() {
 }
 
 void SimEventLoop::Advance(uint64_t ms) {
+  const Busy busy(busy_);
   const uint64_t target = now_ + ms;
   ProcessMessages();
   for (;;) {
-    const uint64_t next = NextTimerDue();
-    if (!tasks_.empty()) {
+    const uint64_t next = NextDue();
+    if (TakeCrossThreadTasks()) {
       ProcessMessages();
       continue;
     }
     if (next == 0 || next > target) break;
     now_ = std::max(now_, next);
+    RunOtherThreadUntil(now_);
     RunOneDueTimer();
   }
   now_ = std::max(now_, target);
@@ -115,15 +160,17 @@ void SimEventLoop::Advance(uint64_t ms) {
 }
 
 void SimEventLoop::Run() {
+  const Busy busy(busy_);
   quit_ = false;
   while (!quit_) {
-    if (!tasks_.empty()) {
+    if (TakeCrossThreadTasks()) {
       ProcessMessages();
       continue;
     }
-    const uint64_t next = NextTimerDue();
+    const uint64_t next = NextDue();
     if (next == 0) return;
     now_ = std::max(now_, next);
+    RunOtherThreadUntil(now_);
     RunOneDueTimer();
   }
 }

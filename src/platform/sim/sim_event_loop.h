@@ -1,14 +1,19 @@
 // Virtual-time event loop. Time moves only when a test (or the demo's Run) advances it, or when
 // the program sleeps; callbacks run only inside ProcessMessages(), Advance() and Run(), exactly as
-// messages are dispatched on the real thread. While a program runs, an error that escapes a
-// callback is logged to its log and the loop goes on, as on Windows (core/error_policy.h).
+// messages are dispatched on the real thread. Another thread of the program (the mouse hook's) is
+// modelled by callbacks at virtual times of their own (AtOtherThread), which run at their time
+// even while this thread sleeps or waits in a device call. While a program runs, an error that
+// escapes a callback is logged to its log and the loop goes on, as on Windows
+// (core/error_policy.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 
+#include "core/spin_lock.h"
 #include "platform/event_loop.h"
 
 namespace dimwell::sim {
@@ -24,6 +29,8 @@ class SimEventLoop final : public platform::EventLoop {
   platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
   void KillTimer(platform::TimerId id) override;
   void Post(std::function<void()> task) override;
+  // Safe from real threads too: the tests of the seam post from several at once.
+  void PostFromAnyThread(std::function<void()> task) override;
   // Dispatches until Quit(), jumping virtual time to the next timer while idle; returns early when
   // nothing is left to dispatch.
   void Run() override;
@@ -34,6 +41,13 @@ class SimEventLoop final : public platform::EventLoop {
   void Advance(uint64_t ms);
   // Runs whatever is due now.
   void RunPending() { ProcessMessages(); }
+  // Runs `callback` `ms` from now as another thread would: at its virtual time, also while this
+  // thread sleeps, waits in a device call or dispatches, and without counting as a message taken.
+  // It may only do what another thread may (PostFromAnyThread, the simulated mouse hook).
+  void AtOtherThread(uint64_t ms, std::function<void()> callback);
+  // True while the loop's thread waits for messages: no callback, Sleep or dispatch of this loop
+  // is running. A message posted now would be taken at once.
+  bool Idle() const { return busy_ == 0; }
 
   bool QuitRequested() const { return quit_; }
   // Everything the thread slept, device calls of the simulated machine included.
@@ -53,6 +67,19 @@ class SimEventLoop final : public platform::EventLoop {
     std::function<void()> callback;
   };
   bool RunOneDueTimer();
+  // Moves the tasks posted from any thread behind those of Post; true when any task waits.
+  bool TakeCrossThreadTasks();
+  // Runs the other thread's callbacks due by `until`, each at its own time.
+  void RunOtherThreadUntil(uint64_t until);
+  // The earliest due time of a timer or another thread's callback; 0 without either.
+  uint64_t NextDue() const;
+  struct Busy {
+    explicit Busy(int& count) : count_(count) { ++count_; }
+    ~Busy() { --count_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    int& count_;
+  };
   // The thread takes a message: whatever blocked it before is over.
   void TakeMessage() { blockedMs_ = 0; }
 
@@ -63,6 +90,11 @@ class SimEventLoop final : public platform::EventLoop {
   platform::TimerId nextId_ = 1;
   std::map<platform::TimerId, Timer> timers_;
   std::deque<std::function<void()>> tasks_;
+  SpinLock crossThreadMutex_;
+  std::deque<std::function<void()>> crossThreadTasks_;
+  // By due time, in the order they were set within one time.
+  std::multimap<uint64_t, std::function<void()>> otherThread_;
+  int busy_ = 0;
   bool quit_ = false;
 };
 

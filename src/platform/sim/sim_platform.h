@@ -48,7 +48,7 @@ class SimPlatform {
   SimMonitorConfig monitors;
   SimNotificationArea tray;
   SimMouseHook mouseHook;
-  SimPointer pointer{tray, mouseHook};
+  SimPointer pointer{tray, mouseHook, loop};
   SimTextRasteriser text;
   SimColorDialog colorDialog;
   WindowsDetector detector{wmi, monitors, crypto, locale};

@@ -121,23 +121,28 @@ bool SimMouseHook::Dispatch(const platform::MouseEvent& event) {
 }
 
 platform::MouseEvent SimPointer::EventHere(platform::MouseEvent::Kind kind, int notches) const {
-  return platform::MouseEvent{.kind = kind, .at = area_.CursorPos(), .notches = notches};
+  return platform::MouseEvent{.kind = kind, .at = area_.Cursor(), .notches = notches};
+}
+
+bool SimPointer::Answered(bool swallowed) {
+  if (loop_.Idle()) loop_.RunPending();
+  return swallowed;
 }
 
 void SimPointer::MoveTo(int x, int y) {
   const platform::ScreenPoint at{x, y};
   area_.SetCursorPos(at);
-  if (hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Move))) return;
+  if (Answered(hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Move)))) return;
   if (area_.IsOverIcon(at) && area_.Listener() != nullptr) area_.Listener()->OnIconMouseMove(at);
 }
 
 bool SimPointer::Wheel(int notches) {
-  return hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Wheel, notches));
+  return Answered(hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Wheel, notches)));
 }
 
 void SimPointer::ButtonUp(platform::MouseButton button) {
-  if (hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Other))) return;
-  const platform::ScreenPoint at = area_.CursorPos();
+  if (Answered(hook_.Dispatch(EventHere(platform::MouseEvent::Kind::Other)))) return;
+  const platform::ScreenPoint at = area_.Cursor();
   if (area_.IsOverIcon(at) && area_.Listener() != nullptr) {
     area_.Listener()->OnIconMouseUp(button, at);
   }

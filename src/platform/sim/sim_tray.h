@@ -8,8 +8,13 @@
 //   SimPointer           the user's mouse: moves, wheel turns and button releases go through the
 //                        hook procedures first and then, over the icon, to the icon's listener
 //
-// Everything is delivered at once, on the caller's thread: a test that wants an event to arrive
-// while the program processes messages (inside PumpWait, say) posts the call on the event loop.
+// Everything is delivered at once, on the caller's thread. The hook procedures stand for the hook's
+// own thread: they answer at once, in no virtual time, whatever the program's thread is busy with,
+// and what they post reaches the program's thread when it next takes messages. A pointer used
+// while that thread waits for messages (a test's own statement, between its steps) sees it take
+// them at once, as a thread idle in its message loop would. To make an event arrive while the
+// program is busy, a test posts the call on the event loop (it arrives inside PumpWait, say), or
+// schedules it with SimEventLoop::AtOtherThread (it arrives in the middle of a device call).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include "platform/argb_image.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_fault.h"
 
 namespace dimwell::sim {
@@ -56,7 +62,10 @@ class SimNotificationArea final : public platform::NotificationArea {
   bool DeleteIcon() override;
   // `iconRect` while the icon is in the area; nullopt otherwise, as the shell cannot locate it.
   std::optional<platform::ScreenRect> IconRect() override;
-  platform::ScreenPoint CursorPos() override { return cursor_; }
+  platform::ScreenPoint CursorPos() override {
+    cursorFault.Check();
+    return cursor_;
+  }
   platform::IconSize SmallIconSize() override { return smallIconSize; }
   platform::IconSize SmallIconSizeForWindowDpi() override { return smallIconSizeForWindowDpi; }
   // Records SetForeground and then PopupMenu, remembers the menu and asks `menuChooser`. A choice
@@ -76,6 +85,8 @@ class SimNotificationArea final : public platform::NotificationArea {
   void HostWheel(int notches);
   // Places the pointer without any mouse event (SimPointer moves it with events).
   void SetCursorPos(platform::ScreenPoint at) { cursor_ = at; }
+  // Where the pointer is, for the simulation itself: never faulted.
+  platform::ScreenPoint Cursor() const { return cursor_; }
   // True when the icon is in the area and `at` lies in its rectangle, right and bottom edges
   // excluded.
   bool IsOverIcon(platform::ScreenPoint at) const;
@@ -103,6 +114,8 @@ class SimNotificationArea final : public platform::NotificationArea {
   // Armed: the next icon call or popup menu throws (and is not recorded), as the shell's side
   // may fail in a way the program does not expect.
   SimFault fault;
+  // Armed: the next CursorPos throws; the mouse hook's procedure asks it on the hook's thread.
+  SimFault cursorFault;
 
  private:
   bool Record(ShellCall call, bool accepted, const ArgbImage& image = {});
@@ -168,7 +181,8 @@ class SimMouseHook final : public platform::MouseHook {
 
 class SimPointer {
  public:
-  SimPointer(SimNotificationArea& area, SimMouseHook& hook) : area_(area), hook_(hook) {}
+  SimPointer(SimNotificationArea& area, SimMouseHook& hook, SimEventLoop& loop)
+      : area_(area), hook_(hook), loop_(loop) {}
 
   // Moves the pointer and reports the movement to the hook procedures and, unless one swallowed
   // it, to the icon's listener when the new position is over the icon.
@@ -180,13 +194,16 @@ class SimPointer {
   // the event, the icon's listener when the pointer is over the icon.
   void ButtonUp(platform::MouseButton button);
 
-  platform::ScreenPoint Position() const { return area_.CursorPos(); }
+  platform::ScreenPoint Position() const { return area_.Cursor(); }
 
  private:
   platform::MouseEvent EventHere(platform::MouseEvent::Kind kind, int notches = 0) const;
+  // The hook answered: a program thread that waits for messages takes what the hook posted.
+  bool Answered(bool swallowed);
 
   SimNotificationArea& area_;
   SimMouseHook& hook_;
+  SimEventLoop& loop_;
 };
 
 }  // namespace dimwell::sim

@@ -41,6 +41,13 @@ struct WindowTraits {
 };
 using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
 
+// Threads, events and other kernel objects closed with CloseHandle.
+struct KernelHandleTraits {
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
+
 struct RegKeyTraits {
   static HKEY Invalid() { return nullptr; }
   static void Close(HKEY key) { RegCloseKey(key); }

@@ -13,6 +13,17 @@ constexpr const wchar_t* kWindowClassName = L"DimwellEventLoop";
 constexpr std::string_view kTimerWhere = "Timer callback";
 constexpr std::string_view kTaskWhere = "Posted task";
 
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
+
 }  // namespace
 
 Win32EventLoop::Win32EventLoop() {
@@ -24,6 +35,10 @@ Win32EventLoop::Win32EventLoop() {
     // A task that throws is reported here, so that the tasks it left behind still get their turn.
     GuardCallback(kTaskWhere, [this] { RunPostedTasks(); });
     WakeForPendingTasks();
+    return kHandled;
+  });
+  OnMessage(kRunCrossThreadTasks, kTaskWhere, [this](const WindowMessage&) {
+    GuardCallback(kTaskWhere, [this] { RunCrossThreadTasks(); });
     return kHandled;
   });
   // A message-only window: it receives posted messages and timers but is never shown, enumerated
@@ -111,6 +126,38 @@ void Win32EventLoop::WakeForPendingTasks() {
   if (tasks_.empty() || wakePosted_) return;
   if (!PostMessageW(window_.Get(), kRunPostedTasks, 0, 0)) ThrowLastError("PostMessageW");
   wakePosted_ = true;
+}
+
+void Win32EventLoop::PostFromAnyThread(std::function<void()> task) {
+  // The window handle is set once, before any other thread can know the loop.
+  const HWND window = window_.Get();
+  bool wake = false;
+  {
+    const ExclusiveLock lock(crossThreadLock_);
+    crossThreadTasks_.push_back(std::move(task));
+    wake = !crossThreadWakePosted_;
+    crossThreadWakePosted_ = true;
+  }
+  // One wake-up message at a time, so a flood of posts never fills the thread's queue. Should the
+  // queue be full even so, the task waits and the next post tries the wake-up again: a throw here
+  // would reach a thread that has nobody to report to.
+  if (wake && !PostMessageW(window, kRunCrossThreadTasks, 0, 0)) {
+    const ExclusiveLock lock(crossThreadLock_);
+    crossThreadWakePosted_ = false;
+  }
+}
+
+void Win32EventLoop::RunCrossThreadTasks() {
+  std::deque<std::function<void()>> batch;
+  {
+    const ExclusiveLock lock(crossThreadLock_);
+    batch.swap(crossThreadTasks_);
+    crossThreadWakePosted_ = false;
+  }
+  // Each under the guard of its own, so that one that throws leaves the others their turn.
+  for (const std::function<void()>& task : batch) {
+    GuardCallback(kTaskWhere, task);
+  }
 }
 
 void Win32EventLoop::RunPostedTasks() {

@@ -2,7 +2,10 @@
 //
 // Timers and posted tasks are messages to a message-only window of this loop, so they run wherever
 // the thread dispatches messages: in ProcessMessages and Run, and also in the modal loops of menus
-// and dialogs, as the window framework's timers do. Sleep blocks the thread without taking
+// and dialogs, as the window framework's timers do. Tasks posted from other threads wait in a queue
+// of their own under a lock, held only to add or take tasks, and a message to the loop's window
+// wakes the loop for them: PostMessage may be called from any thread and never waits for the
+// receiving one. Sleep blocks the thread without taking
 // messages, so nothing runs while it sleeps.
 #pragma once
 
@@ -33,6 +36,7 @@ class Win32EventLoop final : public platform::EventLoop, private WindowBase {
   platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
   void KillTimer(platform::TimerId id) override;
   void Post(std::function<void()> task) override;
+  void PostFromAnyThread(std::function<void()> task) override;
   // Dispatches until Quit().
   void Run() override;
   void Quit() override { PostQuitMessage(kExitCode); }
@@ -45,6 +49,8 @@ class Win32EventLoop final : public platform::EventLoop, private WindowBase {
   static constexpr int kExitCode = 0;
   // Wakes the loop's window to run the posted tasks.
   static constexpr UINT kRunPostedTasks = WM_APP;
+  // Wakes the loop's window to run the tasks posted from any thread.
+  static constexpr UINT kRunCrossThreadTasks = WM_APP + 1;
 
   struct Timer {
     uint64_t due;
@@ -55,6 +61,7 @@ class Win32EventLoop final : public platform::EventLoop, private WindowBase {
   void OnTimer(UINT_PTR id);
   void RunPostedTasks();
   void WakeForPendingTasks();
+  void RunCrossThreadTasks();
   UINT_PTR NextTimerId();
 
   // Its destruction also ends its timers.
@@ -64,6 +71,11 @@ class Win32EventLoop final : public platform::EventLoop, private WindowBase {
   std::deque<std::function<void()>> tasks_;
   bool wakePosted_ = false;
   std::function<bool(MSG&)> filter_;
+  // Guards the two below. (The compiler's win32 thread model has no std::mutex.)
+  SRWLOCK crossThreadLock_ = SRWLOCK_INIT;
+  std::deque<std::function<void()>> crossThreadTasks_;
+  // A wake-up message is on its way.
+  bool crossThreadWakePosted_ = false;
 };
 
 }  // namespace dimwell::win32

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dimwell::linux_qt {
@@ -80,6 +81,39 @@ TEST(QtEventLoopTest, PostedTasksRunInOrderAtTheNextProcessMessages) {
   loop.ProcessMessages();
   loop.ProcessMessages();
   EXPECT_EQ(order, "abcd");
+}
+
+TEST(QtEventLoopTest, TasksFromOtherThreadsRunOnTheLoopsThreadInTheOrderOfTheirPoster) {
+  constexpr int kPosters = 4;
+  constexpr int kTasksEach = 500;
+  QtEventLoop loop;
+  const std::thread::id loopThread = std::this_thread::get_id();
+  // Touched by the tasks alone, on the loop's thread.
+  std::vector<std::vector<int>> ranByPoster(kPosters);
+  int offThread = 0;
+  std::vector<std::thread> posters;
+  for (int poster = 0; poster < kPosters; ++poster) {
+    posters.emplace_back([&, poster] {
+      for (int task = 0; task < kTasksEach; ++task) {
+        loop.PostFromAnyThread([&, poster, task] {
+          if (std::this_thread::get_id() != loopThread) ++offThread;
+          ranByPoster[poster].push_back(task);
+        });
+      }
+    });
+  }
+  for (std::thread& poster : posters)
+    poster.join();
+  EXPECT_TRUE(ranByPoster[0].empty()) << "nothing runs before the loop takes its messages";
+  loop.ProcessMessages();
+
+  EXPECT_EQ(offThread, 0);
+  for (int poster = 0; poster < kPosters; ++poster) {
+    SCOPED_TRACE(poster);
+    ASSERT_EQ(ranByPoster[poster].size(), static_cast<size_t>(kTasksEach));
+    for (int task = 0; task < kTasksEach; ++task)
+      ASSERT_EQ(ranByPoster[poster][task], task) << "a poster's tasks ran out of order";
+  }
 }
 
 TEST(QtEventLoopTest, RunDispatchesUntilQuit) {

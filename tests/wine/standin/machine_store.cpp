@@ -107,6 +107,10 @@ void RealClock::Post(std::function<void()>) {
   throw std::logic_error("the stand-ins run no tasks");
 }
 
+void RealClock::PostFromAnyThread(std::function<void()>) {
+  throw std::logic_error("the stand-ins run no tasks");
+}
+
 void RealClock::Run() {
   throw std::logic_error("the stand-ins run no loop");
 }

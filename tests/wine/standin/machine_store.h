@@ -36,6 +36,7 @@ class RealClock final : public platform::EventLoop {
   platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
   void KillTimer(platform::TimerId) override {}
   void Post(std::function<void()> task) override;
+  void PostFromAnyThread(std::function<void()> task) override;
   void Run() override;
   void Quit() override {}
 };

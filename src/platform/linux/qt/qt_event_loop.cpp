@@ -104,6 +104,11 @@ void QtEventLoop::Post(std::function<void()> task) {
   WakeForPendingTasks();
 }
 
+void QtEventLoop::PostFromAnyThread(std::function<void()> task) {
+  QMetaObject::invokeMethod(
+      this, [task = std::move(task)] { GuardCallback("Posted task", task); }, Qt::QueuedConnection);
+}
+
 void QtEventLoop::WakeForPendingTasks() {
   // One queued invocation at a time, however many tasks wait.
   if (tasks_.empty() || wakePosted_) return;

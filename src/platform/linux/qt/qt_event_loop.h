@@ -3,8 +3,9 @@
 // Timers are Qt timers of a private object and posted tasks queued invocations on it, so they run
 // wherever Qt dispatches events: in ProcessMessages and Run, and also in the modal loops of menus
 // and dialogs, as on Windows. Sleep blocks the thread without dispatching, so nothing runs while it
-// sleeps. The clock is CLOCK_MONOTONIC in milliseconds, the time since the system started (without
-// the time it was suspended).
+// sleeps. Tasks from other threads are queued invocations of their own: Qt's event queue is safe to
+// post to from any thread and keeps the order of one thread's posts. The clock is CLOCK_MONOTONIC
+// in milliseconds, the time since the system started (without the time it was suspended).
 //
 // Needs a QCoreApplication (or QGuiApplication, QApplication) on the same thread.
 #pragma once
@@ -34,6 +35,7 @@ class QtEventLoop final : public QObject, public platform::EventLoop {
   platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
   void KillTimer(platform::TimerId id) override;
   void Post(std::function<void()> task) override;
+  void PostFromAnyThread(std::function<void()> task) override;
   // Dispatches until Quit(); at once when Quit() was called while no Run was dispatching (from a
   // handler inside ProcessMessages, say).
   void Run() override;
