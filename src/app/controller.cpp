@@ -24,7 +24,8 @@ AppController::AppController(const platform::Platform& platform, ScreenDetector&
       ctx_{state, log_, platform},
       settingsStore_(settingsStore),
       gate_(state.tickInProgress, log_),
-      brightness_(ctx_, screens_, [this] { return settings_.sync; }),
+      screenWorkers_(ctx_, screens_),
+      brightness_(ctx_, screenWorkers_, [this] { return settings_.sync; }),
       target_(ctx_, trayIcon),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
@@ -165,12 +166,26 @@ void AppController::OnWindowClose(ui::CloseAction& action) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
     gate_.RunWhenIdle("Deferred window close", [this] { window.Close(); });
+    if (giveUpTimer_ == 0) {
+      giveUpTimer_ = platform_.loop.SetTimer(
+          platform::kWorkerStopWaitMs,
+          Guarded(log_, "Giving up device work at the end", [this] { GiveUpDeviceWork(); }));
+    }
     return;
   }
   ReleaseResources();
 }
 
+void AppController::GiveUpDeviceWork() {
+  // The workers go first, so that no outcome resumes the work given up; ending that work ends the
+  // tick, and the close deferred to its end follows.
+  screenWorkers_.Stop();
+  menu_.Abandon();
+  loop_.Abandon();
+}
+
 void AppController::ReleaseResources() {
+  platform_.loop.KillTimer(giveUpTimer_);
   state_.store.reset();
   if (state_.iconFontHandle != 0) platform_.shell.RemovePrivateFont(state_.iconFontHandle);
   state_.iconFontHandle = 0;

@@ -7,51 +7,57 @@
 namespace dimwell {
 
 void BrightnessLoop::OnBrightnessTick() {
-  // Disarmed for the whole tick: a device call that lets messages run cannot start a second tick.
+  // Disarmed for the whole tick, which may last for several device calls: one tick at a time.
   timer_.SetEnabled(false);
-  Tick();
+  ticks_.Start(Tick());
+}
+
+void BrightnessLoop::Abandon() {
+  ticks_.Abandon();
+  if (gate_.InTick()) gate_.EndTick();
+}
+
+Task<void> BrightnessLoop::Tick() {
+  const AppState& state = ctx_.state;
+  if (state.IsRunning() && state.store) {
+    bool disabled = false;
+    gate_.BeginTick();
+    // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
+    // logged here, and the tick ends below all the same.
+    co_await RunGuardedAsync(ctx_.log, kTickWhere, ApplyTarget(disabled));
+    gate_.EndTick();
+    // A device disabled before an error cut the tick short must still leave the menu.
+    if (disabled) RunGuarded(ctx_.log, kMenuRebuildWhere, buildMenu_);
+  }
   // Whatever failed in the tick was logged there: the loop must go on for as long as the program
   // runs, or the brightness would never follow the wheel again.
   if (!ctx_.state.IsClosing()) timer_.SetEnabled(true);
 }
 
-void BrightnessLoop::Tick() {
-  const AppState& state = ctx_.state;
-  if (!state.IsRunning() || !state.store) return;
-  bool disabled = false;
-  gate_.BeginTick();
-  // Shutdown and the menu wait for the tick to end, so an error must not skip its end: it is
-  // logged here, and the tick ends below all the same.
-  RunGuarded(ctx_.log, kTickWhere, [&] { ApplyTarget(disabled); });
-  gate_.EndTick();
-  // A device disabled before an error cut the tick short must still leave the menu.
-  if (disabled) RunGuarded(ctx_.log, kMenuRebuildWhere, buildMenu_);
-}
-
-void BrightnessLoop::ApplyTarget(bool& disabled) {
+Task<void> BrightnessLoop::ApplyTarget(bool& disabled) {
   AppState& state = ctx_.state;
   const std::optional<DeviceRecord> active = UsableActiveDevice(state);
-  if (!active) return;
+  if (!active) co_return;
 
-  if (!control_.SetBrightness(*active, state.activeTarget)) {
+  if (!co_await control_.SetBrightness(*active, state.activeTarget)) {
     DisableFailingDevices(disabled);
-    return;
+    co_return;
   }
 
   // A confirmed value has cleared the device's error count already.
   if (state.trackCounter == kTrackCounterWrap) state.trackCounter = 1;
-  if (state.trackCounter == 1) TrackActivePanel(*active);
+  if (state.trackCounter == 1) co_await TrackActivePanel(*active);
   ++state.trackCounter;
 }
 
-void BrightnessLoop::TrackActivePanel(const DeviceRecord& active) {
+Task<void> BrightnessLoop::TrackActivePanel(DeviceRecord active) {
   AppState& state = ctx_.state;
   if (!trackOption_() || state.activeKey.empty() || !active.Active() ||
       active.Kind() != ScreenKind::BuiltInPanel) {
-    return;
+    co_return;
   }
   // A failed read leaves "brightness" as it was, so the target stays.
-  control_.SetBrightness(kReadBrightness);
+  co_await control_.SetBrightness(kReadBrightness);
   const int read = active.Brightness();
   if (read != state.activeTarget) target_.AdoptReading(read);
 }

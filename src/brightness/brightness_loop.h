@@ -9,6 +9,7 @@
 #include "brightness/target_value.h"
 #include "core/context.h"
 #include "core/option_getter.h"
+#include "core/task.h"
 #include "core/tick_gate.h"
 #include "ui/timer.h"
 
@@ -41,15 +42,18 @@ class BrightnessLoop {
         buildMenu_(std::move(buildMenu)),
         saveActiveScreen_(std::move(saveActiveScreen)) {}
 
-  // One tick of the brightness timer. An error in it is logged and ends the tick early;
+  // One tick of the brightness timer. Its device work goes on while the loop takes messages; the
+  // timer is re-armed when the tick has ended. An error in it is logged and ends the tick early;
   // tickInProgress is cleared and the timer re-armed all the same.
   void OnBrightnessTick();
+  // Ends a tick that waits for a device without letting it go on: the program ends.
+  void Abandon();
 
  private:
-  void Tick();
+  Task<void> Tick();
   // The tick's device work; sets `disabled` as soon as it disabled a device.
-  void ApplyTarget(bool& disabled);
-  void TrackActivePanel(const DeviceRecord& active);
+  Task<void> ApplyTarget(bool& disabled);
+  Task<void> TrackActivePanel(DeviceRecord active);
   void DisableFailingDevices(bool& disabled);
 
   const Context& ctx_;
@@ -60,6 +64,7 @@ class BrightnessLoop {
   OptionGetter trackOption_;
   std::function<void()> buildMenu_;
   std::function<void()> saveActiveScreen_;
+  TaskGroup ticks_;
 };
 
 }  // namespace dimwell

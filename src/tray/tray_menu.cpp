@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/delay.h"
 #include "core/error_policy.h"
 #include "core/pump_wait.h"
 #include "devices/device_record.h"
@@ -115,24 +116,24 @@ void TrayMenu::OnScreenChosen(const ui::MenuItem& sender) {
   const AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) return;
   const int number = sender.tag;
-  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { ChooseDevice(number); });
+  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { choices_.Start(ChooseDevice(number)); });
 }
 
-void TrayMenu::ChooseDevice(int number) {
+Task<void> TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.store) return;
+  if (state.IsClosing() || !state.store) co_return;
   const Muted muted(state, icon_);
   bool ok = false;
   std::string chosen;
   {
-    // The waits between read attempts let messages run; an Exit among them must not free the
-    // device table under this loop, so the choice counts as device work like a tick.
+    // Messages run while the device is read and between attempts; an Exit among them must not
+    // free the device table under this loop, so the choice counts as device work like a tick.
     const TickGate::Scope busy(gate_);
     // An error here ends the reading, not the choice: the rebuild below still shows the outcome.
-    RunGuarded(ctx_.log, "Reading the chosen device",
-               [&] { ok = ReadChosenDevice(number, chosen); });
+    co_await RunGuardedAsync(ctx_.log, "Reading the chosen device",
+                             ReadChosenDevice(number, chosen, ok));
   }
-  if (!state.store) return;  // the program closed while the device was read
+  if (!state.store) co_return;  // the program closed while the device was read
   if (ok) {
     ctx_.log.Write("] Change active device: ok");
     state.activeKey = chosen;
@@ -145,21 +146,23 @@ void TrayMenu::ChooseDevice(int number) {
   if (ok) saveActiveScreen_();
 }
 
-bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
+Task<void> TrayMenu::ReadChosenDevice(int number, std::string& chosen, bool& ok) {
   AppState& state = ctx_.state;
-  if (!state.HasDevices()) return false;
+  if (!state.HasDevices()) co_return;
   for (const Variant& key : state.Devices().Keys()) {
     DeviceRecord device(state.Devices()[key]);
     if (device.Number() != number) continue;
     if (!device.Active() || key.ToString() == state.activeKey) continue;
     chosen = key.ToString();
     for (int attempt = 0; attempt < kChooseDeviceAttempts; ++attempt) {
-      if (control_.UpdateBrightness(chosen, kReadBrightness)) return true;
-      PumpWait(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
+      if (co_await control_.UpdateBrightness(chosen, kReadBrightness)) {
+        ok = true;
+        co_return;
+      }
+      co_await Delay(ctx_.platform.loop, PumpWaitLength(kChooseDeviceRetryWaitMs));
     }
     device.SetActive(false);
   }
-  return false;
 }
 
 }  // namespace dimwell

@@ -10,6 +10,7 @@
 #include "brightness/target_value.h"
 #include "core/context.h"
 #include "core/option_getter.h"
+#include "core/task.h"
 #include "core/tick_gate.h"
 #include "tray/text_tray_icon.h"
 #include "ui/popup_menu.h"
@@ -50,16 +51,20 @@ class TrayMenu {
   void Rebuild();
   // Click handler of a device item; the item's tag is the device number.
   void OnScreenChosen(const ui::MenuItem& sender);
+  // A device choice is reading the chosen device.
+  bool Choosing() const { return !choices_.Idle(); }
+  // Gives up a device choice that waits for a device: the program ends.
+  void Abandon() { choices_.Abandon(); }
 
  private:
   class Muted;
 
   // Rebuild's work, for callers that already hold the device table.
   void RebuildItems();
-  void ChooseDevice(int number);
+  Task<void> ChooseDevice(int number);
   // Reads the active device numbered `number` until it answers; a device that never does is marked
-  // inactive. True, with its key in `chosen`, once one answered.
-  bool ReadChosenDevice(int number, std::string& chosen);
+  // inactive. `ok`, with its key in `chosen`, once one answered.
+  Task<void> ReadChosenDevice(int number, std::string& chosen, bool& ok);
   // Answers whether it picked the active device because none was set.
   bool AddDeviceItems(Assoc& numberIndex);
   int CountOtherActiveDevices(Assoc& numberIndex);
@@ -74,6 +79,7 @@ class TrayMenu {
   OptionGetter hideOption_;
   MenuCommands commands_;
   std::function<void()> saveActiveScreen_;
+  TaskGroup choices_;
 };
 
 }  // namespace dimwell

@@ -9,6 +9,7 @@
 
 #include "brightness/brightness_control.h"
 #include "platform/sim/sim_builders.h"
+#include "support/await_task.h"
 #include "support/sim_fixture.h"
 #include "windows/ddc_monitor.h"
 #include "windows/wmi_access.h"
@@ -60,8 +61,15 @@ struct BrightnessFixture : SimFixture {
   // The screen of a record added above.
   Screen& ScreenOf(const std::string& key) { return *screens.at(key); }
 
+  // Runs a call of the control to its end.
+  template <typename T>
+  T Await(Task<T> task) {
+    return AwaitOnSim(sim.loop, std::move(task));
+  }
+
   ScreensByKey screens;
-  BrightnessControl control{ctx, screens, syncOption.CheckedGetter()};
+  ScreenWorkers workers{ctx, screens};
+  BrightnessControl control{ctx, workers, syncOption.CheckedGetter()};
 
  private:
   Assoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {
