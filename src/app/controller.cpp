@@ -77,7 +77,7 @@ void AppController::BindHandlers() {
                                 }));
   // The items are made anew by every rebuild; the menu runs each one's click through this.
   trayMenu.SetOnItemClick(
-      [this](const std::function<void()>& click) { RunGuarded(log_, "Tray menu item", click); });
+      [this](const std::function<void()>& click) { RunGuarded(log_, kMenuItemWhere, click); });
   window.SetOnClose(Guarded(log_, "Window handler FormClose",
                             [this](ui::CloseAction& action) { OnWindowClose(action); }));
   window.SetOnClosed([this] { application_.Terminate(); });

@@ -9,7 +9,7 @@ namespace dimwell {
 void BrightnessLoop::OnBrightnessTick() {
   // Disarmed for the whole tick, which may last for several device calls: one tick at a time.
   timer_.SetEnabled(false);
-  ticks_.Start(Tick());
+  ticks_.Start(GuardedEntry(ctx_.log, kTickWhere, Tick()));
 }
 
 void BrightnessLoop::Abandon() {

@@ -46,6 +46,8 @@ class BrightnessLoop {
   // timer is re-armed when the tick has ended. An error in it is logged and ends the tick early;
   // tickInProgress is cleared and the timer re-armed all the same.
   void OnBrightnessTick();
+  // A tick is under way: it has begun and not yet re-armed the timer.
+  bool Ticking() const { return !ticks_.Idle(); }
   // Ends a tick that waits for a device without letting it go on: the program ends.
   void Abandon();
 

@@ -56,6 +56,10 @@ Task<bool> RunGuardedAsync(ServiceLog& log, std::string where, Task<void> step) 
   co_return true;
 }
 
+Task<void> GuardedEntry(ServiceLog& log, std::string where, Task<void> step) {
+  co_await RunGuardedAsync(log, std::move(where), std::move(step));
+}
+
 LastResortLog::LastResortLog(ServiceLog& log) : log_(log) {
   Registrations().push_back(this);
 }

@@ -116,7 +116,12 @@ void TrayMenu::OnScreenChosen(const ui::MenuItem& sender) {
   const AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) return;
   const int number = sender.tag;
-  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { choices_.Start(ChooseDevice(number)); });
+  // The choice goes on after the click's handler has returned, so it guards itself under the name
+  // of the entry it runs from: the click, or the end of the tick that deferred it.
+  const char* where = gate_.InTick() ? kDeferredChoiceWhere : kMenuItemWhere;
+  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number, where] {
+    choices_.Start(GuardedEntry(ctx_.log, where, ChooseDevice(number)));
+  });
 }
 
 Task<void> TrayMenu::ChooseDevice(int number) {

@@ -23,6 +23,8 @@ inline constexpr uint32_t kChooseDeviceRetryWaitMs = 25;
 // Names of the work a tick defers, in the log line of an error that escapes it after the tick.
 inline constexpr const char* kDeferredRebuildWhere = "Deferred tray menu rebuild";
 inline constexpr const char* kDeferredChoiceWhere = "Deferred device choice";
+// The name under which a menu item's handler, and a device choice made at the click, fail.
+inline constexpr const char* kMenuItemWhere = "Tray menu item";
 
 struct MenuCommands {
   std::function<void()> settings;

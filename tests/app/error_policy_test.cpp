@@ -48,6 +48,7 @@ struct PolicyProgram : RunningProgram {
   void Click(MouseButton button) {
     PointerTo(kOnIcon);
     sim.pointer.ButtonUp(button);
+    Settle();
   }
 
   // The number of the active device, and what the machine itself holds for a device.
@@ -191,14 +192,13 @@ TEST(ErrorPolicyTest, AFailureToStoreTheSelectionLeavesTheMenuInStep) {
   }
 }
 
-// A menu choice dispatched while a device call of the tick lets messages run waits for the end of
-// the tick; it fails there, outside every handler of its own.
+// A menu choice dispatched while the tick waits for its device waits for the end of the tick; it
+// fails there, outside every handler of its own.
 TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop) {
   PolicyProgram program;
   program.MenuPicks("2. ");
   program.PointerTo(kOnIcon);
   program.Controller().Target().ProposeTarget(60);
-  program.sim.monitors.pumpMessagesOnCall = true;
   bool deferred = false;
   program.sim.loop.Post([&] {
     program.sim.registry.fault.ThrowOnNextCall(kFault);
@@ -207,12 +207,12 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
   });
 
   program.Controller().Loop().OnBrightnessTick();
+  program.Settle();
 
   EXPECT_TRUE(deferred) << "the choice must come inside the tick and wait for its end";
   EXPECT_FALSE(program.sim.registry.fault.Armed());
   EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine(kDeferredChoiceWhere)));
   EXPECT_EQ(program.state.activeKey, program.Key(2));
-  program.sim.monitors.pumpMessagesOnCall = false;
   program.ExpectGoesOn();
 }
 

@@ -46,6 +46,9 @@ constexpr int kTrackingCounters[] = {1, kTrackCounterWrap};
 // A panel has a level list of its own only with at least this many levels; fewer mean 0 to 100.
 constexpr size_t kMinLevelList = 3;
 constexpr int32_t kPercentMax = 100;
+// A tick on the soak's desk ends within its devices' call times; one still under way after this
+// never ends.
+constexpr uint64_t kTickSettleLimitMs = 60000;
 
 constexpr int kWheelNotches[] = {1, -1, 2, -2, 0};
 constexpr const char* kColorTexts[] = {"FF8000", "00ff00", "", "GG", "1234567"};
@@ -524,7 +527,11 @@ void StressRun::EndSession() {
 
 void StressRun::ObservedTick() {
   const TickBefore before = BeforeTick();
-  program_->controller->Loop().OnBrightnessTick();
+  BrightnessLoop& loop = program_->controller->Loop();
+  loop.OnBrightnessTick();
+  // The tick goes on as its device calls end; it is judged once it has ended.
+  for (uint64_t ms = 0; loop.Ticking() && ms < kTickSettleLimitMs; ++ms)
+    sim_->loop.Advance(1);
   ++ticks_;
   if (before.works) CheckTick(before);
 }
@@ -589,10 +596,15 @@ void StressRun::CheckRunning() {
   if (state.runState <= 0) {
     Violation("the program is closing but did not end");
   } else {
-    if (!controller.brightnessTimer.Enabled()) Violation("the brightness timer is not armed");
-    if (state.runState <= kRunStarting) Violation("the program is stuck at starting");
+    if (!controller.brightnessTimer.Enabled() && !controller.Loop().Ticking())
+      Violation("the brightness timer is not armed and no tick is under way");
+    // A device choice mutes the program while it reads the chosen device.
+    if (state.runState <= kRunStarting && !controller.Menu().Choosing())
+      Violation("the program is stuck at starting");
   }
-  if (state.tickInProgress) Violation("a tick is still marked busy between messages");
+  // Between messages a tick or a device choice may wait for a device; nothing else keeps the mark.
+  if (state.tickInProgress && !controller.Loop().Ticking() && !controller.Menu().Choosing())
+    Violation("a tick is still marked busy with nothing waiting for a device");
   if (!state.activeKey.empty() && !(state.HasDevices() && state.Devices().IsSet(state.activeKey) &&
                                     state.Devices()[state.activeKey]["active"].Val().ToBool())) {
     Violation("the active device is not an active device");

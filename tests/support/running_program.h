@@ -178,6 +178,10 @@ struct RunningProgram : ProgramFixture {
   // on its worker (after the tick in progress, if any), has ended.
   void Choose(int number) {
     controller->Menu().OnScreenChosen(DeviceItem(number));
+    Settle();
+  }
+  // Lets virtual time pass until neither a tick nor a device choice waits for a device.
+  void Settle() {
     sim.loop.RunPending();
     for (int ms = 0; (controller->Menu().Choosing() || state.tickInProgress) && ms < 60'000; ++ms)
       sim.loop.Advance(1);
