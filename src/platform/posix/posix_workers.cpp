@@ -72,13 +72,17 @@ class WorkerLane {
       // Dropped jobs' captures may take locks of their own: they go with the lane unlocked.
       lock.unlock();
       dropped.clear();
+      // A job that destroys its own worker cannot wait for itself.
+      if (thread_.get_id() == std::this_thread::get_id()) {
+        if (last) thread_.detach();
+        return;
+      }
       lock.lock();
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
       finished = changed_.wait_until(lock, deadline, [&] { return running_ != id; });
     }
     if (!last) return;
-    // A job that destroys its own worker cannot wait for its own thread.
-    if (finished && thread_.get_id() != std::this_thread::get_id()) {
+    if (finished) {
       thread_.join();
     } else {
       thread_.detach();
