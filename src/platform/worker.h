@@ -24,8 +24,8 @@
 namespace dimwell::platform {
 
 // Exit, Restart and the end of the session wait this long for a worker's call in progress: long
-// enough for any DDC/CI or WMI transaction that still answers, short enough that a hung one does
-// not hold the user's logoff.
+// enough for any DDC/CI transaction or panel call that still answers, short enough that a hung one
+// does not hold the user's logoff.
 inline constexpr uint32_t kWorkerStopWaitMs = 2000;
 
 class Worker {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brightness/brightness_control.h"
+#include "devices/device_record.h"
 #include "platform/sim/sim_builders.h"
 #include "support/await_task.h"
 #include "support/sim_fixture.h"
@@ -36,7 +37,7 @@ struct BrightnessFixture : SimFixture {
       for (int32_t level : *panel.levels)
         record["level"][level] = "";
     }
-    screens[key] = std::make_unique<WmiPanel>(ctx, seams, key);
+    screens[key] = std::make_unique<WmiPanel>(ctx, seams, key, DeviceRecord(record).Number());
     return key;
   }
 
@@ -48,7 +49,8 @@ struct BrightnessFixture : SimFixture {
     record["min"] = static_cast<int32_t>(physical.minimum);
     record["max"] = static_cast<int32_t>(physical.maximum);
     record["monid"] = physical.handle;
-    screens[key] = std::make_unique<DdcMonitor>(ctx, sim.monitors, physical.handle, key);
+    screens[key] = std::make_unique<DdcMonitor>(ctx, sim.monitors, physical.handle,
+                                                DeviceRecord(record).Number());
     return key;
   }
 

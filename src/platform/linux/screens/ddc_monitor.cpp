@@ -77,9 +77,12 @@ void DdcLibrary::ForwardLibraryOutput() {
 }
 
 void DdcLibrary::UseSleepMultiplier(double multiplier) {
-  if (multiplier == sleepMultiplier_) return;
+  const std::thread::id thread = std::this_thread::get_id();
+  if (thread == sleepMultiplierThread_ && multiplier == sleepMultiplier_) return;
+  // Another thread holds the library's default, or whatever it was last given there.
   api_.SetSleepMultiplier(multiplier);
   sleepMultiplier_ = multiplier;
+  sleepMultiplierThread_ = thread;
 }
 
 DdcMonitor::DdcMonitor(std::shared_ptr<DdcLibrary> library, const DrmConnector& connector,
