@@ -26,13 +26,13 @@ AppController::AppController(const platform::Platform& platform, ScreenDetector&
       gate_(state.tickInProgress, log_),
       screenWorkers_(ctx_, screens_),
       brightness_(ctx_, screenWorkers_, [this] { return settings_.sync; }),
-      target_(ctx_, trayIcon),
+      target_(ctx_, trayIcon, [this] { loop_.Wake(); }),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
           [this] { return settings_.hideInactive; },
           {[this] { OnSettingsChosen(); }, [this] { OnRestartChosen(); },
            [this] { OnExitChosen(); }},
-          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }),
+          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }, [this] { loop_.Wake(); }),
       loop_(
           ctx_, brightness_, target_, gate_, brightnessTimer, [this] { return settings_.track; },
           [this] { menu_.Rebuild(); },
@@ -88,8 +88,11 @@ void AppController::BindHandlers() {
 
 void AppController::BindSettingsHandlers() {
   const auto guarded = [this](std::string_view name, void (SettingsHandlers::*handler)()) {
-    return Guarded(log_, "Settings handler " + std::string(name),
-                   [this, handler] { (settingsWindow_.*handler)(); });
+    // An option may give the sleeping brightness loop work (synchronisation, tracking).
+    return Guarded(log_, "Settings handler " + std::string(name), [this, handler] {
+      (settingsWindow_.*handler)();
+      loop_.Wake();
+    });
   };
   autostartBox.SetOnClick(guarded("OnAutostartToggled", &SettingsHandlers::OnAutostartToggled));
   syncBox.SetOnClick(guarded("OnSyncToggled", &SettingsHandlers::OnSyncToggled));

@@ -31,9 +31,6 @@
 
 namespace dimwell {
 
-// The brightness loop's period, counted from the end of the previous tick: short enough that a
-// wheel notch reaches the screen without a noticeable lag.
-inline constexpr uint32_t kBrightnessTickMs = 100;
 // The tray number's font as designed; start-up replaces face, height and colour.
 inline constexpr const char* kTrayDesignFont = "Trebuchet MS";
 inline constexpr int kTrayDesignFontHeight = -9;

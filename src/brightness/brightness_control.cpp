@@ -187,6 +187,15 @@ Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness)
   co_return confirmed;
 }
 
+bool BrightnessControl::Settled(const DeviceRecord& active, int target) const {
+  const AppState& state = ctx_.state;
+  if (target < 0 || active.Brightness() != target || active.Errors() != 0 ||
+      MustSend(state.activeKey)) {
+    return false;
+  }
+  return state.followerCount == 0 || state.syncedValue == target || !syncOption_();
+}
+
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {
   return SnapToLevel(record, record.Range(), value, reference);
 }

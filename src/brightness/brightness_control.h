@@ -46,6 +46,9 @@ class BrightnessControl {
   // As above, for a caller that has just looked up `active`, the record of the active device: the
   // brightness loop does on every tick.
   Task<bool> SetBrightness(DeviceRecord active, int brightness);
+  // Nothing is left to send: the active device has confirmed `target` and, under
+  // synchronisation, every other active device its own.
+  bool Settled(const DeviceRecord& active, int target) const;
 
  private:
   // The record of a key SetBrightness hands over: always one of the device table's own keys.

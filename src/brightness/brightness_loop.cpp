@@ -1,5 +1,7 @@
 #include "brightness/brightness_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "core/error_policy.h"
@@ -9,6 +11,7 @@ namespace dimwell {
 void BrightnessLoop::OnBrightnessTick() {
   // Disarmed for the whole tick, which may last for several device calls: one tick at a time.
   timer_.SetEnabled(false);
+  CountSleptTicks();
   ticks_.Start(GuardedEntry(ctx_.log, kTickWhere, Tick()));
 }
 
@@ -31,7 +34,57 @@ Task<void> BrightnessLoop::Tick() {
   }
   // Whatever failed in the tick was logged there: the loop must go on for as long as the program
   // runs, or the brightness would never follow the wheel again.
-  if (!ctx_.state.IsClosing()) timer_.SetEnabled(true);
+  if (!ctx_.state.IsClosing()) ScheduleNextTick();
+}
+
+void BrightnessLoop::Wake() {
+  // A tick under way looks at the state again when it ends.
+  if (Ticking() || ctx_.state.IsClosing()) return;
+  if (timer_.Enabled() && timer_.Interval() <= kBrightnessTickMs) return;
+  timer_.SetEnabled(false);
+  CountSleptTicks();
+  timer_.SetInterval(kBrightnessTickMs);
+  timer_.SetEnabled(true);
+}
+
+bool BrightnessLoop::HasWork() const {
+  const AppState& state = ctx_.state;
+  // A tick does nothing while the program starts, closes or is muted by a menu rebuild or a
+  // device choice; the rebuild at their end adopts the active device's value, which wakes the
+  // loop. Without a device to control, a change (a choice, a new target) wakes it likewise.
+  if (!state.IsRunning() || !state.store) return false;
+  const std::optional<DeviceRecord> active = UsableActiveDevice(state);
+  return active && !control_.Settled(*active, state.activeTarget);
+}
+
+void BrightnessLoop::ScheduleNextTick() {
+  AppState& state = ctx_.state;
+  uint32_t delay = kBrightnessTickMs;
+  if (!HasWork()) {
+    const std::optional<DeviceRecord> active = UsableActiveDevice(state);
+    if (!active || !Tracks(*active)) return;
+    // The ticks in between would only count towards the next tracking read: the loop sleeps
+    // through them and makes that read at the time it would have.
+    sleptTicks_ = {ctx_.platform.loop.TickCount64(), kTrackCounterWrap - state.trackCounter};
+    delay = kBrightnessTickMs * static_cast<uint32_t>(sleptTicks_->count + 1);
+  }
+  timer_.SetInterval(delay);
+  timer_.SetEnabled(true);
+}
+
+void BrightnessLoop::CountSleptTicks() {
+  if (!sleptTicks_) return;
+  // Each tick slept through would have confirmed the settled value and counted towards the next
+  // tracking read, as the ticks of a loop that never sleeps do.
+  const uint64_t slept = ctx_.platform.loop.TickCount64() - sleptTicks_->since;
+  const uint64_t ticks = std::min<uint64_t>(slept / kBrightnessTickMs, sleptTicks_->count);
+  ctx_.state.trackCounter += static_cast<int>(ticks);
+  sleptTicks_.reset();
+}
+
+bool BrightnessLoop::Tracks(const DeviceRecord& active) const {
+  return trackOption_() && !ctx_.state.activeKey.empty() && active.Active() &&
+         active.Kind() == ScreenKind::BuiltInPanel;
 }
 
 Task<void> BrightnessLoop::ApplyTarget(bool& disabled) {
@@ -52,10 +105,7 @@ Task<void> BrightnessLoop::ApplyTarget(bool& disabled) {
 
 Task<void> BrightnessLoop::TrackActivePanel(DeviceRecord active) {
   AppState& state = ctx_.state;
-  if (!trackOption_() || state.activeKey.empty() || !active.Active() ||
-      active.Kind() != ScreenKind::BuiltInPanel) {
-    co_return;
-  }
+  if (!Tracks(active)) co_return;
   // A failed read leaves "brightness" as it was, so the target stays.
   co_await control_.SetBrightness(kReadBrightness);
   const int read = active.Brightness();

@@ -2,7 +2,9 @@
 // keep failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "brightness/brightness_control.h"
@@ -15,6 +17,9 @@
 
 namespace dimwell {
 
+// The brightness loop's period while it has work, counted from the end of the previous tick: short
+// enough that a wheel notch reaches the screen without a noticeable lag.
+inline constexpr uint32_t kBrightnessTickMs = 100;
 // A device is disabled on its 16th failed attempt in a row: commands issued while a monitor still
 // handles the previous one fail now and then, so a few failures are normal.
 inline constexpr int kMaxDeviceErrors = 15;
@@ -46,6 +51,12 @@ class BrightnessLoop {
   // timer is re-armed when the tick has ended. An error in it is logged and ends the tick early;
   // tickInProgress is cleared and the timer re-armed all the same.
   void OnBrightnessTick();
+  // Something changed that may give the loop work (a new target, an option): the next tick comes
+  // within one period. Without a change the loop sleeps once everything is confirmed.
+  void Wake();
+  // The next tick has something to do besides tracking: a value to send or to confirm. Without
+  // it, and without tracking, the loop sleeps.
+  bool HasWork() const;
   // A tick is under way: it has begun and not yet re-armed the timer.
   bool Ticking() const { return !ticks_.Idle(); }
   // Ends a tick that waits for a device without letting it go on: the program ends.
@@ -56,7 +67,14 @@ class BrightnessLoop {
   // The tick's device work; sets `disabled` as soon as it disabled a device.
   Task<void> ApplyTarget(bool& disabled);
   Task<void> TrackActivePanel(DeviceRecord active);
+  // Tracking reads `active`, the active device: the option is on and it is a built-in panel.
+  bool Tracks(const DeviceRecord& active) const;
+  // Counts the ticks the loop slept through towards the next tracking read.
+  void CountSleptTicks();
   void DisableFailingDevices(bool& disabled);
+  // After a tick: the next one comes after one period while work is left, at the next tracking
+  // read while only tracking is, and not at all (until Wake) while nothing is.
+  void ScheduleNextTick();
 
   const Context& ctx_;
   BrightnessControl& control_;
@@ -67,6 +85,12 @@ class BrightnessLoop {
   std::function<void()> buildMenu_;
   std::function<void()> saveActiveScreen_;
   TaskGroup ticks_;
+  // While the loop sleeps until the next tracking read: since when, and how many ticks it skips.
+  struct SleptTicks {
+    uint64_t since;
+    int count;
+  };
+  std::optional<SleptTicks> sleptTicks_;
 };
 
 }  // namespace dimwell

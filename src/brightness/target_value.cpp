@@ -45,6 +45,7 @@ void TargetValue::Take(int value, const ValueRange& range) {
   // The user reads every screen's brightness in percent of its range, as the step counts it.
   const int shown = ShownPercent(value, range.min, range.max);
   indicator_.ShowValue(shown, shown == 100 ? state.heightForThreeDigits : state.heightForTwoDigits);
+  if (onChange_) onChange_();
 }
 
 }  // namespace dimwell

@@ -18,20 +18,27 @@ std::string TrayMenu::LangText(const char* key) {
 // error cuts the work short, since nothing else would ever end it.
 class TrayMenu::Muted {
  public:
-  Muted(AppState& state, TextTrayIcon& icon) : state_(state), icon_(icon) {
+  Muted(const Context& ctx, TextTrayIcon& icon, const std::function<void()>& onEnd)
+      : state_(ctx.state), log_(ctx.log), icon_(icon), onEnd_(onEnd) {
     state_.runState = kRunStarting;
     icon_.SetEnabled(false);
   }
   ~Muted() {
     if (state_.IsStarting()) state_.runState = kRunRunning;
     icon_.SetEnabled(true);
+    // Ticks do nothing while the program is muted: the brightness loop may have gone to sleep
+    // meanwhile. A failure to wake it must not escape a destructor; it sleeps on until the next
+    // change wakes it.
+    RunGuarded(log_, kWakeWhere, onEnd_);
   }
   Muted(const Muted&) = delete;
   Muted& operator=(const Muted&) = delete;
 
  private:
   AppState& state_;
+  ServiceLog& log_;
   TextTrayIcon& icon_;
+  const std::function<void()>& onEnd_;
 };
 
 void TrayMenu::Rebuild() {
@@ -45,7 +52,7 @@ void TrayMenu::RebuildItems() {
   AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) return;
   Assoc numberIndex;
-  const Muted muted(state, icon_);
+  const Muted muted(ctx_, icon_, muteEnded_);
   state.followerCount = 0;
   menu_.Clear();
 
@@ -127,7 +134,7 @@ void TrayMenu::OnScreenChosen(const ui::MenuItem& sender) {
 Task<void> TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) co_return;
-  const Muted muted(state, icon_);
+  const Muted muted(ctx_, icon_, muteEnded_);
   bool ok = false;
   std::string chosen;
   {

@@ -25,6 +25,7 @@ inline constexpr const char* kDeferredRebuildWhere = "Deferred tray menu rebuild
 inline constexpr const char* kDeferredChoiceWhere = "Deferred device choice";
 // The name under which a menu item's handler, and a device choice made at the click, fail.
 inline constexpr const char* kMenuItemWhere = "Tray menu item";
+inline constexpr const char* kWakeWhere = "Waking the brightness loop";
 
 struct MenuCommands {
   std::function<void()> settings;
@@ -35,10 +36,12 @@ struct MenuCommands {
 class TrayMenu {
  public:
   // `saveActiveScreen` stores the choice of active device once the menu has changed it; the
-  // settings own where it is stored.
+  // settings own where it is stored. `muteEnded` hears that a rebuild or a device choice, during
+  // which the program is muted, has ended.
   TrayMenu(const Context& ctx, ui::PopupMenu& menu, TextTrayIcon& icon, TickGate& gate,
            BrightnessControl& control, TargetValue& target, OptionGetter hideOption,
-           MenuCommands commands, std::function<void()> saveActiveScreen)
+           MenuCommands commands, std::function<void()> saveActiveScreen,
+           std::function<void()> muteEnded)
       : ctx_(ctx),
         menu_(menu),
         icon_(icon),
@@ -47,7 +50,8 @@ class TrayMenu {
         target_(target),
         hideOption_(std::move(hideOption)),
         commands_(std::move(commands)),
-        saveActiveScreen_(std::move(saveActiveScreen)) {}
+        saveActiveScreen_(std::move(saveActiveScreen)),
+        muteEnded_(std::move(muteEnded)) {}
 
   // Makes the items anew from the device table; inside a tick, once the tick has ended.
   void Rebuild();
@@ -81,6 +85,7 @@ class TrayMenu {
   OptionGetter hideOption_;
   MenuCommands commands_;
   std::function<void()> saveActiveScreen_;
+  std::function<void()> muteEnded_;
   TaskGroup choices_;
 };
 

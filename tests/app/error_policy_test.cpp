@@ -64,7 +64,8 @@ struct PolicyProgram : RunningProgram {
   void ExpectGoesOn() {
     EXPECT_EQ(state.runState, kRunRunning);
     EXPECT_FALSE(state.tickInProgress);
-    EXPECT_TRUE(Controller().brightnessTimer.Enabled());
+    // The timer may sleep with nothing to send; no tick may be left hanging.
+    EXPECT_FALSE(Controller().Loop().Ticking());
     EXPECT_TRUE(Controller().trayIcon.Enabled()) << "the tray icon is still muted";
     EXPECT_FALSE(application.Terminated());
     // The loop still turns a new target into a command to the active device.

@@ -596,8 +596,11 @@ void StressRun::CheckRunning() {
   if (state.runState <= 0) {
     Violation("the program is closing but did not end");
   } else {
-    if (!controller.brightnessTimer.Enabled() && !controller.Loop().Ticking())
-      Violation("the brightness timer is not armed and no tick is under way");
+    // The loop sleeps only when nothing is left to send or confirm.
+    if (!controller.brightnessTimer.Enabled() && !controller.Loop().Ticking() &&
+        controller.Loop().HasWork()) {
+      Violation("the brightness loop sleeps with work left");
+    }
     // A device choice mutes the program while it reads the chosen device.
     if (state.runState <= kRunStarting && !controller.Menu().Choosing())
       Violation("the program is stuck at starting");
