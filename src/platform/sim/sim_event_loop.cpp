@@ -151,6 +151,8 @@ bool SimEventLoop::RunOneDueTimer() {
   std::function<void()> callback = std::move(earliest->second.callback);
   timers_.erase(earliest);
   TakeMessage();
+  ++messagesTaken_;
+  ++timersFired_;
   RunCallback(kTimerWhere, callback);
   return true;
 }
@@ -169,6 +171,7 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> task = std::move(batch.front());
     batch.pop_front();
     TakeMessage();
+    ++messagesTaken_;
     RunCallback(kTaskWhere, task);
   }
   std::vector<platform::TimerId> due;
@@ -183,6 +186,8 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> callback = std::move(it->second.callback);
     timers_.erase(it);
     TakeMessage();
+    ++messagesTaken_;
+    ++timersFired_;
     RunCallback(kTimerWhere, callback);
   }
 }

@@ -65,6 +65,10 @@ class SimEventLoop final : public platform::EventLoop {
   // hook, which runs only when the thread takes messages, would have waited for its answer.
   uint64_t LongestBlockedMs() const { return longestBlockedMs_; }
   void ResetLongestBlocked() { longestBlockedMs_ = blockedMs_ = 0; }
+  // Timer callbacks and posted tasks run so far: how often the thread woke up for a message.
+  uint64_t MessagesTaken() const { return messagesTaken_; }
+  // Of those, the timer callbacks.
+  uint64_t TimersFired() const { return timersFired_; }
   size_t PendingTimers() const { return timers_.size(); }
   // Due time of the earliest timer; 0 without one.
   uint64_t NextTimerDue() const;
@@ -95,6 +99,8 @@ class SimEventLoop final : public platform::EventLoop {
   uint64_t sleptMs_ = 0;
   uint64_t blockedMs_ = 0;
   uint64_t longestBlockedMs_ = 0;
+  uint64_t messagesTaken_ = 0;
+  uint64_t timersFired_ = 0;
   platform::TimerId nextId_ = 1;
   std::map<platform::TimerId, Timer> timers_;
   std::deque<std::function<void()>> tasks_;
