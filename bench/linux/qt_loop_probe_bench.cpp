@@ -86,6 +86,7 @@ class OnTheLoopsThread final : public platform::Workers {
     };
     return std::make_unique<Inline>();
   }
+  void BeginStop() override {}
 };
 
 class NoIndicator final : public ValueIndicator {

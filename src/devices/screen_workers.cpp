@@ -43,6 +43,7 @@ platform::Worker& ScreenWorkers::WorkerFor(const std::string& key, const Screen&
 
 void ScreenWorkers::Stop() {
   running_.reset();
+  if (!workers_.empty()) ctx_.platform.workers.BeginStop();
   workers_.clear();
 }
 

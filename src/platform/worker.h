@@ -39,6 +39,9 @@ class Workers {
   virtual ~Workers() = default;
   // `name` names the thread where the platform shows thread names (a debugger, ps).
   virtual std::unique_ptr<Worker> Start(std::string_view name) = 0;
+  // The program ends: from now on, destroying a worker waits for its running job only until
+  // kWorkerStopWaitMs after this call, so that all of them together take no longer than that.
+  virtual void BeginStop() = 0;
 };
 
 }  // namespace dimwell::platform

@@ -52,7 +52,7 @@ class WorkerLane {
 
   // Drops the queued jobs of `id` and waits up to `waitMs` for its running one; the last worker
   // to leave stops the thread.
-  void Leave(uint64_t id, uint32_t waitMs) {
+  void Leave(uint64_t id, std::chrono::steady_clock::time_point deadline) {
     std::vector<std::function<void()>> dropped;
     bool last = false;
     bool finished = false;
@@ -78,7 +78,6 @@ class WorkerLane {
         return;
       }
       lock.lock();
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
       finished = changed_.wait_until(lock, deadline, [&] { return running_ != id; });
     }
     if (!last) return;
@@ -128,9 +127,16 @@ namespace {
 
 class PosixWorker final : public platform::Worker {
  public:
-  PosixWorker(std::shared_ptr<WorkerLane> lane, uint32_t stopWaitMs)
-      : lane_(std::move(lane)), id_(lane_->Join()), stopWaitMs_(stopWaitMs) {}
-  ~PosixWorker() override { lane_->Leave(id_, stopWaitMs_); }
+  PosixWorker(std::shared_ptr<WorkerLane> lane, uint32_t stopWaitMs,
+              std::shared_ptr<const PosixWorkers::StopBy> stopBy)
+      : lane_(std::move(lane)),
+        id_(lane_->Join()),
+        stopWaitMs_(stopWaitMs),
+        stopBy_(std::move(stopBy)) {}
+  ~PosixWorker() override {
+    lane_->Leave(id_, stopBy_->value_or(std::chrono::steady_clock::now() +
+                                        std::chrono::milliseconds(stopWaitMs_)));
+  }
   PosixWorker(const PosixWorker&) = delete;
   PosixWorker& operator=(const PosixWorker&) = delete;
 
@@ -140,6 +146,7 @@ class PosixWorker final : public platform::Worker {
   std::shared_ptr<WorkerLane> lane_;
   uint64_t id_;
   uint32_t stopWaitMs_;
+  std::shared_ptr<const PosixWorkers::StopBy> stopBy_;
 };
 
 }  // namespace
@@ -151,9 +158,13 @@ PosixWorkers::~PosixWorkers() = default;
 
 std::unique_ptr<platform::Worker> PosixWorkers::Start(std::string_view name) {
   if (threads_ == Threads::kOnePerWorker)
-    return std::make_unique<PosixWorker>(WorkerLane::Start(name), stopWaitMs_);
+    return std::make_unique<PosixWorker>(WorkerLane::Start(name), stopWaitMs_, stopBy_);
   if (!shared_ || shared_->Stopped()) shared_ = WorkerLane::Start(name);
-  return std::make_unique<PosixWorker>(shared_, stopWaitMs_);
+  return std::make_unique<PosixWorker>(shared_, stopWaitMs_, stopBy_);
+}
+
+void PosixWorkers::BeginStop() {
+  *stopBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopWaitMs_);
 }
 
 }  // namespace dimwell::posix

@@ -10,8 +10,10 @@
 // jobs there: destroying it drops its queued jobs and waits for its own running one only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/worker.h"
@@ -32,11 +34,16 @@ class PosixWorkers final : public platform::Workers {
 
   // With kOneForAll, the first start names the one thread.
   std::unique_ptr<platform::Worker> Start(std::string_view name) override;
+  void BeginStop() override;
+
+  // When the workers stop waiting for their jobs, once the program ends; shared with every worker.
+  using StopBy = std::optional<std::chrono::steady_clock::time_point>;
 
  private:
   Threads threads_;
   uint32_t stopWaitMs_;
   std::shared_ptr<WorkerLane> shared_;
+  std::shared_ptr<StopBy> stopBy_ = std::make_shared<StopBy>();
 };
 
 }  // namespace dimwell::posix

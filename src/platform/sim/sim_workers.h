@@ -18,6 +18,8 @@ class SimWorkers final : public platform::Workers {
  public:
   explicit SimWorkers(SimEventLoop& loop) : loop_(loop) {}
   std::unique_ptr<platform::Worker> Start(std::string_view name) override;
+  // A simulated worker never waits for its job when it is destroyed.
+  void BeginStop() override {}
 
   // Workers started so far.
   int Started() const { return started_; }

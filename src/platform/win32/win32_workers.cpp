@@ -107,9 +107,9 @@ class WorkerLane {
     WakeAllConditionVariable(&changed_);
   }
 
-  // Drops the queued jobs of `id` and waits up to `waitMs` for its running one; the last worker
-  // to leave stops the thread.
-  void Leave(uint64_t id, uint32_t waitMs) {
+  // Drops the queued jobs of `id` and waits for its running one until `deadline` (in
+  // GetTickCount64's milliseconds); the last worker to leave stops the thread.
+  void Leave(uint64_t id, ULONGLONG deadline) {
     std::vector<std::function<void()>> dropped;
     {
       const Locked locked(section_);
@@ -128,7 +128,6 @@ class WorkerLane {
     dropped.clear();
     // A job that destroys its own worker cannot wait for itself.
     if (GetCurrentThreadId() == threadId_) return;
-    const ULONGLONG deadline = GetTickCount64() + waitMs;
     const Locked locked(section_);
     while (running_ == id) {
       const ULONGLONG now = GetTickCount64();
@@ -188,9 +187,13 @@ namespace {
 
 class Win32Worker final : public platform::Worker {
  public:
-  Win32Worker(std::shared_ptr<WorkerLane> lane, uint32_t stopWaitMs)
-      : lane_(std::move(lane)), id_(lane_->Join()), stopWaitMs_(stopWaitMs) {}
-  ~Win32Worker() override { lane_->Leave(id_, stopWaitMs_); }
+  Win32Worker(std::shared_ptr<WorkerLane> lane, uint32_t stopWaitMs,
+              std::shared_ptr<const Win32Workers::StopBy> stopBy)
+      : lane_(std::move(lane)),
+        id_(lane_->Join()),
+        stopWaitMs_(stopWaitMs),
+        stopBy_(std::move(stopBy)) {}
+  ~Win32Worker() override { lane_->Leave(id_, stopBy_->value_or(GetTickCount64() + stopWaitMs_)); }
   Win32Worker(const Win32Worker&) = delete;
   Win32Worker& operator=(const Win32Worker&) = delete;
 
@@ -200,6 +203,7 @@ class Win32Worker final : public platform::Worker {
   std::shared_ptr<WorkerLane> lane_;
   uint64_t id_;
   uint32_t stopWaitMs_;
+  std::shared_ptr<const Win32Workers::StopBy> stopBy_;
 };
 
 }  // namespace
@@ -211,9 +215,13 @@ Win32Workers::~Win32Workers() = default;
 
 std::unique_ptr<platform::Worker> Win32Workers::Start(std::string_view name) {
   if (threads_ == Threads::kOnePerWorker)
-    return std::make_unique<Win32Worker>(WorkerLane::Start(name), stopWaitMs_);
+    return std::make_unique<Win32Worker>(WorkerLane::Start(name), stopWaitMs_, stopBy_);
   if (!shared_ || shared_->Stopped()) shared_ = WorkerLane::Start(name);
-  return std::make_unique<Win32Worker>(shared_, stopWaitMs_);
+  return std::make_unique<Win32Worker>(shared_, stopWaitMs_, stopBy_);
+}
+
+void Win32Workers::BeginStop() {
+  *stopBy_ = GetTickCount64() + stopWaitMs_;
 }
 
 }  // namespace dimwell::win32

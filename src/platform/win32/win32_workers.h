@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/worker.h"
@@ -39,11 +40,17 @@ class Win32Workers final : public platform::Workers {
 
   // With kOneForAll, the first start names the one thread.
   std::unique_ptr<platform::Worker> Start(std::string_view name) override;
+  void BeginStop() override;
+
+  // When the workers stop waiting for their jobs (GetTickCount64's milliseconds), once the program
+  // ends; shared with every worker.
+  using StopBy = std::optional<uint64_t>;
 
  private:
   Threads threads_;
   uint32_t stopWaitMs_;
   std::shared_ptr<WorkerLane> shared_;
+  std::shared_ptr<StopBy> stopBy_ = std::make_shared<StopBy>();
 };
 
 }  // namespace dimwell::win32
