@@ -56,11 +56,8 @@ std::map<std::string, size_t> WritesPerScreen(const sim::SimPlatform& sim) {
   return writes;
 }
 
-BurstFigures Burst(bool wmiPumpsMessages) {
+BurstFigures Burst() {
   BenchProgram program(OnePanelThreeSlowMonitors(), {.sync = true});
-  // A COM call from the GUI thread may wait in a modal loop that takes messages; DDC/CI calls
-  // never do.
-  program.sim.wmi.pumpMessagesOnCall = wmiPumpsMessages;
   program.Startup();
   program.Run(kSettleMs);
   BurstFigures figures;
@@ -122,10 +119,9 @@ BurstFigures Burst(bool wmiPumpsMessages) {
 }
 
 void BM_WheelBurstHookBlocking(benchmark::State& bs) {
-  const bool wmiPumps = bs.range(0) != 0;
   BurstFigures figures;
   for (auto _ : bs)
-    figures = Burst(wmiPumps);
+    figures = Burst();
   if (!figures.problem.empty()) bs.SkipWithError(figures.problem.c_str());
   bs.counters["longest_blocked_ms"] = static_cast<double>(figures.longestBlockedMs);
   bs.counters["hook_longest_answer_ms"] = static_cast<double>(figures.longestAnswerMs);
@@ -136,12 +132,7 @@ void BM_WheelBurstHookBlocking(benchmark::State& bs) {
   bs.counters["most_writes_per_screen"] = static_cast<double>(figures.mostWritesPerScreen);
 }
 // One burst is the figure; repeating it gives the same virtual times.
-BENCHMARK(BM_WheelBurstHookBlocking)
-    ->ArgName("wmi_pumps")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelBurstHookBlocking)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct IdleWakeups {
   double perSecond = 0;        // every timer callback and posted task the GUI thread runs
