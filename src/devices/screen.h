@@ -43,6 +43,17 @@ class BrightnessReading {
   virtual int64_t LookAgain() = 0;
 };
 
+// The reading of a kind without a second look (a monitor): the value it reported stands.
+class FixedReading final : public BrightnessReading {
+ public:
+  explicit FixedReading(int64_t value) : value_(value) {}
+  int64_t Value() override { return value_; }
+  int64_t LookAgain() override { return value_; }
+
+ private:
+  int64_t value_;
+};
+
 class Screen {
  public:
   using Judge = std::function<bool(BrightnessReading& reading)>;

@@ -4,20 +4,6 @@
 
 namespace dimwell {
 
-namespace {
-
-class DdcReading : public BrightnessReading {
- public:
-  explicit DdcReading(uint32_t current) : current_(current) {}
-  int64_t Value() override { return current_; }
-  int64_t LookAgain() override { return current_; }
-
- private:
-  uint32_t current_;
-};
-
-}  // namespace
-
 bool DdcMonitor::Write(int32_t value) {
   // The dispatcher never sends a negative value, so the conversion keeps it as it is.
   if (monitors_.WriteBrightness(handle_, static_cast<uint32_t>(value))) return true;
@@ -37,7 +23,7 @@ bool DdcMonitor::Read(const Judge& judge) {
                log_.SystemErrorText(error));
     return false;
   }
-  DdcReading reading(current);
+  FixedReading reading(current);
   return judge(reading);
 }
 

@@ -41,16 +41,6 @@ class Meeting {
   int count_;
 };
 
-class Reading final : public BrightnessReading {
- public:
-  explicit Reading(int64_t value) : value_(value) {}
-  int64_t Value() override { return value_; }
-  int64_t LookAgain() override { return value_; }
-
- private:
-  int64_t value_;
-};
-
 // A screen that logs each call, as the real ones log their failures, and notes where it ran.
 class LoggingScreen final : public Screen {
  public:
@@ -68,7 +58,7 @@ class LoggingScreen final : public Screen {
   }
   bool Read(const Judge& judge) override {
     log_.Write("] ", name_, " read");
-    Reading reading(value_);
+    FixedReading reading(value_);
     return judge(reading);
   }
   std::string_view WorkerLane() const override { return lane_; }
