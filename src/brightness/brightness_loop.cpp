@@ -11,7 +11,8 @@ namespace dimwell {
 void BrightnessLoop::OnBrightnessTick() {
   // Disarmed for the whole tick, which may last for several device calls: one tick at a time.
   timer_.SetEnabled(false);
-  CountSleptTicks();
+  // The sleep, if any, lasted its full length: the ticks it stood for have been counted.
+  sleptTicks_.reset();
   ticks_.Start(GuardedEntry(ctx_.log, kTickWhere, Tick()));
 }
 
@@ -42,7 +43,7 @@ void BrightnessLoop::Wake() {
   if (Ticking() || ctx_.state.IsClosing()) return;
   if (timer_.Enabled() && timer_.Interval() <= kBrightnessTickMs) return;
   timer_.SetEnabled(false);
-  CountSleptTicks();
+  UncountTicksNotSlept();
   timer_.SetInterval(kBrightnessTickMs);
   timer_.SetEnabled(true);
 }
@@ -65,20 +66,23 @@ void BrightnessLoop::ScheduleNextTick() {
     if (!active || !Tracks(*active)) return;
     // The ticks in between would only count towards the next tracking read: the loop sleeps
     // through them and makes that read at the time it would have.
+    // They are counted now, as the loop that never sleeps would have counted them by the read;
+    // a wake before then takes back those that did not pass.
     sleptTicks_ = {ctx_.platform.loop.TickCount64(), kTrackCounterWrap - state.trackCounter};
+    state.trackCounter = kTrackCounterWrap;
     delay = kBrightnessTickMs * static_cast<uint32_t>(sleptTicks_->count + 1);
   }
   timer_.SetInterval(delay);
   timer_.SetEnabled(true);
 }
 
-void BrightnessLoop::CountSleptTicks() {
+void BrightnessLoop::UncountTicksNotSlept() {
   if (!sleptTicks_) return;
   // Each tick slept through would have confirmed the settled value and counted towards the next
-  // tracking read, as the ticks of a loop that never sleeps do.
+  // tracking read, as the ticks of a loop that never sleeps do; those still to come did not.
   const uint64_t slept = ctx_.platform.loop.TickCount64() - sleptTicks_->since;
-  const uint64_t ticks = std::min<uint64_t>(slept / kBrightnessTickMs, sleptTicks_->count);
-  ctx_.state.trackCounter += static_cast<int>(ticks);
+  const uint64_t passed = std::min<uint64_t>(slept / kBrightnessTickMs, sleptTicks_->count);
+  ctx_.state.trackCounter -= sleptTicks_->count - static_cast<int>(passed);
   sleptTicks_.reset();
 }
 
@@ -92,10 +96,12 @@ Task<void> BrightnessLoop::ApplyTarget(bool& disabled) {
   const std::optional<DeviceRecord> active = UsableActiveDevice(state);
   if (!active) co_return;
 
+  lastTickConfirmed_ = false;
   if (!co_await control_.SetBrightness(*active, state.activeTarget)) {
     DisableFailingDevices(disabled);
     co_return;
   }
+  lastTickConfirmed_ = true;
 
   // A confirmed value has cleared the device's error count already.
   if (state.trackCounter == kTrackCounterWrap) state.trackCounter = 1;

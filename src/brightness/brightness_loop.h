@@ -57,6 +57,9 @@ class BrightnessLoop {
   // The next tick has something to do besides tracking: a value to send or to confirm. Without
   // it, and without tracking, the loop sleeps.
   bool HasWork() const;
+  // The last tick that had an active device to control got its value confirmed, on every follower
+  // too under synchronisation.
+  bool LastTickConfirmed() const { return lastTickConfirmed_; }
   // A tick is under way: it has begun and not yet re-armed the timer.
   bool Ticking() const { return !ticks_.Idle(); }
   // Ends a tick that waits for a device without letting it go on: the program ends.
@@ -69,8 +72,9 @@ class BrightnessLoop {
   Task<void> TrackActivePanel(DeviceRecord active);
   // Tracking reads `active`, the active device: the option is on and it is a built-in panel.
   bool Tracks(const DeviceRecord& active) const;
-  // Counts the ticks the loop slept through towards the next tracking read.
-  void CountSleptTicks();
+  // A wake that cut the sleep short: the ticks it had counted ahead and that did not pass are
+  // taken back from the count towards the next tracking read.
+  void UncountTicksNotSlept();
   void DisableFailingDevices(bool& disabled);
   // After a tick: the next one comes after one period while work is left, at the next tracking
   // read while only tracking is, and not at all (until Wake) while nothing is.
@@ -91,6 +95,7 @@ class BrightnessLoop {
     int count;
   };
   std::optional<SleptTicks> sleptTicks_;
+  bool lastTickConfirmed_ = false;
 };
 
 }  // namespace dimwell

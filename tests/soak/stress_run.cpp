@@ -542,7 +542,6 @@ StressRun::TickBefore StressRun::BeforeTick() {
   before.works = state.runState > kRunStarting && state.HasDevices() && !state.activeKey.empty() &&
                  state.Devices()[state.activeKey]["active"].Val().ToBool();
   if (!before.works) return before;
-  before.trackCounter = state.trackCounter;
   before.mayTrack =
       program_->controller->trackBox.Checked() &&
       state.Devices()[state.activeKey]["internal"].Val().ToBool() &&
@@ -565,8 +564,7 @@ void StressRun::CheckTick(const TickBefore& before) {
     Violation("the tree is gone after a tick");
     return;
   }
-  // A tick that succeeds moves the tracking counter on; a failed one leaves it.
-  const bool failed = state.trackCounter == before.trackCounter;
+  const bool failed = !program_->controller->Loop().LastTickConfirmed();
   Assoc& devices = state.Devices();
   for (const auto& [key, was] : before.devices) {
     if (!was.active) continue;
