@@ -277,6 +277,22 @@ TEST(BrightnessLoopTest, InASteadyStateTicksTouchNoDevice) {
   EXPECT_EQ(program.sim.wmi.Queries().size(), queries);
 }
 
+// The loop sleeps while everything is confirmed; a notch whose drawing fails still wakes it.
+TEST(BrightnessLoopTest, ANewTargetWakesTheSleepingLoopEvenWhenItsDrawingFails) {
+  RunningProgram program(Machine({}, {{0, 50, 100}}));
+  AppController& controller = program.Start();
+  program.Ticks(3);
+  ASSERT_FALSE(controller.brightnessTimer.Enabled()) << "settled: the loop sleeps";
+
+  program.sim.text.fault.ThrowOnNextCall("no font");
+  WheelUp(program);
+  program.Ticks(1);
+
+  EXPECT_NE(program.state.activeTarget, 50);
+  EXPECT_THAT(program.DdcSent(),
+              ElementsAre(std::to_string(program.state.activeTarget) + " to #1"));
+}
+
 TEST(BrightnessLoopTest, AnErrorNoBackEndExpectedEndsTheTickButNotTheLoop) {
   RunningProgram program(Machine({{40, std::nullopt}}));
   AppController& controller = program.Start();

@@ -233,6 +233,13 @@ void StressRun::Step() {
       break;
   }
   if (mix_ == StepMix::Soak) RestartWhenNothingWorks();
+  // A tick or a device choice that waits for a device when the program is told to end has the
+  // workers' bound to let go; the program must have ended by then.
+  for (uint64_t ms = 0; program_->state.runState <= 0 && !program_->application.Terminated() &&
+                        ms <= platform::kWorkerStopWaitMs;
+       ++ms) {
+    sim_->loop.Advance(1);
+  }
   if (program_->application.Terminated()) {
     CheckCleanEnd(!sim_->shell.opened.empty());
     Relaunch();
