@@ -47,14 +47,17 @@ cmake --build "$sanitized"
 ctest --test-dir "$sanitized" --output-on-failure -j"$(nproc)"
 
 # The tests that run real threads once more under ThreadSanitizer: the event loop's post from any
-# thread and the mouse hook's view, which the hook's thread and the GUI thread share. Only those
-# targets, as the rest of the program runs on one thread.
+# thread, the mouse hook's view, which the hook's thread and the GUI thread share, and the workers
+# on threads of the POSIX backends with the screens' calls they run. Only those targets, as the rest of the program runs on one
+# thread.
 tsan=build/tsan
 rm -rf "$tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIMWELL_SANITIZE_THREAD=ON \
   -DDIMWELL_BUILD_LINUX=OFF
-cmake --build "$tsan" --target cross_thread_post_test hook_view_test
-ctest --test-dir "$tsan" --output-on-failure -R '^(CrossThreadPostTest|SimOtherThreadTest|OnIconTest|HookView)'
+cmake --build "$tsan" --target cross_thread_post_test hook_view_test posix_workers_test \
+  screen_workers_test
+ctest --test-dir "$tsan" --output-on-failure \
+  -R '^(CrossThreadPostTest|SimOtherThreadTest|OnIconTest|HookView|PosixWorkersTest|ScreenWorkersTest)'
 
 # A few seconds of fuzzing per target: enough to catch a parser that breaks on its own corpus.
 scripts/fuzz.sh 5

@@ -24,14 +24,15 @@ AppController::AppController(const platform::Platform& platform, ScreenDetector&
       ctx_{state, log_, platform},
       settingsStore_(settingsStore),
       gate_(state.tickInProgress, log_),
-      brightness_(ctx_, screens_, [this] { return settings_.sync; }),
-      target_(ctx_, trayIcon),
+      screenWorkers_(ctx_, screens_),
+      brightness_(ctx_, screenWorkers_, [this] { return settings_.sync; }),
+      target_(ctx_, trayIcon, [this] { loop_.Wake(); }),
       menu_(
           ctx_, trayMenu, trayIcon, gate_, brightness_, target_,
           [this] { return settings_.hideInactive; },
           {[this] { OnSettingsChosen(); }, [this] { OnRestartChosen(); },
            [this] { OnExitChosen(); }},
-          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }),
+          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }, [this] { loop_.Wake(); }),
       loop_(
           ctx_, brightness_, target_, gate_, brightnessTimer, [this] { return settings_.track; },
           [this] { menu_.Rebuild(); },
@@ -76,7 +77,7 @@ void AppController::BindHandlers() {
                                 }));
   // The items are made anew by every rebuild; the menu runs each one's click through this.
   trayMenu.SetOnItemClick(
-      [this](const std::function<void()>& click) { RunGuarded(log_, "Tray menu item", click); });
+      [this](const std::function<void()>& click) { RunGuarded(log_, kMenuItemWhere, click); });
   window.SetOnClose(Guarded(log_, "Window handler FormClose",
                             [this](ui::CloseAction& action) { OnWindowClose(action); }));
   window.SetOnClosed([this] { application_.Terminate(); });
@@ -87,8 +88,11 @@ void AppController::BindHandlers() {
 
 void AppController::BindSettingsHandlers() {
   const auto guarded = [this](std::string_view name, void (SettingsHandlers::*handler)()) {
-    return Guarded(log_, "Settings handler " + std::string(name),
-                   [this, handler] { (settingsWindow_.*handler)(); });
+    // An option may give the sleeping brightness loop work (synchronisation, tracking).
+    return Guarded(log_, "Settings handler " + std::string(name), [this, handler] {
+      (settingsWindow_.*handler)();
+      loop_.Wake();
+    });
   };
   autostartBox.SetOnClick(guarded("OnAutostartToggled", &SettingsHandlers::OnAutostartToggled));
   syncBox.SetOnClick(guarded("OnSyncToggled", &SettingsHandlers::OnSyncToggled));
@@ -165,12 +169,26 @@ void AppController::OnWindowClose(ui::CloseAction& action) {
     // Closing was requested from inside a tick; finish once the tick has let go of the devices.
     action = ui::CloseAction::None;
     gate_.RunWhenIdle("Deferred window close", [this] { window.Close(); });
+    if (giveUpTimer_ == 0) {
+      giveUpTimer_ = platform_.loop.SetTimer(
+          platform::kWorkerStopWaitMs,
+          Guarded(log_, "Giving up device work at the end", [this] { GiveUpDeviceWork(); }));
+    }
     return;
   }
   ReleaseResources();
 }
 
+void AppController::GiveUpDeviceWork() {
+  // The workers go first, so that no outcome resumes the work given up; ending that work ends the
+  // tick, and the close deferred to its end follows.
+  screenWorkers_.Stop();
+  menu_.Abandon();
+  loop_.Abandon();
+}
+
 void AppController::ReleaseResources() {
+  platform_.loop.KillTimer(giveUpTimer_);
   state_.store.reset();
   if (state_.iconFontHandle != 0) platform_.shell.RemovePrivateFont(state_.iconFontHandle);
   state_.iconFontHandle = 0;

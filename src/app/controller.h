@@ -15,6 +15,7 @@
 #include "core/error_policy.h"
 #include "core/tick_gate.h"
 #include "devices/screen_detector.h"
+#include "devices/screen_workers.h"
 #include "i18n/language_choice.h"
 #include "settings/settings.h"
 #include "settings/settings_form.h"
@@ -30,9 +31,6 @@
 
 namespace dimwell {
 
-// The brightness loop's period, counted from the end of the previous tick: short enough that a
-// wheel notch reaches the screen without a noticeable lag.
-inline constexpr uint32_t kBrightnessTickMs = 100;
 // The tray number's font as designed; start-up replaces face, height and colour.
 inline constexpr const char* kTrayDesignFont = "Trebuchet MS";
 inline constexpr int kTrayDesignFontHeight = -9;
@@ -99,6 +97,9 @@ class AppController : public SettingsForm {
   void BindHandlers();
   void BindSettingsHandlers();
   void ResetRunState();
+  // The program ends while a tick or a device choice still waits for a device: after the workers'
+  // bound it gives them up and closes.
+  void GiveUpDeviceWork();
 
   // Runs the detector's steps and keeps the screens it found for the brightness control.
   void DetectScreens();
@@ -115,6 +116,8 @@ class AppController : public SettingsForm {
   Settings settings_;
   TickGate gate_;
   ScreensByKey screens_;
+  // After the screens, so that the workers have ended before the screens they call are freed.
+  ScreenWorkers screenWorkers_;
   BrightnessControl brightness_;
   TargetValue target_;
   TrayMenu menu_;
@@ -122,6 +125,7 @@ class AppController : public SettingsForm {
   MouseControl mouse_;
   SettingsHandlers settingsWindow_;
   std::optional<HookWheelSource> wheelHook_;
+  platform::TimerId giveUpTimer_ = 0;
 };
 
 }  // namespace dimwell

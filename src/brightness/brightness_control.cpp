@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "devices/device_table.h"
@@ -41,37 +42,45 @@ bool Reconcile(int& value, int64_t reported) {
 
 }  // namespace
 
-Screen* BrightnessControl::ScreenOf(const std::string& key) const {
-  const auto found = screens_.find(key);
-  return found == screens_.end() ? nullptr : found->second.get();
-}
-
-bool BrightnessControl::Send(const std::string& key, int value) {
-  Screen* screen = ScreenOf(key);
-  return screen && screen->Write(value);
-}
-
-bool BrightnessControl::UpdateBrightness(const std::string& key, int brightness) {
+Task<bool> BrightnessControl::SendAndVerify(std::string key, int value) {
   DeviceRecord record = Device(key);
-  int value = brightness;
   reportOnly_.erase(key);
-  bool reportOutside = false;
-  Screen* screen = ScreenOf(key);
-  const bool confirmed = screen && screen->Read([&](BrightnessReading& reading) {
-    const int64_t reported = reading.Value();
-    // A reported value outside the device's range is no brightness it can hold: it neither
-    // confirms a value nor is adopted, and is noted (logged once per value) instead of compared.
-    reportOutside = !WithinRange(record, reported);
-    NoteReport(key, record, reportOutside ? std::optional<int64_t>(reported) : std::nullopt);
-    if (reportOutside) return false;
-    if (Reconcile(value, reported)) return true;
-    ctx_.log.Write("] Device #", record.Number(), " brightness check failed: check ", value,
-                   " get ", reading.LookAgain());
+  if (!workers_.HasScreen(key)) co_return false;
+  const ScreenOutcome outcome = co_await workers_.Call(
+      key, {.send = value, .read = true, .expected = value, .range = record.Range()});
+  co_return outcome.accepted&& JudgeReading(key, record, value, outcome);
+}
+
+Task<bool> BrightnessControl::UpdateBrightness(std::string key, int brightness) {
+  DeviceRecord record = Device(key);
+  reportOnly_.erase(key);
+  if (!workers_.HasScreen(key)) co_return false;
+  const std::optional<int32_t> expected =
+      brightness == kReadBrightness ? std::nullopt : std::optional<int32_t>(brightness);
+  const ScreenOutcome outcome = co_await workers_.Call(
+      key, {.send = std::nullopt, .read = true, .expected = expected, .range = record.Range()});
+  co_return JudgeReading(key, record, brightness, outcome);
+}
+
+bool BrightnessControl::JudgeReading(const std::string& key, DeviceRecord record, int expected,
+                                     const ScreenOutcome& outcome) {
+  if (!outcome.read) return false;
+  int value = expected;
+  // A reported value outside the device's range is no brightness it can hold: it neither
+  // confirms a value nor is adopted, and is noted (logged once per value) instead of compared.
+  const bool reportOutside = !WithinRange(record, outcome.reported);
+  NoteReport(key, record, reportOutside ? std::optional<int64_t>(outcome.reported) : std::nullopt);
+  if (reportOutside) {
+    reportOnly_.insert(key);
     return false;
-  });
-  if (confirmed) record.SetBrightness(value);
-  if (reportOutside) reportOnly_.insert(key);
-  return confirmed;
+  }
+  if (!Reconcile(value, outcome.reported)) {
+    ctx_.log.Write("] Device #", record.Number(), " brightness check failed: check ", value,
+                   " get ", outcome.lookedAgain);
+    return false;
+  }
+  record.SetBrightness(value);
+  return true;
 }
 
 void BrightnessControl::NoteReport(const std::string& key, const DeviceRecord& record,
@@ -86,27 +95,41 @@ void BrightnessControl::NoteReport(const std::string& key, const DeviceRecord& r
   LogOutOfRange(ctx_.log, record, *outside);
 }
 
-bool BrightnessControl::FollowActiveDevice(int value) {
+Task<bool> BrightnessControl::FollowActiveDevice(int value) {
   AppState& state = ctx_.state;
   Assoc& devices = state.Devices();
+  std::vector<Task<bool>> followers;
   for (const Variant& entry : devices.Keys()) {
-    const std::string key = entry.ToString();
+    std::string key = entry.ToString();
     const DeviceRecord record(devices[entry]);
     if (key == state.activeKey || !record.Active()) continue;
-    const int target = SnapToLevel(record, LimitToRange(record, value), record.Brightness());
-    // A follower that already holds its target gets no command but is still read back: its own
-    // buttons may have changed it.
-    const bool holds = record.Brightness() == target && !MustSend(key);
-    reportOnly_.erase(key);
-    const bool confirmed = (holds || Send(key, target)) && UpdateBrightness(key, target);
-    CountAttempt(record, key, confirmed, !holds);
-    if (!confirmed) {
-      state.syncedValue = kNothingApplied;
-      return false;
-    }
-    state.syncedValue = value;
+    const auto followed = followed_.find(key);
+    const int target = followed != followed_.end() && followed->second == value
+                           ? record.Brightness()
+                           : SnapToLevel(record, LimitToRange(record, value), record.Brightness());
+    followers.push_back(FollowOne(std::move(key), value, target));
   }
-  return true;
+  const std::vector<bool> confirmed = co_await WhenAll(std::move(followers));
+  const bool all = std::ranges::all_of(confirmed, [](bool one) { return one; });
+  state.syncedValue = all ? value : kNothingApplied;
+  co_return all;
+}
+
+Task<bool> BrightnessControl::FollowOne(std::string key, int value, int target) {
+  const DeviceRecord record = Device(key);
+  // A follower that already holds its target gets no command but is still read back: its own
+  // buttons may have changed it.
+  const bool holds = record.Brightness() == target && !MustSend(key);
+  reportOnly_.erase(key);
+  const bool confirmed =
+      holds ? co_await UpdateBrightness(key, target) : co_await SendAndVerify(key, target);
+  CountAttempt(record, key, confirmed, !holds);
+  if (confirmed) {
+    followed_[key] = value;
+  } else {
+    followed_.erase(key);
+  }
+  co_return confirmed;
 }
 
 void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key, bool confirmed,
@@ -120,34 +143,57 @@ void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key
   }
 }
 
-bool BrightnessControl::SetBrightness(int brightness) {
+Task<bool> BrightnessControl::SetBrightness(int brightness) {
   // Without an active device there is nothing to send, and no record to count a failure in.
   const std::optional<DeviceRecord> active = ActiveDevice(ctx_.state);
-  return active && SetBrightness(*active, brightness);
+  co_return active&& co_await SetBrightness(*active, brightness);
 }
 
-bool BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
+Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
   AppState& state = ctx_.state;
+  const std::string key = state.activeKey;
   bool confirmed = active.Active();
-  reportOnly_.erase(state.activeKey);
+  reportOnly_.erase(key);
   // Retry by state: until set-and-verify confirms the value, the recorded brightness differs and
   // the value goes out again.
-  const bool send = confirmed && brightness >= 0 &&
-                    (active.Brightness() != brightness || MustSend(state.activeKey));
-  if (send) {
-    confirmed = Send(state.activeKey, brightness) && UpdateBrightness(state.activeKey, brightness);
+  const bool send =
+      confirmed && brightness >= 0 && (active.Brightness() != brightness || MustSend(key));
+  // A value to send is known before the active device confirms it, so under synchronisation the
+  // other devices get theirs at the same time instead of one after another.
+  const auto propagate = [&](int value) {
+    return value != state.syncedValue && state.followerCount > 0 && syncOption_();
+  };
+  const bool followNow = confirmed && brightness >= 0 && propagate(brightness);
+  bool followed = true;
+  if (send && followNow) {
+    std::vector<Task<bool>> both;
+    both.push_back(SendAndVerify(key, brightness));
+    both.push_back(FollowActiveDevice(brightness));
+    const std::vector<bool> results = co_await WhenAll(std::move(both));
+    confirmed = results[0];
+    followed = results[1];
+  } else if (send) {
+    confirmed = co_await SendAndVerify(key, brightness);
   }
-  CountAttempt(active, state.activeKey, confirmed, send);
+  CountAttempt(active, key, confirmed, send);
+  if (send) co_return confirmed&& followed;
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.
-    if (!UpdateBrightness(state.activeKey, kReadBrightness)) return false;
+    if (!co_await UpdateBrightness(key, kReadBrightness)) co_return false;
     brightness = active.Brightness();
   }
+  if (confirmed && propagate(brightness)) co_return co_await FollowActiveDevice(brightness);
+  co_return confirmed;
+}
 
-  const bool propagate =
-      confirmed && brightness != state.syncedValue && state.followerCount > 0 && syncOption_();
-  return propagate ? FollowActiveDevice(brightness) : confirmed;
+bool BrightnessControl::Settled(const DeviceRecord& active, int target) const {
+  const AppState& state = ctx_.state;
+  if (target < 0 || active.Brightness() != target || active.Errors() != 0 ||
+      MustSend(state.activeKey)) {
+    return false;
+  }
+  return state.followerCount == 0 || state.syncedValue == target || !syncOption_();
 }
 
 int SnapToLevel(const DeviceRecord& record, int value, int reference) {

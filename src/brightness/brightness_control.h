@@ -1,6 +1,6 @@
 // Brightness control: brings the active device (and under synchronisation every other active
 // device) to a wanted value by set-and-verify, writing and reading each device only through its
-// Screen.
+// Screen, on the screen's worker: the loop's thread goes on taking messages while a device works.
 //
 // Retry is by state: a value that was not confirmed leaves the record's "brightness" unchanged,
 // so the next call sends it again. A device that reports a value outside the range discovery
@@ -19,8 +19,9 @@
 
 #include "core/context.h"
 #include "core/option_getter.h"
+#include "core/task.h"
 #include "devices/device_record.h"
-#include "devices/screen_detector.h"
+#include "devices/screen_workers.h"
 
 namespace dimwell {
 
@@ -30,31 +31,41 @@ inline constexpr int kReadBrightness = -1;
 
 class BrightnessControl {
  public:
-  // `screens` are the detector's, by device key; a device without one is never written and never
-  // read. `syncOption` is the "synchronize brightness" option, read on every call.
-  BrightnessControl(const Context& ctx, const ScreensByKey& screens, OptionGetter syncOption)
-      : ctx_(ctx), screens_(screens), syncOption_(std::move(syncOption)) {}
+  // `workers` make the calls on the detector's screens, by device key; a device without a screen is
+  // never written and never read. `syncOption` is the "synchronize brightness" option, read on
+  // every call.
+  BrightnessControl(const Context& ctx, ScreenWorkers& workers, OptionGetter syncOption)
+      : ctx_(ctx), workers_(workers), syncOption_(std::move(syncOption)) {}
   // Verify mode (brightness >= 0): true when the device reports exactly `brightness`.
   // Read mode (-1): reads the current value. On success the record's "brightness" takes the value.
   // A reported value outside the record's range confirms nothing and marks the device for a send.
-  bool UpdateBrightness(const std::string& key, int brightness);
-  // Brings the active device to `brightness` (-1: read it) and propagates under synchronisation.
-  bool SetBrightness(int brightness);
+  Task<bool> UpdateBrightness(std::string key, int brightness);
+  // Brings the active device to `brightness` (-1: read it) and, under synchronisation, every other
+  // active device at the same time; true when all of them confirmed.
+  Task<bool> SetBrightness(int brightness);
   // As above, for a caller that has just looked up `active`, the record of the active device: the
   // brightness loop does on every tick.
-  bool SetBrightness(DeviceRecord active, int brightness);
+  Task<bool> SetBrightness(DeviceRecord active, int brightness);
+  // Nothing is left to send: the active device has confirmed `target` and, under
+  // synchronisation, every other active device its own.
+  bool Settled(const DeviceRecord& active, int target) const;
 
  private:
   // The record of a key SetBrightness hands over: always one of the device table's own keys.
   DeviceRecord Device(const std::string& key) { return DeviceRecord(ctx_.state.Devices()[key]); }
-  // The screen of a device key; nullptr for a device the detector gave none.
-  Screen* ScreenOf(const std::string& key) const;
-  // Sends `value` to the device's screen; true when it accepted it.
-  bool Send(const std::string& key, int value);
+  // Sends `value` to the device and reads it back, in one call on its worker: true when the device
+  // accepted the value and reports it.
+  Task<bool> SendAndVerify(std::string key, int value);
+  // Judges a reading taken to confirm `expected` (kReadBrightness: to adopt it), as the record of
+  // `key` sees it; the record takes a confirmed value.
+  bool JudgeReading(const std::string& key, DeviceRecord record, int expected,
+                    const ScreenOutcome& outcome);
 
-  // Brings every other active device to `value`, limited and snapped per device; stops at the
-  // first device that does not confirm.
-  bool FollowActiveDevice(int value);
+  // Brings every other active device to `value`, limited and snapped per device, all at the same
+  // time; each counts its own failures. True when every one confirmed.
+  Task<bool> FollowActiveDevice(int value);
+  // Brings one follower to `target`, its own for the synchronised `value`.
+  Task<bool> FollowOne(std::string key, int value, int target);
   // The device's last report lay outside its range: its recorded "brightness" cannot be trusted
   // to mean the device holds it.
   bool MustSend(const std::string& key) const { return outOfRange_.contains(key); }
@@ -68,12 +79,16 @@ class BrightnessControl {
                   std::optional<int64_t> outside);
 
   const Context& ctx_;
-  const ScreensByKey& screens_;
+  ScreenWorkers& workers_;
   OptionGetter syncOption_;
   // Devices whose last report lay outside their range, with that report.
   std::map<std::string, int64_t> outOfRange_;
   // Devices whose last attempt failed on such a report alone.
   std::set<std::string> reportOnly_;
+  // The value each follower last confirmed under synchronisation. Propagating the same value again
+  // (another follower failed) only reads it back: snapped anew from the level it reached, it
+  // could land on the level on the other side.
+  std::map<std::string, int> followed_;
 };
 
 // Level snapping: a value B that is no supported level of `record` moves down to the next lower

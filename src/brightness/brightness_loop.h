@@ -2,18 +2,24 @@
 // keep failing and, with tracking on, adopts a built-in panel's brightness changed elsewhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "brightness/brightness_control.h"
 #include "brightness/target_value.h"
 #include "core/context.h"
 #include "core/option_getter.h"
+#include "core/task.h"
 #include "core/tick_gate.h"
 #include "ui/timer.h"
 
 namespace dimwell {
 
+// The brightness loop's period while it has work, counted from the end of the previous tick: short
+// enough that a wheel notch reaches the screen without a noticeable lag.
+inline constexpr uint32_t kBrightnessTickMs = 100;
 // A device is disabled on its 16th failed attempt in a row: commands issued while a monitor still
 // handles the previous one fail now and then, so a few failures are normal.
 inline constexpr int kMaxDeviceErrors = 15;
@@ -41,16 +47,38 @@ class BrightnessLoop {
         buildMenu_(std::move(buildMenu)),
         saveActiveScreen_(std::move(saveActiveScreen)) {}
 
-  // One tick of the brightness timer. An error in it is logged and ends the tick early;
+  // One tick of the brightness timer. Its device work goes on while the loop takes messages; the
+  // timer is re-armed when the tick has ended. An error in it is logged and ends the tick early;
   // tickInProgress is cleared and the timer re-armed all the same.
   void OnBrightnessTick();
+  // Something changed that may give the loop work (a new target, an option): the next tick comes
+  // within one period. Without a change the loop sleeps once everything is confirmed.
+  void Wake();
+  // The next tick has something to do besides tracking: a value to send or to confirm. Without
+  // it, and without tracking, the loop sleeps.
+  bool HasWork() const;
+  // The last tick that had an active device to control got its value confirmed, on every follower
+  // too under synchronisation.
+  bool LastTickConfirmed() const { return lastTickConfirmed_; }
+  // A tick is under way: it has begun and not yet re-armed the timer.
+  bool Ticking() const { return !ticks_.Idle(); }
+  // Ends a tick that waits for a device without letting it go on: the program ends.
+  void Abandon();
 
  private:
-  void Tick();
+  Task<void> Tick();
   // The tick's device work; sets `disabled` as soon as it disabled a device.
-  void ApplyTarget(bool& disabled);
-  void TrackActivePanel(const DeviceRecord& active);
+  Task<void> ApplyTarget(bool& disabled);
+  Task<void> TrackActivePanel(DeviceRecord active);
+  // Tracking reads `active`, the active device: the option is on and it is a built-in panel.
+  bool Tracks(const DeviceRecord& active) const;
+  // A wake that cut the sleep short: the ticks it had counted ahead and that did not pass are
+  // taken back from the count towards the next tracking read.
+  void UncountTicksNotSlept();
   void DisableFailingDevices(bool& disabled);
+  // After a tick: the next one comes after one period while work is left, at the next tracking
+  // read while only tracking is, and not at all (until Wake) while nothing is.
+  void ScheduleNextTick();
 
   const Context& ctx_;
   BrightnessControl& control_;
@@ -60,6 +88,14 @@ class BrightnessLoop {
   OptionGetter trackOption_;
   std::function<void()> buildMenu_;
   std::function<void()> saveActiveScreen_;
+  TaskGroup ticks_;
+  // While the loop sleeps until the next tracking read: since when, and how many ticks it skips.
+  struct SleptTicks {
+    uint64_t since;
+    int count;
+  };
+  std::optional<SleptTicks> sleptTicks_;
+  bool lastTickConfirmed_ = false;
 };
 
 }  // namespace dimwell

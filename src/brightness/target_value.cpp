@@ -42,6 +42,8 @@ void TargetValue::AdoptReading(int value) {
 void TargetValue::Take(int value, const ValueRange& range) {
   AppState& state = ctx_.state;
   state.activeTarget = value;
+  // Before the drawing, which may fail: the new target must reach the screen all the same.
+  if (onChange_) onChange_();
   // The user reads every screen's brightness in percent of its range, as the step counts it.
   const int shown = ShownPercent(value, range.min, range.max);
   indicator_.ShowValue(shown, shown == 100 ? state.heightForThreeDigits : state.heightForTwoDigits);

@@ -4,7 +4,9 @@
 // the brightness loop sends the new target on its next tick.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "brightness/value_indicator.h"
 #include "core/context.h"
@@ -14,7 +16,9 @@ namespace dimwell {
 
 class TargetValue {
  public:
-  TargetValue(const Context& ctx, ValueIndicator& indicator) : ctx_(ctx), indicator_(indicator) {}
+  // `onChange` hears of every new target: the brightness loop, which sleeps while nothing is to do.
+  TargetValue(const Context& ctx, ValueIndicator& indicator, std::function<void()> onChange = {})
+      : ctx_(ctx), indicator_(indicator), onChange_(std::move(onChange)) {}
 
   // A user's proposal: limited to the active device's range and snapped to its levels. Before
   // start-up has ended it only shows that there is no value yet.
@@ -35,6 +39,7 @@ class TargetValue {
 
   const Context& ctx_;
   ValueIndicator& indicator_;
+  std::function<void()> onChange_;
 };
 
 }  // namespace dimwell

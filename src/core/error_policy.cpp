@@ -14,13 +14,10 @@ std::vector<const LastResortLog*>& Registrations() {
   return registrations;
 }
 
-}  // namespace
-
-bool RunGuarded(ServiceLog& log, std::string_view where,
-                const std::function<void()>& handler) noexcept {
+// Writes the line of an error that escaped `where`; called from inside a catch block.
+void LogEscapedError(ServiceLog& log, std::string_view where) noexcept {
   try {
-    handler();
-    return true;
+    throw;
   } catch (const std::exception& error) {
     try {
       log.Write("] ERROR!  ", where, " failed: ", error.what());
@@ -34,7 +31,33 @@ bool RunGuarded(ServiceLog& log, std::string_view where,
       // As above.
     }
   }
+}
+
+}  // namespace
+
+bool RunGuarded(ServiceLog& log, std::string_view where,
+                const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+    return true;
+  } catch (...) {
+    LogEscapedError(log, where);
+  }
   return false;
+}
+
+Task<bool> RunGuardedAsync(ServiceLog& log, std::string where, Task<void> step) {
+  try {
+    co_await step;
+  } catch (...) {
+    LogEscapedError(log, where);
+    co_return false;
+  }
+  co_return true;
+}
+
+Task<void> GuardedEntry(ServiceLog& log, std::string where, Task<void> step) {
+  co_await RunGuardedAsync(log, std::move(where), std::move(step));
 }
 
 LastResortLog::LastResortLog(ServiceLog& log) : log_(log) {

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "core/service_log.h"
+#include "core/task.h"
 
 namespace dimwell {
 
@@ -49,6 +50,13 @@ auto Guarded(ServiceLog& log, std::string where, Handler handler) {
     RunGuarded(log, where, [&] { handler(std::forward<decltype(args)>(args)...); });
   };
 }
+
+// `step`, a coroutine that waits for devices, run under the same policy: true when it ended
+// normally, false when an error escaped it and was logged.
+Task<bool> RunGuardedAsync(ServiceLog& log, std::string where, Task<void> step);
+// `step` as an entry of its own, which its owner starts and no one awaits (TaskGroup): an error
+// that escapes it, before or after a wait, is logged under `where`.
+Task<void> GuardedEntry(ServiceLog& log, std::string where, Task<void> step);
 
 // The log of the running program, for the platform's last-resort guards. While an instance lives
 // those guards report to its log; of several living instances, the newest one's.

@@ -1,22 +1,16 @@
-// The message-pumping wait: while the tick count is below start + ms, sleep 100 ms and then
-// process every waiting message. The test comes first, so 0 returns at once and a short wait such
-// as 25 costs one sleep and one round of messages.
+// The program's old message-pumping wait slept in whole steps of kPumpWaitSleepMs and then took
+// every waiting message, so a wait of 25 ms lasted 100. A coroutine that pauses where the program
+// used to wait pauses as long, so that retries keep their spacing.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/event_loop.h"
 
 namespace dimwell {
 
 inline constexpr uint32_t kPumpWaitSleepMs = 100;
 
-inline void PumpWait(platform::EventLoop& loop, uint32_t ms) {
-  const uint64_t start = loop.TickCount64();
-  while (loop.TickCount64() < start + ms) {
-    loop.Sleep(kPumpWaitSleepMs);
-    loop.ProcessMessages();
-  }
+constexpr uint32_t PumpWaitLength(uint32_t ms) {
+  return (ms + kPumpWaitSleepMs - 1) / kPumpWaitSleepMs * kPumpWaitSleepMs;
 }
 
 }  // namespace dimwell

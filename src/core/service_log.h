@@ -22,6 +22,20 @@ class ServiceLog {
   // Appends `str` as one entry, cut at its first NUL. No time stamp of its own.
   void AppendEntry(std::string_view str);
 
+  // While one lives on a thread, the entries written on that thread are kept in `into` instead
+  // of being appended: a worker keeps its device's lines, time stamps and all, for the loop's
+  // thread, which alone appends to the log, to append in order when the outcome arrives.
+  class Capture {
+   public:
+    explicit Capture(std::vector<std::string>& into);
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+   private:
+    std::vector<std::string>* outer_;
+  };
+
   // "[" + time + fixed + pieces..., appended as one entry.
   template <typename... Pieces>
   void Write(std::string_view fixed, const Pieces&... pieces) {

@@ -14,11 +14,17 @@
 //  - Read hands the reading to `judge` while the device is still at hand and answers what `judge`
 //    answers; `judge` may look again once for the line it logs (a panel that is still fading
 //    reports a newer value on a second look; a kind without a second look repeats the first).
-//  - Calls may block for the device's transaction time; they are made on one thread at a time.
+//  - Calls may block for the device's transaction time. They are made on a worker (never on the
+//    loop's thread), one at a time per screen, and touch nothing the loop's thread owns: what they
+//    log is kept by the worker and appended on the loop's thread.
+//  - Screens that name the same WorkerLane share one worker, so that their calls never run at
+//    the same time (one library that takes its calls from one thread); every other screen has a
+//    worker of its own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace dimwell {
 
@@ -37,6 +43,17 @@ class BrightnessReading {
   virtual int64_t LookAgain() = 0;
 };
 
+// The reading of a kind without a second look (a monitor): the value it reported stands.
+class FixedReading final : public BrightnessReading {
+ public:
+  explicit FixedReading(int64_t value) : value_(value) {}
+  int64_t Value() override { return value_; }
+  int64_t LookAgain() override { return value_; }
+
+ private:
+  int64_t value_;
+};
+
 class Screen {
  public:
   using Judge = std::function<bool(BrightnessReading& reading)>;
@@ -47,6 +64,8 @@ class Screen {
   virtual bool Write(int32_t value) = 0;
   // Reads the brightness and answers `judge`'s verdict on it; false when nothing could be read.
   virtual bool Read(const Judge& judge) = 0;
+  // Empty for a worker of the screen's own.
+  virtual std::string_view WorkerLane() const { return {}; }
 };
 
 }  // namespace dimwell

@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/system_info.h"
 #include "platform/text_rasteriser.h"
+#include "platform/worker.h"
 
 namespace dimwell::platform {
 
@@ -25,6 +26,8 @@ struct Platform {
   MouseHook* mouseHook;
   TextRasteriser& text;
   ColorDialog& colorDialog;
+  // Where device calls run, off the loop's thread.
+  Workers& workers;
 };
 
 }  // namespace dimwell::platform

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/delay.h"
 #include "core/error_policy.h"
 #include "core/pump_wait.h"
 #include "devices/device_record.h"
@@ -17,20 +18,27 @@ std::string TrayMenu::LangText(const char* key) {
 // error cuts the work short, since nothing else would ever end it.
 class TrayMenu::Muted {
  public:
-  Muted(AppState& state, TextTrayIcon& icon) : state_(state), icon_(icon) {
+  Muted(const Context& ctx, TextTrayIcon& icon, const std::function<void()>& onEnd)
+      : state_(ctx.state), log_(ctx.log), icon_(icon), onEnd_(onEnd) {
     state_.runState = kRunStarting;
     icon_.SetEnabled(false);
   }
   ~Muted() {
     if (state_.IsStarting()) state_.runState = kRunRunning;
     icon_.SetEnabled(true);
+    // Ticks do nothing while the program is muted: the brightness loop may have gone to sleep
+    // meanwhile. A failure to wake it must not escape a destructor; it sleeps on until the next
+    // change wakes it.
+    RunGuarded(log_, kWakeWhere, onEnd_);
   }
   Muted(const Muted&) = delete;
   Muted& operator=(const Muted&) = delete;
 
  private:
   AppState& state_;
+  ServiceLog& log_;
   TextTrayIcon& icon_;
+  const std::function<void()>& onEnd_;
 };
 
 void TrayMenu::Rebuild() {
@@ -44,7 +52,7 @@ void TrayMenu::RebuildItems() {
   AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) return;
   Assoc numberIndex;
-  const Muted muted(state, icon_);
+  const Muted muted(ctx_, icon_, muteEnded_);
   state.followerCount = 0;
   menu_.Clear();
 
@@ -115,24 +123,29 @@ void TrayMenu::OnScreenChosen(const ui::MenuItem& sender) {
   const AppState& state = ctx_.state;
   if (state.IsClosing() || !state.store) return;
   const int number = sender.tag;
-  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number] { ChooseDevice(number); });
+  // The choice goes on after the click's handler has returned, so it guards itself under the name
+  // of the entry it runs from: the click, or the end of the tick that deferred it.
+  const char* where = gate_.InTick() ? kDeferredChoiceWhere : kMenuItemWhere;
+  gate_.RunWhenIdle(kDeferredChoiceWhere, [this, number, where] {
+    choices_.Start(GuardedEntry(ctx_.log, where, ChooseDevice(number)));
+  });
 }
 
-void TrayMenu::ChooseDevice(int number) {
+Task<void> TrayMenu::ChooseDevice(int number) {
   AppState& state = ctx_.state;
-  if (state.IsClosing() || !state.store) return;
-  const Muted muted(state, icon_);
+  if (state.IsClosing() || !state.store) co_return;
+  const Muted muted(ctx_, icon_, muteEnded_);
   bool ok = false;
   std::string chosen;
   {
-    // The waits between read attempts let messages run; an Exit among them must not free the
-    // device table under this loop, so the choice counts as device work like a tick.
+    // Messages run while the device is read and between attempts; an Exit among them must not
+    // free the device table under this loop, so the choice counts as device work like a tick.
     const TickGate::Scope busy(gate_);
     // An error here ends the reading, not the choice: the rebuild below still shows the outcome.
-    RunGuarded(ctx_.log, "Reading the chosen device",
-               [&] { ok = ReadChosenDevice(number, chosen); });
+    co_await RunGuardedAsync(ctx_.log, "Reading the chosen device",
+                             ReadChosenDevice(number, chosen, ok));
   }
-  if (!state.store) return;  // the program closed while the device was read
+  if (!state.store) co_return;  // the program closed while the device was read
   if (ok) {
     ctx_.log.Write("] Change active device: ok");
     state.activeKey = chosen;
@@ -145,21 +158,23 @@ void TrayMenu::ChooseDevice(int number) {
   if (ok) saveActiveScreen_();
 }
 
-bool TrayMenu::ReadChosenDevice(int number, std::string& chosen) {
+Task<void> TrayMenu::ReadChosenDevice(int number, std::string& chosen, bool& ok) {
   AppState& state = ctx_.state;
-  if (!state.HasDevices()) return false;
+  if (!state.HasDevices()) co_return;
   for (const Variant& key : state.Devices().Keys()) {
     DeviceRecord device(state.Devices()[key]);
     if (device.Number() != number) continue;
     if (!device.Active() || key.ToString() == state.activeKey) continue;
     chosen = key.ToString();
     for (int attempt = 0; attempt < kChooseDeviceAttempts; ++attempt) {
-      if (control_.UpdateBrightness(chosen, kReadBrightness)) return true;
-      PumpWait(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
+      if (co_await control_.UpdateBrightness(chosen, kReadBrightness)) {
+        ok = true;
+        co_return;
+      }
+      co_await Delay(ctx_.platform.loop, PumpWaitLength(kChooseDeviceRetryWaitMs));
     }
     device.SetActive(false);
   }
-  return false;
 }
 
 }  // namespace dimwell

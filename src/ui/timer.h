@@ -18,6 +18,8 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   uint32_t Interval() const { return interval_; }
+  // Takes effect when the timer is next armed.
+  void SetInterval(uint32_t interval) { interval_ = interval; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled) {
     if (enabled == enabled_) return;

@@ -1,36 +1,14 @@
 #include "windows/ddc_monitor.h"
 
 #include <cstdint>
-#include <optional>
-
-#include "devices/device_record.h"
 
 namespace dimwell {
-
-namespace {
-
-class DdcReading : public BrightnessReading {
- public:
-  explicit DdcReading(uint32_t current) : current_(current) {}
-  int64_t Value() override { return current_; }
-  int64_t LookAgain() override { return current_; }
-
- private:
-  uint32_t current_;
-};
-
-int32_t NumberOf(const AppState& state, const std::string& key) {
-  const std::optional<DeviceRecord> record = FindDevice(state, key);
-  return record ? record->Number() : 0;
-}
-
-}  // namespace
 
 bool DdcMonitor::Write(int32_t value) {
   // The dispatcher never sends a negative value, so the conversion keeps it as it is.
   if (monitors_.WriteBrightness(handle_, static_cast<uint32_t>(value))) return true;
   const uint32_t error = monitors_.LastError();
-  log_.Write("] ERROR!  Device #", NumberOf(state_, key_),
+  log_.Write("] ERROR!  Device #", number_,
              " failed to set monitor brightness: ", log_.SystemErrorText(error));
   return false;
 }
@@ -41,11 +19,11 @@ bool DdcMonitor::Read(const Judge& judge) {
   uint32_t maximum = 0;
   if (!monitors_.ReadBrightness(handle_, minimum, current, maximum)) {
     const uint32_t error = monitors_.LastError();
-    log_.Write("] ERROR!  Could not read brightness from device #", NumberOf(state_, key_), ": ",
+    log_.Write("] ERROR!  Could not read brightness from device #", number_, ": ",
                log_.SystemErrorText(error));
     return false;
   }
-  DdcReading reading(current);
+  FixedReading reading(current);
   return judge(reading);
 }
 

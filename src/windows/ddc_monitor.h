@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "core/context.h"
 #include "devices/screen.h"
@@ -13,14 +12,11 @@ namespace dimwell {
 
 class DdcMonitor : public Screen {
  public:
-  // `key` is the device key of the monitor's record, whose number the error lines name.
+  // `number` is the number of the monitor's record, which the error lines name: the calls run on
+  // a worker, where the records are out of reach, and numbers do not change during a run.
   DdcMonitor(const Context& ctx, platform::MonitorConfig& monitors,
-             platform::PhysicalMonitorHandle handle, std::string key)
-      : log_(ctx.log),
-        state_(ctx.state),
-        monitors_(monitors),
-        handle_(handle),
-        key_(std::move(key)) {}
+             platform::PhysicalMonitorHandle handle, int32_t number)
+      : log_(ctx.log), monitors_(monitors), handle_(handle), number_(number) {}
 
   ScreenKind Kind() const override { return ScreenKind::ExternalMonitor; }
   // True when the monitor acknowledged the value.
@@ -30,10 +26,9 @@ class DdcMonitor : public Screen {
 
  private:
   ServiceLog& log_;
-  const AppState& state_;
   platform::MonitorConfig& monitors_;
   platform::PhysicalMonitorHandle handle_;
-  std::string key_;
+  int32_t number_;
 };
 
 }  // namespace dimwell

@@ -1,10 +1,8 @@
 #include "windows/wmi_panel.h"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
-#include "devices/device_record.h"
 #include "windows/wmi_access.h"
 #include "windows/wmi_display_operation.h"
 
@@ -38,9 +36,7 @@ bool WmiPanel::Write(int32_t value) {
         const Variant result =
             display.Invoke(kSetBrightnessMethod, {Variant(kSetTimeoutSeconds), Variant(value)});
         if (result == Variant(kSetAccepted)) return true;
-        const std::optional<DeviceRecord> record = FindDevice(state_, key_);
-        log_.Write("] ERROR!  Device #", record ? record->Number() : 0,
-                   " failed to set display brightness");
+        log_.Write("] ERROR!  Device #", number_, " failed to set display brightness");
         return false;
       });
 }

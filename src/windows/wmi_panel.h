@@ -13,9 +13,11 @@ namespace dimwell {
 
 class WmiPanel : public Screen {
  public:
-  // `key` is the device key of the panel's record, which its WMI instance name maps to.
-  WmiPanel(const Context& ctx, const WindowsSeams& seams, std::string key)
-      : log_(ctx.log), state_(ctx.state), seams_(seams), key_(std::move(key)) {}
+  // `key` is the device key of the panel's record, which its WMI instance name maps to; `number`
+  // the record's number, which the error lines name: the calls run on a worker, where the records
+  // are out of reach, and numbers do not change during a run.
+  WmiPanel(const Context& ctx, const WindowsSeams& seams, std::string key, int32_t number)
+      : log_(ctx.log), seams_(seams), key_(std::move(key)), number_(number) {}
 
   ScreenKind Kind() const override { return ScreenKind::BuiltInPanel; }
   // True when the WMI object accepted the value.
@@ -26,9 +28,9 @@ class WmiPanel : public Screen {
 
  private:
   ServiceLog& log_;
-  const AppState& state_;
   WindowsSeams seams_;
   std::string key_;
+  int32_t number_;
 };
 
 }  // namespace dimwell

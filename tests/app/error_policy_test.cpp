@@ -48,6 +48,7 @@ struct PolicyProgram : RunningProgram {
   void Click(MouseButton button) {
     PointerTo(kOnIcon);
     sim.pointer.ButtonUp(button);
+    Settle();
   }
 
   // The number of the active device, and what the machine itself holds for a device.
@@ -63,7 +64,8 @@ struct PolicyProgram : RunningProgram {
   void ExpectGoesOn() {
     EXPECT_EQ(state.runState, kRunRunning);
     EXPECT_FALSE(state.tickInProgress);
-    EXPECT_TRUE(Controller().brightnessTimer.Enabled());
+    // The timer may sleep with nothing to send; no tick may be left hanging.
+    EXPECT_FALSE(Controller().Loop().Ticking());
     EXPECT_TRUE(Controller().trayIcon.Enabled()) << "the tray icon is still muted";
     EXPECT_FALSE(application.Terminated());
     // The loop still turns a new target into a command to the active device.
@@ -191,14 +193,13 @@ TEST(ErrorPolicyTest, AFailureToStoreTheSelectionLeavesTheMenuInStep) {
   }
 }
 
-// A menu choice dispatched while a device call of the tick lets messages run waits for the end of
-// the tick; it fails there, outside every handler of its own.
+// A menu choice dispatched while the tick waits for its device waits for the end of the tick; it
+// fails there, outside every handler of its own.
 TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop) {
   PolicyProgram program;
   program.MenuPicks("2. ");
   program.PointerTo(kOnIcon);
   program.Controller().Target().ProposeTarget(60);
-  program.sim.monitors.pumpMessagesOnCall = true;
   bool deferred = false;
   program.sim.loop.Post([&] {
     program.sim.registry.fault.ThrowOnNextCall(kFault);
@@ -207,12 +208,12 @@ TEST(ErrorPolicyTest, DeferredWorkThatFailsLeavesNeitherTimerBusyNorAStoppedLoop
   });
 
   program.Controller().Loop().OnBrightnessTick();
+  program.Settle();
 
   EXPECT_TRUE(deferred) << "the choice must come inside the tick and wait for its end";
   EXPECT_FALSE(program.sim.registry.fault.Armed());
   EXPECT_THAT(program.LogLinesWith(kFault), ElementsAre(program.ErrorLine(kDeferredChoiceWhere)));
   EXPECT_EQ(program.state.activeKey, program.Key(2));
-  program.sim.monitors.pumpMessagesOnCall = false;
   program.ExpectGoesOn();
 }
 

@@ -108,7 +108,7 @@ TEST_F(LifecycleTest, ExitReleasesEverythingOnceAndEndsTheProgram) {
 
 TEST_F(LifecycleTest, ExitFromInsideATickFinishesWhenTheTickEnds) {
   AppController& controller = program.Start();
-  // A device call of the tick lets messages run, and the Exit menu item is one of them.
+  // Messages run while the tick waits for its devices, and the Exit menu item is one of them.
   controller.Gate().BeginTick();
   controller.OnExitChosen();
 
@@ -122,6 +122,36 @@ TEST_F(LifecycleTest, ExitFromInsideATickFinishesWhenTheTickEnds) {
   EXPECT_EQ(program.state.store, nullptr);
   EXPECT_TRUE(program.sim.shell.registeredFonts.empty());
   EXPECT_TRUE(program.application.Terminated());
+}
+
+// A screen whose call never comes back must not keep the program from ending: Exit waits for the
+// workers' bound and then gives the tick up.
+TEST_F(LifecycleTest, ExitWhileAScreenHangsEndsTheProgramAfterTheWorkersBound) {
+  constexpr uint32_t kHangMs = 60'000;
+  for (sim::SimPanel& panel : program.sim.machine.panels)
+    panel.callMs.writeMs = kHangMs;
+  for (sim::SimDesktopMonitor& desktop : program.sim.machine.desktop) {
+    for (sim::SimPhysicalMonitor& physical : desktop.physical)
+      physical.callMs.writeMs = kHangMs;
+  }
+  AppController& controller = program.Start();
+  controller.Target().ProposeTarget(program.state.activeTarget == 0 ? 50 : 0);
+  program.sim.loop.Advance(kBrightnessTickMs);
+  ASSERT_TRUE(program.state.tickInProgress) << "the tick waits for the hanging screen";
+
+  controller.OnExitChosen();
+  program.sim.loop.Advance(platform::kWorkerStopWaitMs - 1);
+  EXPECT_FALSE(program.application.Terminated()) << "the call in progress gets its time";
+  EXPECT_NE(program.state.store, nullptr);
+
+  program.sim.loop.Advance(1);
+  EXPECT_TRUE(program.application.Terminated());
+  EXPECT_EQ(program.state.store, nullptr);
+  EXPECT_FALSE(program.state.tickInProgress);
+
+  // The hanging call ends long after: its outcome finds no one to resume.
+  program.sim.loop.Advance(kHangMs);
+  EXPECT_EQ(program.state.store, nullptr);
 }
 
 TEST_F(LifecycleTest, RestartStoresTheActiveDeviceBeforeTheNewInstanceStarts) {

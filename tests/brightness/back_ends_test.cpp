@@ -203,7 +203,7 @@ TEST(UpdateBrightnessTest, VerifyAndReadModes) {
     const std::string& key = c.display ? f.display : f.monitor;
     const int before = f.Field(key, "brightness");
 
-    EXPECT_EQ(f.control.UpdateBrightness(key, c.expected), c.confirmed);
+    EXPECT_EQ(f.Await(f.control.UpdateBrightness(key, c.expected)), c.confirmed);
     EXPECT_EQ(f.Field(key, "brightness"), c.confirmed ? c.reported : before);
     if (c.logged) {
       EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + c.logged));
@@ -236,7 +236,7 @@ TEST(UpdateBrightnessTest, UnreadableDisplayKeepsItsBrightness) {
     SCOPED_TRACE(c.name);
     OneOfEach f;
     c.breakIt(f.sim.machine);
-    EXPECT_FALSE(f.control.UpdateBrightness(f.display, kReadBrightness));
+    EXPECT_FALSE(f.Await(f.control.UpdateBrightness(f.display, kReadBrightness)));
     EXPECT_EQ(f.Field(f.display, "brightness"), 40);
     EXPECT_EQ(f.log.Entries(), c.logged);
     EXPECT_EQ(f.sim.wmi.TotalSessions(), c.sessions);
@@ -247,7 +247,7 @@ TEST(UpdateBrightnessTest, UnreadableDisplayKeepsItsBrightness) {
 TEST(UpdateBrightnessTest, UnreadableMonitorLogsTheSystemText) {
   OneOfEach f;
   f.PhysicalAt(0).unplugged = true;
-  EXPECT_FALSE(f.control.UpdateBrightness(f.monitor, kReadBrightness));
+  EXPECT_FALSE(f.Await(f.control.UpdateBrightness(f.monitor, kReadBrightness)));
   EXPECT_EQ(f.Field(f.monitor, "brightness"), 30);
   EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp +
                                            "] ERROR!  Could not read brightness from "
@@ -296,8 +296,8 @@ TEST(UpdateBrightnessTest, ADeviceWithoutAScreenIsNeitherWrittenNorRead) {
   f.screens.erase(f.monitor);
   f.state.activeKey = f.monitor;
 
-  EXPECT_FALSE(f.control.SetBrightness(60));
-  EXPECT_FALSE(f.control.UpdateBrightness(f.monitor, kReadBrightness));
+  EXPECT_FALSE(f.Await(f.control.SetBrightness(60)));
+  EXPECT_FALSE(f.Await(f.control.UpdateBrightness(f.monitor, kReadBrightness)));
 
   EXPECT_TRUE(f.sim.monitors.SetCalls().empty());
   EXPECT_EQ(f.sim.monitors.BrightnessReads(kMonitorHandle), 0u);

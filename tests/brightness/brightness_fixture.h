@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "brightness/brightness_control.h"
+#include "devices/device_record.h"
 #include "platform/sim/sim_builders.h"
+#include "support/await_task.h"
 #include "support/sim_fixture.h"
 #include "windows/ddc_monitor.h"
 #include "windows/wmi_access.h"
@@ -35,7 +37,7 @@ struct BrightnessFixture : SimFixture {
       for (int32_t level : *panel.levels)
         record["level"][level] = "";
     }
-    screens[key] = std::make_unique<WmiPanel>(ctx, seams, key);
+    screens[key] = std::make_unique<WmiPanel>(ctx, seams, key, DeviceRecord(record).Number());
     return key;
   }
 
@@ -47,7 +49,8 @@ struct BrightnessFixture : SimFixture {
     record["min"] = static_cast<int32_t>(physical.minimum);
     record["max"] = static_cast<int32_t>(physical.maximum);
     record["monid"] = physical.handle;
-    screens[key] = std::make_unique<DdcMonitor>(ctx, sim.monitors, physical.handle, key);
+    screens[key] = std::make_unique<DdcMonitor>(ctx, sim.monitors, physical.handle,
+                                                DeviceRecord(record).Number());
     return key;
   }
 
@@ -60,8 +63,15 @@ struct BrightnessFixture : SimFixture {
   // The screen of a record added above.
   Screen& ScreenOf(const std::string& key) { return *screens.at(key); }
 
+  // Runs a call of the control to its end.
+  template <typename T>
+  T Await(Task<T> task) {
+    return AwaitOnSim(sim.loop, std::move(task));
+  }
+
   ScreensByKey screens;
-  BrightnessControl control{ctx, screens, syncOption.CheckedGetter()};
+  ScreenWorkers workers{ctx, screens};
+  BrightnessControl control{ctx, workers, syncOption.CheckedGetter()};
 
  private:
   Assoc& AddRecord(const std::string& key, bool internal, int32_t brightness) {

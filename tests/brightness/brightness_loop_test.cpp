@@ -64,7 +64,7 @@ TEST(BrightnessLoopTest, AnActiveMonitorThatStopsAnsweringIsDisabledOnItsSixteen
                                             "disabled")));
     EXPECT_FALSE(program.DeviceItem(1).enabled);
     EXPECT_FALSE(program.DeviceItem(1).checked);
-    EXPECT_TRUE(controller.brightnessTimer.Enabled());
+    EXPECT_FALSE(controller.brightnessTimer.Enabled()) << "nothing is left to send: it sleeps";
     if (c.monitors.size() == 1) {
       EXPECT_EQ(program.state.activeKey, "");
       EXPECT_EQ(program.StoredActMon(), "");
@@ -81,6 +81,15 @@ TEST(BrightnessLoopTest, AnActiveMonitorThatStopsAnsweringIsDisabledOnItsSixteen
     const size_t sent = program.sim.monitors.SetCalls().size();
     program.Ticks(5);
     EXPECT_EQ(program.sim.monitors.SetCalls().size(), sent);
+
+    // The next notch wakes the loop for the device that took over.
+    if (c.monitors.size() > 1) {
+      WheelUp(program);
+      program.Ticks(1);
+      EXPECT_NE(program.state.activeTarget, 30);
+      EXPECT_EQ(program.PhysicalMonitor(2).current,
+                static_cast<uint32_t>(program.state.activeTarget));
+    }
   }
 }
 
@@ -188,7 +197,7 @@ TEST(BrightnessLoopTest, NoTrackingWithTheOptionOffOrAMonitorActive) {
   }
 }
 
-TEST(BrightnessLoopTest, TicksDoNothingButReArmWhileTheMenuIsRebuilt) {
+TEST(BrightnessLoopTest, TicksDoNothingWhileTheMenuIsRebuiltAndTheEndOfTheMuteWakesTheLoop) {
   RunningProgram program(Machine({}, {{0, 50, 100}}));
   AppController& controller = program.Start();
   controller.Target().AdoptReading(70);
@@ -197,9 +206,12 @@ TEST(BrightnessLoopTest, TicksDoNothingButReArmWhileTheMenuIsRebuilt) {
   program.Ticks(5);
 
   EXPECT_THAT(program.DdcSent(), IsEmpty());
-  EXPECT_TRUE(controller.brightnessTimer.Enabled());
+  EXPECT_FALSE(controller.brightnessTimer.Enabled())
+      << "a muted program gives a tick nothing to do";
 
+  // As the menu does when its rebuild or device choice ends.
   program.state.runState = kRunRunning;
+  controller.Loop().Wake();
   program.Ticks(1);
   EXPECT_THAT(program.DdcSent(), ElementsAre("70 to #1"));
 }
@@ -242,7 +254,7 @@ TEST(BrightnessLoopTest, WithoutAUsableActiveDeviceATickSendsNothing) {
 
     EXPECT_TRUE(program.sim.monitors.SetCalls().empty());
     EXPECT_EQ(program.state.activeTarget, 70);
-    EXPECT_TRUE(controller.brightnessTimer.Enabled());
+    EXPECT_FALSE(controller.brightnessTimer.Enabled()) << "with nothing to control the loop sleeps";
   }
 }
 
@@ -263,6 +275,22 @@ TEST(BrightnessLoopTest, InASteadyStateTicksTouchNoDevice) {
   EXPECT_EQ(program.sim.monitors.BrightnessReads(program.Handle(2)), reads2);
   EXPECT_EQ(program.sim.monitors.BrightnessReads(program.Handle(3)), reads3);
   EXPECT_EQ(program.sim.wmi.Queries().size(), queries);
+}
+
+// The loop sleeps while everything is confirmed; a notch whose drawing fails still wakes it.
+TEST(BrightnessLoopTest, ANewTargetWakesTheSleepingLoopEvenWhenItsDrawingFails) {
+  RunningProgram program(Machine({}, {{0, 50, 100}}));
+  AppController& controller = program.Start();
+  program.Ticks(3);
+  ASSERT_FALSE(controller.brightnessTimer.Enabled()) << "settled: the loop sleeps";
+
+  program.sim.text.fault.ThrowOnNextCall("no font");
+  WheelUp(program);
+  program.Ticks(1);
+
+  EXPECT_NE(program.state.activeTarget, 50);
+  EXPECT_THAT(program.DdcSent(),
+              ElementsAre(std::to_string(program.state.activeTarget) + " to #1"));
 }
 
 TEST(BrightnessLoopTest, AnErrorNoBackEndExpectedEndsTheTickButNotTheLoop) {

@@ -90,7 +90,7 @@ TEST(SetBrightnessTest, FollowersGetTheValueLimitedAndSnappedPerDevice) {
     SCOPED_TRACE(c.name);
     ThreeDevices f(c.displayBefore, c.levels);
 
-    EXPECT_TRUE(f.control.SetBrightness(c.target));
+    EXPECT_TRUE(f.Await(f.control.SetBrightness(c.target)));
 
     const uint32_t target = static_cast<uint32_t>(c.target);
     EXPECT_THAT(f.DdcSent(),
@@ -124,7 +124,7 @@ TEST(SetBrightnessTest, PropagationNeedsSyncOtherActiveDevicesAndANewValue) {
     f.state.followerCount = c.activeCount;
     f.state.syncedValue = c.appliedBefore;
 
-    EXPECT_TRUE(f.control.SetBrightness(90));
+    EXPECT_TRUE(f.Await(f.control.SetBrightness(90)));
 
     EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 90}));
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
@@ -148,7 +148,7 @@ TEST(SetBrightnessTest, ActiveDeviceAtItsValueOrInactiveGetsNoCommand) {
     f.Device(f.active)["active"] = c.active;
     f.Device(f.active)["errors"] = 5;
 
-    EXPECT_EQ(f.control.SetBrightness(40), c.result);
+    EXPECT_EQ(f.Await(f.control.SetBrightness(40)), c.result);
 
     EXPECT_TRUE(f.DdcSent().empty());
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);
@@ -177,17 +177,21 @@ TEST(SetBrightnessTest, FailureOnTheActiveDeviceIsCountedAndSentAgainNextCall) {
     ThreeDevices f;
     c.breakIt(f.PhysicalAt(0));
 
-    EXPECT_FALSE(f.control.SetBrightness(70));
+    EXPECT_FALSE(f.Await(f.control.SetBrightness(70)));
     EXPECT_EQ(f.Field(f.active, "errors"), 1);
     EXPECT_EQ(f.Field(f.active, "brightness"), 40);
     EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + c.logged));
-    EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), 0u);
-    EXPECT_EQ(f.state.syncedValue, -1);
+    // The followers got the value at the same time as the active device and are not held back by
+    // its failure.
+    EXPECT_EQ(f.Field(f.follower, "brightness"), 70);
+    EXPECT_EQ(f.Field(f.follower, "errors"), 0);
+    EXPECT_EQ(f.state.syncedValue, 70);
 
     f.PhysicalAt(0) = sim::SimPhysicalMonitor{.handle = kActiveHandle, .current = 40};
     f.syncOption.SetChecked(false);
-    EXPECT_TRUE(f.control.SetBrightness(70));
-    EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}, Sent{kActiveHandle, 70}));
+    EXPECT_TRUE(f.Await(f.control.SetBrightness(70)));
+    EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}, Sent{kFollowerHandle, 70},
+                                         Sent{kActiveHandle, 70}));
     EXPECT_EQ(f.Field(f.active, "errors"), 0);
     EXPECT_EQ(f.Field(f.active, "brightness"), 70);
   }
@@ -198,13 +202,13 @@ TEST(SetBrightnessTest, SlowMonitorFailsTheImmediateReadBackAndSucceedsNextTick)
   f.syncOption.SetChecked(false);
   f.PhysicalAt(0).latencyMs = 50;
 
-  EXPECT_FALSE(f.control.SetBrightness(70));
+  EXPECT_FALSE(f.Await(f.control.SetBrightness(70)));
   EXPECT_THAT(f.log.Entries(), ElementsAre(kStamp + "] Device #1 brightness check failed: "
                                                     "check 70 get 40"));
   EXPECT_EQ(f.Field(f.active, "errors"), 1);
 
   f.sim.loop.Advance(100);
-  EXPECT_TRUE(f.control.SetBrightness(70));
+  EXPECT_TRUE(f.Await(f.control.SetBrightness(70)));
   EXPECT_EQ(f.Field(f.active, "brightness"), 70);
   EXPECT_EQ(f.Field(f.active, "errors"), 0);
   const auto& calls = f.sim.monitors.SetCalls();
@@ -212,20 +216,23 @@ TEST(SetBrightnessTest, SlowMonitorFailsTheImmediateReadBackAndSucceedsNextTick)
   EXPECT_EQ(calls[1].time - calls[0].time, 100u);
 }
 
-TEST(SetBrightnessTest, FollowerFailureStopsThePropagationUntilTheNextCall) {
+TEST(SetBrightnessTest, AFailingFollowerHoldsBackNoOtherAndIsTriedAgainNextCall) {
   ThreeDevices f;
   f.PhysicalAt(1).unplugged = true;
 
-  EXPECT_FALSE(f.control.SetBrightness(90));
+  EXPECT_FALSE(f.Await(f.control.SetBrightness(90)));
   EXPECT_EQ(f.Field(f.active, "brightness"), 90);
   EXPECT_EQ(f.Field(f.active, "errors"), 0);
   EXPECT_EQ(f.Field(f.follower, "errors"), 1);
   EXPECT_EQ(f.Field(f.follower, "brightness"), 30);
   EXPECT_EQ(f.state.syncedValue, -1);
-  EXPECT_EQ(f.sim.wmi.TotalSessions(), 0);  // the display after it is not visited
+  // The display after it took its value all the same.
+  EXPECT_THAT(f.WmiSent(), ElementsAre(100));
+  EXPECT_EQ(f.Field(f.display, "errors"), 0);
 
+  // The next call sends the failed follower its value again and only reads the display back.
   f.PhysicalAt(1).unplugged = false;
-  EXPECT_TRUE(f.control.SetBrightness(90));
+  EXPECT_TRUE(f.Await(f.control.SetBrightness(90)));
   EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 90}, Sent{kFollowerHandle, 80},
                                        Sent{kFollowerHandle, 80}));
   EXPECT_THAT(f.WmiSent(), ElementsAre(100));
@@ -238,7 +245,7 @@ TEST(SetBrightnessTest, FollowerAtItsValueIsOnlyReadBack) {
   f.Device(f.follower)["brightness"] = 70;
   f.PhysicalAt(1).current = 70;
 
-  EXPECT_TRUE(f.control.SetBrightness(70));
+  EXPECT_TRUE(f.Await(f.control.SetBrightness(70)));
 
   EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 70}));
   EXPECT_TRUE(f.WmiSent().empty());
@@ -254,7 +261,7 @@ TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutAComm
 
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
-    EXPECT_FALSE(f.control.SetBrightness(70));
+    EXPECT_FALSE(f.Await(f.control.SetBrightness(70)));
     EXPECT_EQ(f.Field(f.follower, "errors"), call);
     EXPECT_EQ(f.sim.monitors.BrightnessReads(kFollowerHandle), static_cast<uint32_t>(call));
     EXPECT_EQ(f.state.syncedValue, -1);
@@ -270,7 +277,7 @@ TEST(SetBrightnessTest, ReadModeAdoptsTheActiveDisplayValueAndPropagatesIt) {
   f.state.activeKey = f.display;
   f.sim.machine.panels[0].brightness = 65;  // changed with the laptop's keys
 
-  EXPECT_TRUE(f.control.SetBrightness(kReadBrightness));
+  EXPECT_TRUE(f.Await(f.control.SetBrightness(kReadBrightness)));
 
   EXPECT_EQ(f.Field(f.display, "brightness"), 65);
   EXPECT_TRUE(f.WmiSent().empty());
@@ -284,7 +291,7 @@ TEST(SetBrightnessTest, FailedReadModeCountsNoErrorAndPropagatesNothing) {
   f.Device(f.display)["errors"] = 3;
   f.sim.machine.wmiServiceRunning = false;
 
-  EXPECT_FALSE(f.control.SetBrightness(kReadBrightness));
+  EXPECT_FALSE(f.Await(f.control.SetBrightness(kReadBrightness)));
 
   EXPECT_EQ(f.Field(f.display, "errors"), 0);
   EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);

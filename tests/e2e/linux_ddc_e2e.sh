@@ -198,6 +198,10 @@ check "the Dell, at its maximum already, is read but sent nothing" \
 
 send "click U2415"
 check "picking the Dell reads it" wait_until "$REACTION_SECONDS" trace_has "i2c-5 get 10"
+# The choice reads the Dell on its worker and mutes the icon meanwhile: the wheel is turned once
+# the choice has ended, as a user does who sees the Dell's number.
+check "the Dell becomes the active monitor" \
+  wait_until "$REACTION_SECONDS" log_has "] Change active device: ok"
 send "wheel -1"
 check "a notch down on the Dell lands as 95 = 0x005F on bus 5" \
   wait_until "$REACTION_SECONDS" trace_has "i2c-5 set 10 00 5f"

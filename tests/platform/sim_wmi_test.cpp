@@ -200,15 +200,5 @@ TEST_F(SimWmiTest, AnUnpluggedPanelIsListedByNoClass) {
   }
 }
 
-TEST_F(SimWmiTest, CallsLetWaitingMessagesRunOnlyWhenAsked) {
-  int ran = 0;
-  loop.Post([&] { ++ran; });
-  Connect();
-  EXPECT_EQ(ran, 0);
-  wmi.pumpMessagesOnCall = true;
-  Connect();
-  EXPECT_EQ(ran, 1);
-}
-
 }  // namespace
 }  // namespace dimwell::sim

@@ -12,8 +12,9 @@ namespace dimwell::test {
 namespace {
 
 constexpr uint64_t kSoakTicks = 3000;
-// A run that ticks so rarely has gone wrong in its own way; it must not spin forever.
-constexpr uint64_t kMaxSteps = 20 * kSoakTicks;
+// A run that ticks so rarely has gone wrong in its own way; it must not spin forever. The loop
+// sleeps whenever everything is confirmed, so many steps pass without a tick.
+constexpr uint64_t kMaxSteps = 60 * kSoakTicks;
 // What one screen may hold in the tree: its record's fields, its level subtree and its levels.
 constexpr size_t kRecordFields = 13;
 constexpr size_t kMaxLevelsPerScreen = 12;

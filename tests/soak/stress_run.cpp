@@ -46,6 +46,9 @@ constexpr int kTrackingCounters[] = {1, kTrackCounterWrap};
 // A panel has a level list of its own only with at least this many levels; fewer mean 0 to 100.
 constexpr size_t kMinLevelList = 3;
 constexpr int32_t kPercentMax = 100;
+// A tick on the soak's desk ends within its devices' call times; one still under way after this
+// never ends.
+constexpr uint64_t kTickSettleLimitMs = 60000;
 
 constexpr int kWheelNotches[] = {1, -1, 2, -2, 0};
 constexpr const char* kColorTexts[] = {"FF8000", "00ff00", "", "GG", "1234567"};
@@ -230,6 +233,13 @@ void StressRun::Step() {
       break;
   }
   if (mix_ == StepMix::Soak) RestartWhenNothingWorks();
+  // A tick or a device choice that waits for a device when the program is told to end has the
+  // workers' bound to let go; the program must have ended by then.
+  for (uint64_t ms = 0; program_->state.runState <= 0 && !program_->application.Terminated() &&
+                        ms <= platform::kWorkerStopWaitMs;
+       ++ms) {
+    sim_->loop.Advance(1);
+  }
   if (program_->application.Terminated()) {
     CheckCleanEnd(!sim_->shell.opened.empty());
     Relaunch();
@@ -524,7 +534,11 @@ void StressRun::EndSession() {
 
 void StressRun::ObservedTick() {
   const TickBefore before = BeforeTick();
-  program_->controller->Loop().OnBrightnessTick();
+  BrightnessLoop& loop = program_->controller->Loop();
+  loop.OnBrightnessTick();
+  // The tick goes on as its device calls end; it is judged once it has ended.
+  for (uint64_t ms = 0; loop.Ticking() && ms < kTickSettleLimitMs; ++ms)
+    sim_->loop.Advance(1);
   ++ticks_;
   if (before.works) CheckTick(before);
 }
@@ -535,7 +549,6 @@ StressRun::TickBefore StressRun::BeforeTick() {
   before.works = state.runState > kRunStarting && state.HasDevices() && !state.activeKey.empty() &&
                  state.Devices()[state.activeKey]["active"].Val().ToBool();
   if (!before.works) return before;
-  before.trackCounter = state.trackCounter;
   before.mayTrack =
       program_->controller->trackBox.Checked() &&
       state.Devices()[state.activeKey]["internal"].Val().ToBool() &&
@@ -558,8 +571,7 @@ void StressRun::CheckTick(const TickBefore& before) {
     Violation("the tree is gone after a tick");
     return;
   }
-  // A tick that succeeds moves the tracking counter on; a failed one leaves it.
-  const bool failed = state.trackCounter == before.trackCounter;
+  const bool failed = !program_->controller->Loop().LastTickConfirmed();
   Assoc& devices = state.Devices();
   for (const auto& [key, was] : before.devices) {
     if (!was.active) continue;
@@ -589,10 +601,18 @@ void StressRun::CheckRunning() {
   if (state.runState <= 0) {
     Violation("the program is closing but did not end");
   } else {
-    if (!controller.brightnessTimer.Enabled()) Violation("the brightness timer is not armed");
-    if (state.runState <= kRunStarting) Violation("the program is stuck at starting");
+    // The loop sleeps only when nothing is left to send or confirm.
+    if (!controller.brightnessTimer.Enabled() && !controller.Loop().Ticking() &&
+        controller.Loop().HasWork()) {
+      Violation("the brightness loop sleeps with work left");
+    }
+    // A device choice mutes the program while it reads the chosen device.
+    if (state.runState <= kRunStarting && !controller.Menu().Choosing())
+      Violation("the program is stuck at starting");
   }
-  if (state.tickInProgress) Violation("a tick is still marked busy between messages");
+  // Between messages a tick or a device choice may wait for a device; nothing else keeps the mark.
+  if (state.tickInProgress && !controller.Loop().Ticking() && !controller.Menu().Choosing())
+    Violation("a tick is still marked busy with nothing waiting for a device");
   if (!state.activeKey.empty() && !(state.HasDevices() && state.Devices().IsSet(state.activeKey) &&
                                     state.Devices()[state.activeKey]["active"].Val().ToBool())) {
     Violation("the active device is not an active device");

@@ -78,7 +78,6 @@ class StressRun {
   struct TickBefore {
     bool works = false;  // the tick will hand the target to the devices
     bool mayTrack = false;
-    int trackCounter = 0;
     bool mayEscape = false;  // an error that no back end catches may cut the tick short
     std::map<std::string, DeviceBefore> devices;
   };

@@ -174,7 +174,18 @@ struct RunningProgram : ProgramFixture {
     throw std::logic_error("no menu item for device #" + std::to_string(number));
   }
   // The user picks device `number` in the tray menu.
-  void Choose(int number) { controller->Menu().OnScreenChosen(DeviceItem(number)); }
+  // The user chooses device `number` in the menu; returns once the choice, which reads the device
+  // on its worker (after the tick in progress, if any), has ended.
+  void Choose(int number) {
+    controller->Menu().OnScreenChosen(DeviceItem(number));
+    Settle();
+  }
+  // Lets virtual time pass until neither a tick nor a device choice waits for a device.
+  void Settle() {
+    sim.loop.RunPending();
+    for (int ms = 0; (controller->Menu().Choosing() || state.tickInProgress) && ms < 60'000; ++ms)
+      sim.loop.Advance(1);
+  }
 
   bool ShowsApplicationIcon() {
     return sim.tray.IconImage() == ApplicationIcon(sim.tray.SmallIconSize());

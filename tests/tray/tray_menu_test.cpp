@@ -213,7 +213,8 @@ TEST_F(ChooseDeviceTest, ADeviceAnsweringOnTheFifthAttemptBecomesActiveAfterFour
   program.Choose(2);
 
   EXPECT_EQ(Reads(2) - readsBefore, 5u);
-  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 400u);
+  // The waits are pauses of the choice, not of the program's thread.
+  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 0u);
   EXPECT_EQ(program.sim.loop.TickCount64() - startTick, 400u);
   EXPECT_THAT(program.LogLinesWith("] Change active device:"),
               ElementsAre(program.Stamped("] Change active device: ok")));
@@ -232,11 +233,13 @@ TEST_F(ChooseDeviceTest, ADeviceThatNeverAnswersIsMarkedInactiveAfterFifteenAtte
   SecondFailsReads(std::nullopt);
   const uint32_t readsBefore = Reads(2);
   const uint64_t sleptBefore = program.sim.loop.SleptMs();
+  const uint64_t startTick = program.sim.loop.TickCount64();
 
   program.Choose(2);
 
   EXPECT_EQ(Reads(2) - readsBefore, 15u);
-  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 1500u);
+  EXPECT_EQ(program.sim.loop.SleptMs() - sleptBefore, 0u);
+  EXPECT_EQ(program.sim.loop.TickCount64() - startTick, 1500u);
   EXPECT_THAT(program.LogLinesWith("] Change active device:"),
               ElementsAre(program.Stamped("] Change active device: failed")));
   EXPECT_FALSE(program.IsActive(2));
@@ -313,6 +316,7 @@ TEST_F(ChooseDeviceTest, ARightClickOpensTheMenuAndRunsTheChosenItem) {
     program.PointerTo(kOnIcon);
 
     program.sim.pointer.ButtonUp(MouseButton::Right);
+    program.Settle();
 
     using ShellCall = sim::SimNotificationArea::ShellCall;
     const auto& calls = program.sim.tray.Calls();
@@ -342,8 +346,8 @@ TEST_F(ChooseDeviceTest, ADismissedMenuChangesNothing) {
   EXPECT_THAT(program.LogLinesWith("] Change active device:"), IsEmpty());
 }
 
-// A device call of the tick lets messages run (as a call that waits for the monitor may); the
-// user's right click with a menu choice is one of them. The choice must wait for the tick.
+// Messages run while the tick waits for its device; the user's right click with a menu choice is
+// one of them. The choice must wait for the tick.
 // A tray host that shows the menu by itself (without asking the program at the click) has each
 // menu as soon as it is built: at start-up and after a choice of another device.
 TEST_F(ChooseDeviceTest, EveryBuiltMenuIsHandedToTheNotificationArea) {
@@ -359,6 +363,7 @@ TEST_F(ChooseDeviceTest, EveryBuiltMenuIsHandedToTheNotificationArea) {
                                                "Settings", "Restart", "Exit"));
 
   program.Controller().Menu().OnScreenChosen(program.DeviceItem(2));
+  program.Settle();
 
   ASSERT_EQ(program.sim.tray.PublishedMenus().size(), 3u);
   EXPECT_THAT(publishedCaptions(), ElementsAre("1. Monitor MON1", "2. Monitor MON2 [x]", "-",
@@ -376,7 +381,6 @@ class CommandInsideATickTest : public ChooseDeviceTest {
     };
     program.PointerTo(kOnIcon);
     program.Controller().Target().ProposeTarget(60);
-    program.sim.monitors.pumpMessagesOnCall = true;
     program.sim.loop.Post([this] {
       program.sim.pointer.ButtonUp(MouseButton::Right);
       ASSERT_TRUE(program.state.tickInProgress) << "the click must come inside the tick";
@@ -386,6 +390,7 @@ class CommandInsideATickTest : public ChooseDeviceTest {
       choiceLoggedDuringTick = !program.LogLinesWith("] Change active device:").empty();
     });
     program.Controller().Loop().OnBrightnessTick();
+    program.Settle();
   }
 
   std::string activeDuringTick;
@@ -440,9 +445,9 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
       };
       program.PointerTo(kOnIcon);
       controller.Target().ProposeTarget(60);
-      program.sim.monitors.pumpMessagesOnCall = true;
       program.sim.loop.Post([&] { program.sim.pointer.ButtonUp(MouseButton::Right); });
       controller.Loop().OnBrightnessTick();
+      program.Settle();
     } else {
       program.Choose(1);
     }
@@ -458,7 +463,6 @@ TEST(ChooseDeviceErrorTest, AnErrorWhileReadingTheChosenDeviceEndsTheChoiceNotTh
     EXPECT_TRUE(controller.brightnessTimer.Enabled());
 
     // The loop goes on working.
-    program.sim.monitors.pumpMessagesOnCall = false;
     controller.Target().ProposeTarget(80);
     program.Ticks(1);
     EXPECT_EQ(program.PhysicalMonitor(2).current, 80u);

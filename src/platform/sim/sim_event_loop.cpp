@@ -22,9 +22,47 @@ void RunCallback(std::string_view where, const std::function<void()>& callback) 
   }
 }
 
+// The worker job running on this thread, and its clock.
+struct WorkerClock {
+  const SimEventLoop* loop;
+  uint64_t now;
+};
+thread_local WorkerClock* runningWorker = nullptr;
+
+WorkerClock* WorkerOf(const SimEventLoop* loop) {
+  return runningWorker != nullptr && runningWorker->loop == loop ? runningWorker : nullptr;
+}
+
 }  // namespace
 
+uint64_t SimEventLoop::TickCount64() {
+  if (const WorkerClock* worker = WorkerOf(this)) return worker->now;
+  return now_;
+}
+
+bool SimEventLoop::OnWorker() const {
+  return WorkerOf(this) != nullptr;
+}
+
+uint64_t SimEventLoop::RunOnWorkerClock(uint64_t start, const std::function<void()>& job) {
+  WorkerClock clock{this, std::max(start, now_)};
+  WorkerClock* const outer = runningWorker;
+  runningWorker = &clock;
+  try {
+    job();
+  } catch (...) {
+    runningWorker = outer;
+    throw;
+  }
+  runningWorker = outer;
+  return clock.now;
+}
+
 void SimEventLoop::Sleep(uint32_t ms) {
+  if (WorkerClock* worker = WorkerOf(this)) {
+    worker->now += ms;
+    return;
+  }
   const Busy busy(busy_);
   const uint64_t until = now_ + ms;
   RunOtherThreadUntil(until);
@@ -49,6 +87,14 @@ void SimEventLoop::Post(std::function<void()> task) {
 }
 
 void SimEventLoop::PostFromAnyThread(std::function<void()> task) {
+  if (const WorkerClock* worker = WorkerOf(this)) {
+    // Arrives when the worker, on its own clock, gets to post it.
+    otherThread_.emplace(worker->now, [this, task = std::move(task)]() mutable {
+      const std::lock_guard lock(crossThreadMutex_);
+      crossThreadTasks_.push_back(std::move(task));
+    });
+    return;
+  }
   const std::lock_guard lock(crossThreadMutex_);
   crossThreadTasks_.push_back(std::move(task));
 }
@@ -105,11 +151,14 @@ bool SimEventLoop::RunOneDueTimer() {
   std::function<void()> callback = std::move(earliest->second.callback);
   timers_.erase(earliest);
   TakeMessage();
+  ++messagesTaken_;
+  ++timersFired_;
   RunCallback(kTimerWhere, callback);
   return true;
 }
 
 void SimEventLoop::ProcessMessages() {
+  if (OnWorker()) return;
   const Busy busy(busy_);
   RunOtherThreadUntil(now_);
   // Like a message queue drained once: tasks posted while draining wait for the next round, so a
@@ -122,6 +171,7 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> task = std::move(batch.front());
     batch.pop_front();
     TakeMessage();
+    ++messagesTaken_;
     RunCallback(kTaskWhere, task);
   }
   std::vector<platform::TimerId> due;
@@ -136,6 +186,8 @@ void SimEventLoop::ProcessMessages() {
     std::function<void()> callback = std::move(it->second.callback);
     timers_.erase(it);
     TakeMessage();
+    ++messagesTaken_;
+    ++timersFired_;
     RunCallback(kTimerWhere, callback);
   }
 }

@@ -4,7 +4,8 @@
 // modelled by callbacks at virtual times of their own (AtOtherThread), which run at their time
 // even while this thread sleeps or waits in a device call. While a program runs, an error that
 // escapes a callback is logged to its log and the loop goes on, as on Windows
-// (core/error_policy.h).
+// (core/error_policy.h). A worker thread's job runs on a clock of its own (RunOnWorkerClock): its
+// device calls take virtual time without the loop's thread sleeping.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class SimEventLoop final : public platform::EventLoop {
   // The tick count starts well above 0 so that code which mistakes it for "elapsed" shows.
   static constexpr uint64_t kStartTick = 1'000'000;
 
-  uint64_t TickCount64() override { return now_; }
+  uint64_t TickCount64() override;
   void Sleep(uint32_t ms) override;
   void ProcessMessages() override;
   platform::TimerId SetTimer(uint32_t ms, std::function<void()> callback) override;
@@ -48,6 +49,13 @@ class SimEventLoop final : public platform::EventLoop {
   // True while the loop's thread waits for messages: no callback, Sleep or dispatch of this loop
   // is running. A message posted now would be taken at once.
   bool Idle() const { return busy_ == 0; }
+  // Runs `job` as a worker thread whose clock starts at `start`, on the calling thread: while it
+  // runs, Sleep and TickCount64 use that clock instead of the loop's, ProcessMessages takes no
+  // message (a worker has none of the loop's), and a task it posts arrives at the worker's time.
+  // Answers the worker's clock at the end.
+  uint64_t RunOnWorkerClock(uint64_t start, const std::function<void()>& job);
+  // True while a job runs on a worker's clock.
+  bool OnWorker() const;
 
   bool QuitRequested() const { return quit_; }
   // Everything the thread slept, device calls of the simulated machine included.
@@ -57,6 +65,10 @@ class SimEventLoop final : public platform::EventLoop {
   // hook, which runs only when the thread takes messages, would have waited for its answer.
   uint64_t LongestBlockedMs() const { return longestBlockedMs_; }
   void ResetLongestBlocked() { longestBlockedMs_ = blockedMs_ = 0; }
+  // Timer callbacks and posted tasks run so far: how often the thread woke up for a message.
+  uint64_t MessagesTaken() const { return messagesTaken_; }
+  // Of those, the timer callbacks.
+  uint64_t TimersFired() const { return timersFired_; }
   size_t PendingTimers() const { return timers_.size(); }
   // Due time of the earliest timer; 0 without one.
   uint64_t NextTimerDue() const;
@@ -87,6 +99,8 @@ class SimEventLoop final : public platform::EventLoop {
   uint64_t sleptMs_ = 0;
   uint64_t blockedMs_ = 0;
   uint64_t longestBlockedMs_ = 0;
+  uint64_t messagesTaken_ = 0;
+  uint64_t timersFired_ = 0;
   platform::TimerId nextId_ = 1;
   std::map<platform::TimerId, Timer> timers_;
   std::deque<std::function<void()>> tasks_;

@@ -38,7 +38,7 @@ bool SimMonitorConfig::ListPhysicalMonitors(platform::MonitorHandle monitor, uin
 
 bool SimMonitorConfig::ReadBrightness(platform::PhysicalMonitorHandle monitor, uint32_t& minimum,
                                       uint32_t& current, uint32_t& maximum) {
-  PumpIfAsked();
+  CheckFault();
   const uint32_t readsBefore = brightnessReads_[monitor]++;
   const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::readMs);
   if (!physical) return false;
@@ -59,7 +59,7 @@ bool SimMonitorConfig::ReadBrightness(platform::PhysicalMonitorHandle monitor, u
 
 bool SimMonitorConfig::WriteBrightness(platform::PhysicalMonitorHandle monitor,
                                        uint32_t brightness) {
-  PumpIfAsked();
+  CheckFault();
   setCalls_.push_back({loop_.TickCount64(), monitor, brightness});
   const SimPhysicalMonitor* physical = ReachAfter(monitor, &CallCosts::writeMs);
   const uint64_t now = loop_.TickCount64();
@@ -74,7 +74,7 @@ bool SimMonitorConfig::WriteBrightness(platform::PhysicalMonitorHandle monitor,
 
 bool SimMonitorConfig::CapabilitiesLength(platform::PhysicalMonitorHandle monitor,
                                           uint32_t& length) {
-  PumpIfAsked();
+  CheckFault();
   const SimPhysicalMonitor* physical = Reach(monitor);
   if (!physical) return false;
   if (physical->capabilitiesLengthError != 0) return Fail(physical->capabilitiesLengthError);
@@ -86,7 +86,7 @@ bool SimMonitorConfig::CapabilitiesLength(platform::PhysicalMonitorHandle monito
 
 bool SimMonitorConfig::ReadCapabilities(platform::PhysicalMonitorHandle monitor,
                                         std::string& buffer, uint32_t length) {
-  PumpIfAsked();
+  CheckFault();
   const SimPhysicalMonitor* physical = Reach(monitor);
   if (!physical) return false;
   if (physical->capabilitiesError != 0) return Fail(physical->capabilitiesError);
@@ -167,11 +167,6 @@ bool SimMonitorConfig::Fail(uint32_t code) {
 bool SimMonitorConfig::Succeed() {
   lastError_ = 0;
   return true;
-}
-
-void SimMonitorConfig::PumpIfAsked() {
-  if (pumpMessagesOnCall) loop_.ProcessMessages();
-  fault.Check();
 }
 
 }  // namespace dimwell::sim

@@ -57,10 +57,7 @@ class SimMonitorConfig : public platform::MonitorConfig {
                            platform::DisplayDevice& device) override;
   uint32_t LastError() override { return lastError_; }
 
-  // When set, every DDC/CI call runs the loop's waiting messages once, as a call that waits for
-  // the monitor may.
-  bool pumpMessagesOnCall = false;
-  // Armed: the next DDC/CI call throws (after the messages above, if asked).
+  // Armed: the next DDC/CI call throws.
   SimFault fault;
 
   const std::vector<DdcSetCall>& SetCalls() const { return setCalls_; }
@@ -81,8 +78,8 @@ class SimMonitorConfig : public platform::MonitorConfig {
   SimPhysicalMonitor* ReachAfter(platform::PhysicalMonitorHandle handle, uint32_t CallCosts::*cost);
   bool Fail(uint32_t code);
   bool Succeed();
-  // The start of every DDC/CI call: runs the messages when asked, then strikes an armed fault.
-  void PumpIfAsked();
+  // The start of every DDC/CI call: strikes an armed fault.
+  void CheckFault() { fault.Check(); }
 
   SimMachine& machine_;
   platform::EventLoop& loop_;

@@ -11,6 +11,7 @@
 //   SimNotificationArea, SimMouseHook, SimPointer  the tray icon and a scriptable mouse
 //   SimTextRasteriser deterministic text metrics and rendering
 //   SimColorDialog    the user's answer to the colour dialog, scripted
+//   SimWorkers        workers whose jobs run on virtual time
 //
 // SimPlatform bundles one of each around one SimMachine, and the Windows detector over its WMI and
 // DDC/CI views.
@@ -29,6 +30,7 @@
 #include "platform/sim/sim_text.h"
 #include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_wmi.h"
+#include "platform/sim/sim_workers.h"
 #include "windows/windows_detector.h"
 
 namespace dimwell::sim {
@@ -51,6 +53,7 @@ class SimPlatform {
   SimPointer pointer{tray, mouseHook, loop};
   SimTextRasteriser text;
   SimColorDialog colorDialog;
+  SimWorkers workers{loop};
   WindowsDetector detector{wmi, monitors, crypto, locale};
 
   const platform::Platform& Seams() const { return seams_; }

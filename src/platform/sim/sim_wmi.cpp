@@ -76,7 +76,6 @@ class SimWmiObject : public platform::WmiObject {
       : wmi_(wmi), class_(cls), panel_(panel) {}
 
   Variant Get(std::string_view property) override {
-    wmi_.PumpIfAsked();
     const SimPanel& panel = Panel();
     if (SameName(property, "InstanceName")) return Variant(panel.instanceName);
     if (SameName(property, "Active")) return Variant(true);
@@ -102,7 +101,6 @@ class SimWmiObject : public platform::WmiObject {
   }
 
   Variant Invoke(std::string_view method, const std::vector<Variant>& args) override {
-    wmi_.PumpIfAsked();
     if (class_.kind != MonitorClass::Methods || !SameName(method, kSetBrightnessMethod)) {
       throw platform::WmiFailure(std::string(class_.name) + " has no method " +
                                  std::string(method));
@@ -131,7 +129,6 @@ class SimWmiEnum : public platform::WmiEnum {
       : wmi_(wmi), class_(cls), panels_(std::move(panels)) {}
 
   std::unique_ptr<platform::WmiObject> Next() override {
-    wmi_.PumpIfAsked();
     if (next_ == panels_.size()) return nullptr;
     return std::make_unique<SimWmiObject>(wmi_, class_, panels_[next_++]);
   }
@@ -153,7 +150,6 @@ class SimWmiSession : public platform::WmiSession {
   ~SimWmiSession() override { --wmi_.openSessions_; }
 
   std::unique_ptr<platform::WmiEnum> ExecQuery(std::string_view wql) override {
-    wmi_.PumpIfAsked();
     wmi_.queries_.push_back({std::string(wql)});
     const std::string queried = QueriedClass(wql);
     const auto cls = std::ranges::find_if(
@@ -183,7 +179,6 @@ std::optional<platform::ServiceState> SimWmi::QueryServiceState(std::string_view
 
 std::unique_ptr<platform::WmiSession> SimWmi::Connect(std::string_view server,
                                                       std::string_view nameSpace) {
-  PumpIfAsked();
   // Made first so that a failing connection still ends its COM operation.
   auto session = std::make_unique<SimWmiSession>(*this);
   if (machine_.connectFailure) throw platform::WmiFailure(*machine_.connectFailure);
@@ -197,10 +192,6 @@ void SimWmi::Settle() {
   pendingBrightness_.ApplyDue(loop_.TickCount64(), [this](size_t panel, int32_t brightness) {
     if (panel < machine_.panels.size()) machine_.panels[panel].brightness = brightness;
   });
-}
-
-void SimWmi::PumpIfAsked() {
-  if (pumpMessagesOnCall) loop_.ProcessMessages();
 }
 
 Variant SimWmi::SetBrightness(size_t panel, int32_t timeout, int32_t brightness) {

@@ -47,10 +47,6 @@ class SimWmi : public platform::Wmi {
   std::unique_ptr<platform::WmiSession> Connect(std::string_view server,
                                                 std::string_view nameSpace) override;
 
-  // When set, every scripting call runs the loop's waiting messages once, as a COM call that
-  // waits in a modal loop does.
-  bool pumpMessagesOnCall = false;
-
   // COM operations begun and not yet ended; stays above 0 only while a session is alive.
   int OpenSessions() const { return openSessions_; }
   int TotalSessions() const { return totalSessions_; }
@@ -70,7 +66,6 @@ class SimWmi : public platform::Wmi {
   friend class SimWmiEnum;
   friend class SimWmiObject;
 
-  void PumpIfAsked();
   // Records the call and applies the value after the panel's latency; returns what the method
   // returns or throws the panel's invocation error.
   Variant SetBrightness(size_t panel, int32_t timeout, int32_t brightness);

@@ -12,7 +12,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return dimwell::win32::RunEntry([] {
-    dimwell::win32::Win32Platform platform;
+    // The simulated devices are not safe to call from two threads at once: one worker thread
+    // takes every device call.
+    dimwell::win32::Win32Platform platform(dimwell::win32::Win32Workers::Threads::kOneForAll);
     dimwell::sim::SimMachine machine = dimwell::sim::DemoMachine();
     dimwell::sim::SimWmi wmi(machine, platform.loop);
     dimwell::sim::SimMonitorConfig monitors(machine, platform.loop);

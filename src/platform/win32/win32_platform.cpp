@@ -2,8 +2,9 @@
 
 namespace dimwell::win32 {
 
-Win32Platform::Win32Platform()
-    : seams_{loop, system, locale, crypto, shell, tray, &mouseHook, text, colorDialog} {}
+Win32Platform::Win32Platform(Win32Workers::Threads workerThreads)
+    : workers(workerThreads), seams_{loop, system,     locale, crypto,      shell,
+                                     tray, &mouseHook, text,   colorDialog, workers} {}
 
 void Win32Platform::SetMainWindow(HWND window) {
   tray.SetMainWindow(window);

@@ -13,6 +13,8 @@
 //   Win32MouseHook         the low-level mouse hook
 //   Win32TextRasteriser    text measuring and drawing with GDI
 //   Win32ColorDialog       ChooseColor
+//   Win32Workers           device calls on threads of their own (one thread for all in the demo,
+//                          whose simulated devices take one call at a time)
 #pragma once
 
 #include <windows.h>
@@ -30,12 +32,15 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_wmi.h"
+#include "platform/win32/win32_workers.h"
 
 namespace dimwell::win32 {
 
 class Win32Platform {
  public:
-  Win32Platform();
+  // `workerThreads`: kOneForAll where the devices are not safe to call from two threads at once.
+  explicit Win32Platform(
+      Win32Workers::Threads workerThreads = Win32Workers::Threads::kOnePerWorker);
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
@@ -51,6 +56,7 @@ class Win32Platform {
   Win32MouseHook mouseHook;
   Win32TextRasteriser text;
   Win32ColorDialog colorDialog;
+  Win32Workers workers;
 
   const platform::Platform& Seams() const { return seams_; }
 

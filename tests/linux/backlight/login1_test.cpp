@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/screens/logged.h"
@@ -74,6 +75,31 @@ TEST(Login1, SetBrightnessGoesToTheCallersSession) {
   EXPECT_TRUE(laptop.f.log.Entries().empty());
   EXPECT_EQ(laptop.bus.Login1Calls(),
             "backlight intel_backlight 77\nbacklight intel_backlight 255\n");
+}
+
+// Panels share the client and each writes from a worker thread of its own, none of them Qt's.
+TEST(Login1, ClientSharedByThreadsCallsFromEachAtOnce) {
+  Login1Laptop laptop;
+  laptop.bus.StartLogin1(Mode::Grant, laptop.sys.Root());
+  Login1Client client(laptop.bus.Address());
+  std::vector<std::string> failures(2);
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < 2; ++i) {
+    workers.emplace_back([&, i] {
+      try {
+        client.SetBrightness("intel_backlight", i == 0 ? 77 : 255);
+      } catch (const std::exception& error) {
+        failures[i] = error.what();
+      }
+    });
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  EXPECT_EQ(failures, std::vector<std::string>(2));
+  const std::string calls = laptop.bus.Login1Calls();
+  EXPECT_TRUE(calls == "backlight intel_backlight 77\nbacklight intel_backlight 255\n" ||
+              calls == "backlight intel_backlight 255\nbacklight intel_backlight 77\n")
+      << calls;
 }
 
 TEST(Login1, RefusalsAndAbsencesAreLoggedWithLogindsText) {

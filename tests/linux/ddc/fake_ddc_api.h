@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,12 @@ class FakeDdcApi final : public DdcApi {
   std::vector<int> probedBuses;
   // What the library printed, handed out once by TakeOutput.
   std::string output;
-  double sleepMultiplier = 1.0;
+  // libddcutil's sleep multiplier is the calling thread's own; a thread starts at 1.
+  std::map<std::thread::id, double> sleepMultipliers;
+  double SleepMultiplier() const {
+    const auto found = sleepMultipliers.find(std::this_thread::get_id());
+    return found == sleepMultipliers.end() ? 1.0 : found->second;
+  }
 
   DdcStatus Displays(std::vector<DdcDisplay>& out) override {
     ++detections;
@@ -92,7 +98,7 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
     if (!display->answersDdc) return -ENXIO;
-    if (sleepMultiplier < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
+    if (SleepMultiplier() < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     value = {.current = display->brightness, .maximum = display->maximum};
     return kDdcOk;
@@ -111,9 +117,9 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = ByHandle(handle);
     if (display == nullptr || !display->open) return DDCRC_ARG;
     ++display->calls;
-    display->lastMultiplier = sleepMultiplier;
+    display->lastMultiplier = SleepMultiplier();
     if (!display->answersDdc) return -ENXIO;
-    if (sleepMultiplier < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
+    if (SleepMultiplier() < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->capabilitiesStatus != kDdcOk) return display->capabilitiesStatus;
     capabilities = display->capabilities;
     return kDdcOk;
@@ -125,7 +131,9 @@ class FakeDdcApi final : public DdcApi {
     return access == busAccess.end() ? kDdcOk : access->second;
   }
 
-  void SetSleepMultiplier(double multiplier) override { sleepMultiplier = multiplier; }
+  void SetSleepMultiplier(double multiplier) override {
+    sleepMultipliers[std::this_thread::get_id()] = multiplier;
+  }
 
   std::string TakeOutput() override { return std::exchange(output, std::string()); }
 
@@ -154,7 +162,7 @@ class FakeDdcApi final : public DdcApi {
     FakeDdcDisplay* display = ByHandle(handle);
     if (display == nullptr || !display->open || code != kBrightnessCode) return nullptr;
     ++display->calls;
-    display->lastMultiplier = sleepMultiplier;
+    display->lastMultiplier = SleepMultiplier();
     return display;
   }
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/ddc/fake_ddc_api.h"
@@ -322,6 +323,39 @@ TEST_F(DdcMonitorTest, ASlowMonitorGetsLongerWaitsFromItsNextCallOnAndAloneSo) {
     EXPECT_EQ(lg->ReadBrightness(value), DDCRC_ALL_RESPONSES_NULL);
   EXPECT_EQ(Lg().lastMultiplier, 8.0);
   EXPECT_EQ(logged.size(), 4u);
+}
+
+// libddcutil keeps the multiplier per thread: detection runs on the loop's thread, later calls on
+// the monitors' worker, which must be given the slow monitor's waits afresh (and back again).
+TEST_F(DdcMonitorTest, ASlowMonitorsWaitsAreGivenAgainOnEachThreadThatCallsTheLibrary) {
+  Dell().neededMultiplier = 1.5;
+  const auto dell = MonitorOn("card1-DP-1");
+  const auto lg = MonitorOn("card1-HDMI-A-1");
+  DdcFeatureValue value;
+  EXPECT_EQ(dell->ReadBrightness(value), DDCRC_ALL_RESPONSES_NULL);
+  ASSERT_EQ(dell->ReadBrightness(value), kDdcOk);
+
+  DdcStatus onWorker = kDdcOk;
+  double lgOnWorker = 0;
+  std::thread([&] {
+    onWorker = dell->ReadBrightness(value);
+    ASSERT_EQ(lg->ReadBrightness(value), kDdcOk);
+    lgOnWorker = Lg().lastMultiplier;
+  }).join();
+  EXPECT_EQ(onWorker, kDdcOk);
+  EXPECT_EQ(Dell().lastMultiplier, 2.0);
+  EXPECT_EQ(lgOnWorker, 1.0);
+  // The loop's thread was left at 2 and the library last told 1 for the other thread.
+  ASSERT_EQ(lg->ReadBrightness(value), kDdcOk);
+  EXPECT_EQ(Lg().lastMultiplier, 1.0);
+  EXPECT_EQ(logged.size(), 1u) << "no new slowness was found";
+}
+
+TEST_F(DdcMonitorTest, EveryMonitorSharesTheLibrarysOneWorker) {
+  const auto dell = MonitorOn("card1-DP-1");
+  const auto lg = MonitorOn("card1-HDMI-A-1");
+  EXPECT_FALSE(dell->WorkerLane().empty());
+  EXPECT_EQ(dell->WorkerLane(), lg->WorkerLane());
 }
 
 TEST_F(DdcMonitorTest, AMonitorDdcutilDoesNotListFailsAsNoDisplay) {

@@ -13,6 +13,7 @@
 #include "linux/support/fake_sysfs.h"
 #include "platform/linux/screens/linux_detector.h"
 #include "platform/linux/screens/screen_identity.h"
+#include "support/await_task.h"
 #include "support/sim_fixture.h"
 
 namespace dimwell::linux_platform {
@@ -53,16 +54,21 @@ struct BacklightLaptop {
   const std::string dellKey = ScreenKey(f.sim.crypto, "DEL41A8", "card1-DP-1");
 };
 
+bool Await(BacklightLaptop& laptop, Task<bool> call) {
+  return test::AwaitOnSim(laptop.f.sim.loop, std::move(call));
+}
+
 TEST(LogicOnLinuxScreens, SetAndVerifyThroughTheBrightnessFile) {
   BacklightLaptop laptop("255", 128);
   laptop.f.state.activeKey = laptop.panelKey;
-  BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
-  EXPECT_TRUE(control.SetBrightness(30));
+  ScreenWorkers workers(laptop.f.ctx, laptop.screens);
+  BrightnessControl control(laptop.f.ctx, workers, laptop.f.syncOption.CheckedGetter());
+  EXPECT_TRUE(Await(laptop, control.SetBrightness(30)));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "77");
   EXPECT_EQ(laptop.Panel().Brightness(), 30);
   // The brightness keys moved the panel: a read adopts the new value.
   laptop.sys.Write(laptop.backlight / "brightness", "204\n");
-  EXPECT_TRUE(control.UpdateBrightness(laptop.panelKey, kReadBrightness));
+  EXPECT_TRUE(Await(laptop, control.UpdateBrightness(laptop.panelKey, kReadBrightness)));
   EXPECT_EQ(laptop.Panel().Brightness(), 80);
   EXPECT_EQ(laptop.api.displays[0].brightness, 70) << "the monitor was set without sync";
   EXPECT_TRUE(Logged(laptop.f.log).empty());
@@ -74,8 +80,9 @@ TEST(LogicOnLinuxScreens, CoarsePanelIsDimmedToItsOwnLevels) {
   EXPECT_EQ(laptop.Panel().SupportedLevels(),
             (std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
   laptop.f.state.activeKey = laptop.panelKey;
-  BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
-  EXPECT_TRUE(control.SetBrightness(40));
+  ScreenWorkers workers(laptop.f.ctx, laptop.screens);
+  BrightnessControl control(laptop.f.ctx, workers, laptop.f.syncOption.CheckedGetter());
+  EXPECT_TRUE(Await(laptop, control.SetBrightness(40)));
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "4");
   EXPECT_TRUE(Logged(laptop.f.log).empty());
 }
@@ -83,8 +90,9 @@ TEST(LogicOnLinuxScreens, CoarsePanelIsDimmedToItsOwnLevels) {
 TEST(LogicOnLinuxScreens, TheMonitorIsSetAndVerifiedOverDdc) {
   BacklightLaptop laptop("255", 128);
   laptop.f.state.activeKey = laptop.dellKey;
-  BrightnessControl control(laptop.f.ctx, laptop.screens, laptop.f.syncOption.CheckedGetter());
-  EXPECT_TRUE(control.SetBrightness(35));
+  ScreenWorkers workers(laptop.f.ctx, laptop.screens);
+  BrightnessControl control(laptop.f.ctx, workers, laptop.f.syncOption.CheckedGetter());
+  EXPECT_TRUE(Await(laptop, control.SetBrightness(35)));
   EXPECT_EQ(laptop.api.displays[0].brightness, 35);
   EXPECT_EQ(DeviceRecord(laptop.f.state.Devices()[laptop.dellKey]).Brightness(), 35);
   EXPECT_EQ(FileText(laptop.backlight / "brightness"), "128\n");

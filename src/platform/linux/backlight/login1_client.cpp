@@ -4,6 +4,7 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <atomic>
+#include <mutex>
 
 #include "platform/linux/backlight/backlight_write_error.h"
 
@@ -49,6 +50,9 @@ Login1Client::~Login1Client() {
 }
 
 QDBusConnection& Login1Client::Bus() {
+  // Panels share the client and each calls from a worker of its own: the connection is made once,
+  // and QDBusConnection itself is safe to use from any thread.
+  const std::lock_guard lock(busMutex_);
   if (!bus_) {
     bus_ = busAddress_ ? QDBusConnection::connectToBus(QString::fromStdString(*busAddress_),
                                                        connectionName_)

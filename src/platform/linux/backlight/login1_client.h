@@ -3,13 +3,16 @@
 // caller's own session, found with Manager.GetSession("auto").
 //
 // Contract: SetBrightness blocks until logind answers, at most kReplyTimeoutMs, and runs no
-// queued messages meanwhile. A bus that cannot be reached and every error reply (no session,
-// access denied, no such device, service missing, no answer) throw BacklightWriteError with a
-// text naming the step and the bus's error, which the program logs.
+// queued messages meanwhile. It may be called from any thread, from several at once: no QObject
+// of the client lives on the GUI thread, and QDBusConnection is thread-safe. A bus that cannot be
+// reached and every error reply (no session, access denied, no such device, service missing, no
+// answer) throw BacklightWriteError with a text naming the step and the bus's error, which the
+// program logs.
 #pragma once
 
 #include <QtDBus/QDBusConnection>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +35,7 @@ class Login1Client {
 
   std::optional<std::string> busAddress_;
   QString connectionName_;
+  std::mutex busMutex_;
   std::optional<QDBusConnection> bus_;
 };
 

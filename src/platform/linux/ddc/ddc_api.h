@@ -10,7 +10,9 @@
 //    life of the process.
 //  - A display is opened once and used through its handle until closed; each call on a handle is
 //    one DDC/CI transaction (with ddcutil's own retries) and blocks for it.
-//  - Calls are made from one thread.
+//  - Calls are made from one thread at a time: detection at start-up on the loop's thread, the
+//    monitors' calls after it on their one shared worker. What the library keeps per thread (the
+//    sleep multiplier) is given again on the thread that calls.
 //  - The library prints nothing to the terminal: what it writes is kept for TakeOutput().
 #pragma once
 

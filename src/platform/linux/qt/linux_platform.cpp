@@ -18,15 +18,17 @@ void LogToStderr(const std::string& entry) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments)
+LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments,
+                             posix::PosixWorkers::Threads workerThreads)
     : settingsStore(linux_platform::SettingsFileStore::UserConfigDirectory(),
                     AutorunCommand(system)),
       shell(system.ExecutablePath(), std::move(arguments), fonts),
       detector(
           ddcutil,
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
+      workers(workerThreads),
       log_(LogToStderr),
-      seams_{loop, system, locale, crypto, shell, tray, nullptr, text, colorDialog} {
+      seams_{loop, system, locale, crypto, shell, tray, nullptr, text, colorDialog, workers} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 

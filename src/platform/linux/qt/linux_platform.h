@@ -12,6 +12,8 @@
 //   QtNotificationArea   the status notifier item (KDE Frameworks), its menu and the pointer
 //   QtTextRasteriser     text measuring and drawing with QPainter
 //   QtColorDialog        QColorDialog
+//   PosixWorkers         device calls on threads of their own (one thread for all in the demo,
+//                        whose simulated devices take one call at a time)
 //
 // The backends' own lines for the service log (a damaged settings file, a DDC/CI bus the user
 // may not open) go to stderr until the program's log exists (SetLog).
@@ -36,13 +38,17 @@
 #include "platform/linux/system/linux_system_info.h"
 #include "platform/linux/system/settings_file_store.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_workers.h"
 
 namespace dimwell::linux_qt {
 
 class LinuxPlatform {
  public:
   // `arguments`: the program's own (argv without argv[0]), which a restart passes on.
-  explicit LinuxPlatform(std::vector<std::string> arguments);
+  // `workerThreads`: kOneForAll where the devices are not safe to call from two threads at once.
+  explicit LinuxPlatform(
+      std::vector<std::string> arguments,
+      posix::PosixWorkers::Threads workerThreads = posix::PosixWorkers::Threads::kOnePerWorker);
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
@@ -64,6 +70,7 @@ class LinuxPlatform {
   QtNotificationArea tray;
   QtTextRasteriser text;
   QtColorDialog colorDialog;
+  posix::PosixWorkers workers;
 
   const platform::Platform& Seams() const { return seams_; }
 

@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "[%s] %s\n", time.c_str(), said.c_str());
     }
     if (claim == dimwell::linux_qt::SingleInstance::Claim::OwnedElsewhere) return 0;
-    dimwell::linux_qt::LinuxPlatform platform(arguments);
+    // The demo's simulated devices are not safe to call from two threads at once: one worker
+    // thread takes every device call there.
+    dimwell::linux_qt::LinuxPlatform platform(
+        arguments, demo ? dimwell::posix::PosixWorkers::Threads::kOneForAll
+                        : dimwell::posix::PosixWorkers::Threads::kOnePerWorker);
     if (!demo) {
       return dimwell::linux_qt::RunLinuxProgram(platform, platform.Seams(), platform.detector,
                                                 instance);

@@ -26,17 +26,6 @@ bool IsErrno(DdcStatus status) {
   return status < 0 && status > -RCRANGE_DDC_START;
 }
 
-// A monitor has no second look: the value it reported stands.
-class MonitorReading final : public BrightnessReading {
- public:
-  explicit MonitorReading(int64_t value) : value_(value) {}
-  int64_t Value() override { return value_; }
-  int64_t LookAgain() override { return value_; }
-
- private:
-  int64_t value_;
-};
-
 }  // namespace
 
 DdcStatus DdcLibrary::Detect() {
@@ -77,9 +66,12 @@ void DdcLibrary::ForwardLibraryOutput() {
 }
 
 void DdcLibrary::UseSleepMultiplier(double multiplier) {
-  if (multiplier == sleepMultiplier_) return;
+  const std::thread::id thread = std::this_thread::get_id();
+  if (thread == sleepMultiplierThread_ && multiplier == sleepMultiplier_) return;
+  // Another thread holds the library's default, or whatever it was last given there.
   api_.SetSleepMultiplier(multiplier);
   sleepMultiplier_ = multiplier;
+  sleepMultiplierThread_ = thread;
 }
 
 DdcMonitor::DdcMonitor(std::shared_ptr<DdcLibrary> library, const DrmConnector& connector,
@@ -111,7 +103,7 @@ bool DdcMonitor::Read(const Judge& judge) {
                ErrorText(status));
     return false;
   }
-  MonitorReading reading(value.current);
+  FixedReading reading(value.current);
   return judge(reading);
 }
 

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/service_log.h"
@@ -45,7 +46,9 @@ namespace dimwell::linux_platform {
 // Takes one line for the user about the DDC/CI backend.
 using DdcLogger = std::function<void(std::string_view line)>;
 
-// libddcutil as the monitors share it: one display list, and one sleep multiplier for the thread.
+// libddcutil as the monitors share it: one display list, and one sleep multiplier, which the
+// library keeps per thread. Detection at start-up calls it on the loop's thread, the monitors'
+// later calls on their shared worker.
 class DdcLibrary {
  public:
   DdcLibrary(DdcApi& api, DdcLogger logger) : api_(api), logger_(std::move(logger)) {}
@@ -59,14 +62,17 @@ class DdcLibrary {
   const DdcDisplay* DisplayOf(std::optional<int> i2cBus, const std::vector<uint8_t>& edid) const;
   // Logs what libddcutil printed during the last calls, a line each.
   void ForwardLibraryOutput();
-  // Gives libddcutil `multiplier` when it holds another one.
+  // Gives libddcutil `multiplier` for the calling thread when that thread holds another one.
   void UseSleepMultiplier(double multiplier);
 
  private:
   DdcApi& api_;
   DdcLogger logger_;
   std::optional<std::vector<DdcDisplay>> displays_;
+  // The multiplier last given, and the thread it was given on: at first the library's default, 1,
+  // on the thread that makes the library.
   double sleepMultiplier_ = 1.0;
+  std::thread::id sleepMultiplierThread_ = std::this_thread::get_id();
 };
 
 class DdcMonitor final : public Screen {
@@ -83,6 +89,8 @@ class DdcMonitor final : public Screen {
   ScreenKind Kind() const override { return ScreenKind::ExternalMonitor; }
   bool Write(int32_t value) override;
   bool Read(const Judge& judge) override;
+  // libddcutil takes its calls from one thread at a time: every monitor's calls share one worker.
+  std::string_view WorkerLane() const override { return "libddcutil"; }
 
   // The calls themselves, for discovery: a status each, logged by nobody but the backend's own
   // lines above.

@@ -1,0 +1,77 @@
+#include "devices/screen_workers.h"
+
+#include <utility>
+
+namespace dimwell {
+namespace {
+
+// On the worker: the screen's calls, with the judgement of the reading left to the loop's thread
+// but the second look, which needs the device at hand, taken here.
+ScreenOutcome Perform(Screen& screen, const ScreenCall& call) {
+  ScreenOutcome outcome;
+  if (call.send) {
+    outcome.accepted = screen.Write(*call.send);
+    if (!outcome.accepted) return outcome;
+  }
+  if (!call.read) return outcome;
+  outcome.read = screen.Read([&](BrightnessReading& reading) {
+    outcome.reported = reading.Value();
+    const bool withinRange =
+        outcome.reported >= call.range.min && outcome.reported <= call.range.max;
+    if (call.expected && withinRange && outcome.reported != *call.expected)
+      outcome.lookedAgain = reading.LookAgain();
+    return true;
+  });
+  return outcome;
+}
+
+}  // namespace
+
+ScreenWorkers::CallAwaiter ScreenWorkers::Call(const std::string& key, ScreenCall call) {
+  Screen& screen = *screens_.find(key)->second;
+  return CallAwaiter(*this, WorkerFor(key, screen), screen, call);
+}
+
+platform::Worker& ScreenWorkers::WorkerFor(const std::string& key, const Screen& screen) {
+  const std::string lane = screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane());
+  auto found = workers_.find(lane);
+  if (found == workers_.end()) {
+    found = workers_.emplace(lane, ctx_.platform.workers.Start(lane)).first;
+  }
+  return *found->second;
+}
+
+void ScreenWorkers::Stop() {
+  running_.reset();
+  if (!workers_.empty()) ctx_.platform.workers.BeginStop();
+  workers_.clear();
+}
+
+void ScreenWorkers::CallAwaiter::await_suspend(std::coroutine_handle<> waiting) {
+  pending_->waiting = waiting;
+  platform::EventLoop& loop = owner_.ctx_.platform.loop;
+  worker_.Run([&loop, &screen = screen_, call = call_, pending = pending_,
+               running = std::weak_ptr<const bool>(owner_.running_)] {
+    {
+      const ServiceLog::Capture capture(pending->lines);
+      try {
+        pending->outcome = Perform(screen, call);
+      } catch (...) {
+        pending->error = std::current_exception();
+      }
+    }
+    loop.PostFromAnyThread([pending, running] {
+      if (running.expired() || !pending->waiting) return;
+      std::exchange(pending->waiting, {}).resume();
+    });
+  });
+}
+
+ScreenOutcome ScreenWorkers::CallAwaiter::await_resume() {
+  for (const std::string& line : pending_->lines)
+    owner_.ctx_.log.AppendEntry(line);
+  if (pending_->error) std::rethrow_exception(pending_->error);
+  return pending_->outcome;
+}
+
+}  // namespace dimwell

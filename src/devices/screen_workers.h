@@ -1,0 +1,110 @@
+// The screens' workers: every call on a screen runs on a worker, and the coroutine that made it
+// goes on on the loop's thread once the outcome is back.
+//
+// Contract:
+//  - One worker per screen, or per WorkerLane the screens share; workers start at their first
+//    call. Calls on one worker run in the order they were made.
+//  - The lines a screen writes to the log while a call runs are appended on the loop's thread, in
+//    their order, before the awaiting coroutine goes on; an error that escapes the screen's call
+//    is rethrown there.
+//  - Stop() ends every worker (each waits for its call in progress for a bounded time) and leaves
+//    the coroutines still waiting for an outcome suspended for good: their owners destroy them.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/task.h"
+#include "devices/device_record.h"
+#include "devices/screen_detector.h"
+#include "platform/worker.h"
+
+namespace dimwell {
+
+// One call on a screen: a value to send and/or a reading to take after it (not taken when the
+// send was refused).
+struct ScreenCall {
+  std::optional<int32_t> send;
+  bool read = false;
+  // The value a reading is to confirm (none: any value is adopted) and the range a report must lie
+  // in: a report within the range that differs from the expected value is looked at once more on
+  // the device, for the line about the mismatch.
+  std::optional<int32_t> expected;
+  ValueRange range;
+};
+
+struct ScreenOutcome {
+  bool accepted = false;  // the device accepted the value sent
+  bool read = false;      // a reading was taken
+  int64_t reported = 0;
+  int64_t lookedAgain = 0;  // the second look after a mismatch
+};
+
+class ScreenWorkers {
+ public:
+  ScreenWorkers(const Context& ctx, const ScreensByKey& screens) : ctx_(ctx), screens_(screens) {}
+  ~ScreenWorkers() { Stop(); }
+  ScreenWorkers(const ScreenWorkers&) = delete;
+  ScreenWorkers& operator=(const ScreenWorkers&) = delete;
+
+  // False for a record without a screen: it is never written and never read.
+  bool HasScreen(const std::string& key) const { return screens_.contains(key); }
+
+  class CallAwaiter;
+  // Makes `call` on the screen of `key`, which has one (HasScreen).
+  CallAwaiter Call(const std::string& key, ScreenCall call);
+
+  void Stop();
+
+ private:
+  // What a call left for the loop's thread; shared with the worker's job, which outlives the
+  // awaiting coroutine when that is destroyed first.
+  struct Pending {
+    ScreenOutcome outcome;
+    std::vector<std::string> lines;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiting;  // emptied when the awaiting coroutine is destroyed
+  };
+
+  platform::Worker& WorkerFor(const std::string& key, const Screen& screen);
+
+  const Context& ctx_;
+  const ScreensByKey& screens_;
+  std::map<std::string, std::unique_ptr<platform::Worker>, std::less<>> workers_;
+  // Outcomes that arrive after Stop() find it expired and resume nothing.
+  std::shared_ptr<const bool> running_ = std::make_shared<const bool>(true);
+};
+
+class ScreenWorkers::CallAwaiter {
+ public:
+  CallAwaiter(ScreenWorkers& owner, platform::Worker& worker, Screen& screen, ScreenCall call)
+      : owner_(owner),
+        worker_(worker),
+        screen_(screen),
+        call_(call),
+        pending_(std::make_shared<Pending>()) {}
+  CallAwaiter(CallAwaiter&&) = default;
+  ~CallAwaiter() {
+    if (pending_) pending_->waiting = {};
+  }
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting);
+  ScreenOutcome await_resume();
+
+ private:
+  ScreenWorkers& owner_;
+  platform::Worker& worker_;
+  Screen& screen_;
+  ScreenCall call_;
+  std::shared_ptr<Pending> pending_;
+};
+
+}  // namespace dimwell
