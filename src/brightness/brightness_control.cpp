@@ -48,7 +48,8 @@ Task<bool> BrightnessControl::SendAndVerify(std::string key, int value) {
   if (!workers_.HasScreen(key)) co_return false;
   const ScreenOutcome outcome = co_await workers_.Call(
       key, {.send = value, .read = true, .expected = value, .range = record.Range()});
-  co_return outcome.accepted&& JudgeReading(key, record, value, outcome);
+  const bool confirmed = outcome.accepted && JudgeReading(key, record, value, outcome);
+  co_return confirmed;
 }
 
 Task<bool> BrightnessControl::UpdateBrightness(std::string key, int brightness) {
@@ -146,7 +147,8 @@ void BrightnessControl::CountAttempt(DeviceRecord record, const std::string& key
 Task<bool> BrightnessControl::SetBrightness(int brightness) {
   // Without an active device there is nothing to send, and no record to count a failure in.
   const std::optional<DeviceRecord> active = ActiveDevice(ctx_.state);
-  co_return active&& co_await SetBrightness(*active, brightness);
+  if (!active) co_return false;
+  co_return co_await SetBrightness(*active, brightness);
 }
 
 Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness) {
@@ -176,7 +178,10 @@ Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness)
     confirmed = co_await SendAndVerify(key, brightness);
   }
   CountAttempt(active, key, confirmed, send);
-  if (send) co_return confirmed&& followed;
+  if (send) {
+    const bool allConfirmed = confirmed && followed;
+    co_return allConfirmed;
+  }
 
   if (confirmed && brightness == kReadBrightness) {
     // A failed read is no failed attempt: it neither counts nor propagates.

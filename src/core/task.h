@@ -7,7 +7,7 @@
 //    destroying a task that is suspended destroys its frame and every task it awaits.
 //  - Awaiting a task answers its value or rethrows the error that escaped it.
 //  - Start() runs a task held by its owner, which no one awaits; its body must handle its own
-//    errors (the error policy's guard around an asynchronous step: RunGuardedAsync).
+//    errors (the error policy's guard for such an entry: GuardedEntry).
 //  - Everything runs on the loop's thread: an awaitable resumes its coroutine from there.
 #pragma once
 

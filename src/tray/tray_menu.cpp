@@ -4,7 +4,6 @@
 
 #include "core/delay.h"
 #include "core/error_policy.h"
-#include "core/pump_wait.h"
 #include "devices/device_record.h"
 
 namespace dimwell {
@@ -171,7 +170,7 @@ Task<void> TrayMenu::ReadChosenDevice(int number, std::string& chosen, bool& ok)
         ok = true;
         co_return;
       }
-      co_await Delay(ctx_.platform.loop, PumpWaitLength(kChooseDeviceRetryWaitMs));
+      co_await Delay(ctx_.platform.loop, kChooseDeviceRetryWaitMs);
     }
     device.SetActive(false);
   }

@@ -19,7 +19,9 @@ namespace dimwell {
 
 // Reading a newly chosen device: a monitor that is still busy may need a few tries.
 inline constexpr int kChooseDeviceAttempts = 15;
-inline constexpr uint32_t kChooseDeviceRetryWaitMs = 25;
+// The pause between attempts: the program's old message-pumping wait of 25 ms slept in whole
+// steps of 100 ms, so the attempts have always been 100 ms apart.
+inline constexpr uint32_t kChooseDeviceRetryWaitMs = 100;
 // Names of the work a tick defers, in the log line of an error that escapes it after the tick.
 inline constexpr const char* kDeferredRebuildWhere = "Deferred tray menu rebuild";
 inline constexpr const char* kDeferredChoiceWhere = "Deferred device choice";

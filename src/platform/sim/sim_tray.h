@@ -13,8 +13,9 @@
 // and what they post reaches the program's thread when it next takes messages. A pointer used
 // while that thread waits for messages (a test's own statement, between its steps) sees it take
 // them at once, as a thread idle in its message loop would. To make an event arrive while the
-// program is busy, a test posts the call on the event loop (it arrives inside PumpWait, say), or
-// schedules it with SimEventLoop::AtOtherThread (it arrives in the middle of a device call).
+// program is busy, a test posts the call on the event loop (it arrives while a tick waits for its
+// devices, say), or schedules it with SimEventLoop::AtOtherThread (it arrives at its own time,
+// whatever the program's thread is doing).
 #pragma once
 
 #include <cstdint>

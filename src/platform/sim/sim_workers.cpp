@@ -56,7 +56,6 @@ class SimWorker final : public platform::Worker {
 }  // namespace
 
 std::unique_ptr<platform::Worker> SimWorkers::Start(std::string_view /*name*/) {
-  ++started_;
   return std::make_unique<SimWorker>(loop_);
 }
 

@@ -21,12 +21,8 @@ class SimWorkers final : public platform::Workers {
   // A simulated worker never waits for its job when it is destroyed.
   void BeginStop() override {}
 
-  // Workers started so far.
-  int Started() const { return started_; }
-
  private:
   SimEventLoop& loop_;
-  int started_ = 0;
 };
 
 }  // namespace dimwell::sim

@@ -163,7 +163,7 @@ TEST(QtEventLoopTest, QuitInsideNestedProcessMessagesEndsRun) {
   QtEventLoop loop;
   loop.Post([&] {
     loop.Post([&] { loop.Quit(); });
-    loop.ProcessMessages();  // a waiting handler, as PumpWait does
+    loop.ProcessMessages();  // a handler that takes the waiting messages itself
   });
   loop.Run();
   SUCCEED() << "Run returned";
