@@ -162,10 +162,8 @@ Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness)
       confirmed && brightness >= 0 && (active.Brightness() != brightness || MustSend(key));
   // A value to send is known before the active device confirms it, so under synchronisation the
   // other devices get theirs at the same time instead of one after another.
-  const auto propagate = [&](int value) {
-    return value != state.syncedValue && state.followerCount > 0 && syncOption_();
-  };
-  const bool followNow = confirmed && brightness >= 0 && propagate(brightness);
+  const bool followNow = confirmed && brightness >= 0 && brightness != state.syncedValue &&
+                         state.followerCount > 0 && syncOption_();
   bool followed = true;
   if (send && followNow) {
     std::vector<Task<bool>> both;
@@ -179,17 +177,34 @@ Task<bool> BrightnessControl::SetBrightness(DeviceRecord active, int brightness)
   }
   CountAttempt(active, key, confirmed, send);
   if (send) {
+    // Named, for the formatter takes "co_return a && b" for an rvalue reference.
     const bool allConfirmed = confirmed && followed;
     co_return allConfirmed;
   }
-
-  if (confirmed && brightness == kReadBrightness) {
-    // A failed read is no failed attempt: it neither counts nor propagates.
-    if (!co_await UpdateBrightness(key, kReadBrightness)) co_return false;
-    brightness = active.Brightness();
-  }
-  if (confirmed && propagate(brightness)) co_return co_await FollowActiveDevice(brightness);
+  if (followNow) co_return co_await FollowActiveDevice(brightness);
   co_return confirmed;
+}
+
+bool BrightnessControl::ReadActiveDeviceQuietly(std::function<void(int read)> onChanged) {
+  const std::string key = ctx_.state.activeKey;
+  if (key.empty() || !workers_.HasScreen(key)) return false;
+  const DeviceRecord record = Device(key);
+  const int known = record.Brightness();
+  // After a report outside the range, one within it is news: it ends the forced sends.
+  const std::optional<int64_t> quietOn =
+      MustSend(key) ? std::nullopt : std::optional<int64_t>(known);
+  return workers_.ReadQuietly(
+      key, record.Range(), quietOn, kQuietReadWhere,
+      [this, key, known, onChanged = std::move(onChanged)](const ScreenOutcome& outcome) {
+        const AppState& state = ctx_.state;
+        if (!state.store || state.activeKey != key) return;
+        const DeviceRecord now = Device(key);
+        // A value confirmed since the read began is newer than what it found.
+        if (now.Brightness() != known) return;
+        reportOnly_.erase(key);
+        if (JudgeReading(key, now, kReadBrightness, outcome) && now.Brightness() != known)
+          onChanged(now.Brightness());
+      });
 }
 
 bool BrightnessControl::Settled(const DeviceRecord& active, int target) const {

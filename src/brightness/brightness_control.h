@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +29,8 @@ namespace dimwell {
 // The value argument that asks UpdateBrightness and SetBrightness to read the device instead of
 // verifying or sending a value.
 inline constexpr int kReadBrightness = -1;
+// Name of a quiet read of the active device in the log line of an error that escapes it.
+inline constexpr const char* kQuietReadWhere = "Tracking read";
 
 class BrightnessControl {
  public:
@@ -40,8 +43,8 @@ class BrightnessControl {
   // Read mode (-1): reads the current value. On success the record's "brightness" takes the value.
   // A reported value outside the record's range confirms nothing and marks the device for a send.
   Task<bool> UpdateBrightness(std::string key, int brightness);
-  // Brings the active device to `brightness` (-1: read it) and, under synchronisation, every other
-  // active device at the same time; true when all of them confirmed.
+  // Brings the active device to `brightness` and, under synchronisation, every other active device
+  // at the same time; true when all of them confirmed.
   Task<bool> SetBrightness(int brightness);
   // As above, for a caller that has just looked up `active`, the record of the active device: the
   // brightness loop does on every tick.
@@ -49,6 +52,12 @@ class BrightnessControl {
   // Nothing is left to send: the active device has confirmed `target` and, under
   // synchronisation, every other active device its own.
   bool Settled(const DeviceRecord& active, int target) const;
+  // Looks for a change made elsewhere (the laptop's keys, another program) on the active device
+  // without holding up the caller: the device is read on its worker, and `onChanged` gets the value
+  // once the record holds it, when it differs from the value recorded at the call and no newer
+  // value reached the record meanwhile. A failed read is no failed attempt: it neither counts nor
+  // calls `onChanged`. False, and nothing read, while the previous such read is on its way.
+  bool ReadActiveDeviceQuietly(std::function<void(int read)> onChanged);
 
  private:
   // The record of a key SetBrightness hands over: always one of the device table's own keys.

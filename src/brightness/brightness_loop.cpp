@@ -105,17 +105,21 @@ Task<void> BrightnessLoop::ApplyTarget(bool& disabled) {
 
   // A confirmed value has cleared the device's error count already.
   if (state.trackCounter == kTrackCounterWrap) state.trackCounter = 1;
-  if (state.trackCounter == 1) co_await TrackActivePanel(*active);
+  if (state.trackCounter == 1) TrackActivePanel(*active);
   ++state.trackCounter;
 }
 
-Task<void> BrightnessLoop::TrackActivePanel(DeviceRecord active) {
-  AppState& state = ctx_.state;
-  if (!Tracks(active)) co_return;
-  // A failed read leaves "brightness" as it was, so the target stays.
-  co_await control_.SetBrightness(kReadBrightness);
-  const int read = active.Brightness();
-  if (read != state.activeTarget) target_.AdoptReading(read);
+void BrightnessLoop::TrackActivePanel(const DeviceRecord& active) {
+  if (!Tracks(active)) return;
+  const int targetAtRead = ctx_.state.activeTarget;
+  // A failed read leaves "brightness" as it was, so the target stays. The value read reaches the
+  // other screens through the target: the tick it wakes propagates it.
+  control_.ReadActiveDeviceQuietly([this, targetAtRead](int read) {
+    // A target set while the read was on its way (the wheel, a click) is the user's newer word.
+    if (!ctx_.state.IsRunning() || ctx_.state.activeTarget != targetAtRead) return;
+    const std::optional<DeviceRecord> now = UsableActiveDevice(ctx_.state);
+    if (now && Tracks(*now) && read != targetAtRead) target_.AdoptReading(read);
+  });
 }
 
 void BrightnessLoop::DisableFailingDevices(bool& disabled) {

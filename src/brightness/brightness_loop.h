@@ -69,7 +69,9 @@ class BrightnessLoop {
   Task<void> Tick();
   // The tick's device work; sets `disabled` as soon as it disabled a device.
   Task<void> ApplyTarget(bool& disabled);
-  Task<void> TrackActivePanel(DeviceRecord active);
+  // Reads the active panel for a change made elsewhere, without waiting for it: a reading that
+  // only repeats the known value never wakes the loop's thread.
+  void TrackActivePanel(const DeviceRecord& active);
   // Tracking reads `active`, the active device: the option is on and it is a built-in panel.
   bool Tracks(const DeviceRecord& active) const;
   // A wake that cut the sleep short: the ticks it had counted ahead and that did not pass are

@@ -4,7 +4,8 @@
 // it. Every entry into the program's logic runs its handler through RunGuarded:
 //  - the brightness timer (the tick guards its own device work and the menu rebuild after it, and
 //    re-arms the timer whatever happened), and the work a tick deferred to its end (TickGate runs
-//    each piece through its own guard);
+//    each piece through its own guard), and the news of a tracking read, which no tick waits for
+//    (the screens' workers guard it as "Tracking read");
 //  - the tray icon's mouse events, the tray menu's items, the settings window's handlers, the
 //    window's close and the end-of-session query: the controller binds each of them through
 //    Guarded, in one place where it attaches the handlers;

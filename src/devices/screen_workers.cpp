@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/error_policy.h"
+
 namespace dimwell {
 namespace {
 
@@ -41,6 +43,51 @@ platform::Worker& ScreenWorkers::WorkerFor(const std::string& key, const Screen&
   return *found->second;
 }
 
+bool ScreenWorkers::ReadQuietly(const std::string& key, ValueRange range,
+                                std::optional<int64_t> known, std::string where,
+                                std::function<void(const ScreenOutcome&)> onNews) {
+  auto& onItsWay = quietReads_[key];
+  if (!onItsWay) onItsWay = std::make_shared<std::atomic<bool>>(false);
+  if (onItsWay->exchange(true)) return false;
+  Screen& screen = *screens_.find(key)->second;
+  platform::EventLoop& loop = ctx_.platform.loop;
+  WorkerFor(key, screen)
+      .Run([this, &loop, &screen, range, known, where = std::move(where),
+            onNews = std::move(onNews), onItsWay,
+            running = std::weak_ptr<const bool>(running_)]() mutable {
+        auto pending = std::make_shared<Pending>();
+        {
+          const ServiceLog::Capture capture(pending->lines);
+          try {
+            pending->outcome = Perform(
+                screen,
+                {.send = std::nullopt, .read = true, .expected = std::nullopt, .range = range});
+          } catch (...) {
+            pending->error = std::current_exception();
+          }
+        }
+        onItsWay->store(false);
+        // A read that failed without a word is as quiet as one that repeats the known value: the
+        // loop's thread would only find nothing to do.
+        const ScreenOutcome& outcome = pending->outcome;
+        const bool newValue = outcome.read && (!known || outcome.reported != *known);
+        if (!newValue && pending->lines.empty() && !pending->error) return;
+        loop.PostFromAnyThread(
+            [this, pending, running, where = std::move(where), onNews = std::move(onNews)] {
+              if (running.expired()) return;
+              RunGuarded(ctx_.log, where, [&] { onNews(Deliver(*pending)); });
+            });
+      });
+  return true;
+}
+
+ScreenOutcome ScreenWorkers::Deliver(Pending& pending) {
+  for (const std::string& line : pending.lines)
+    ctx_.log.AppendEntry(line);
+  if (pending.error) std::rethrow_exception(pending.error);
+  return pending.outcome;
+}
+
 void ScreenWorkers::Stop() {
   running_.reset();
   if (!workers_.empty()) ctx_.platform.workers.BeginStop();
@@ -68,10 +115,7 @@ void ScreenWorkers::CallAwaiter::await_suspend(std::coroutine_handle<> waiting) 
 }
 
 ScreenOutcome ScreenWorkers::CallAwaiter::await_resume() {
-  for (const std::string& line : pending_->lines)
-    owner_.ctx_.log.AppendEntry(line);
-  if (pending_->error) std::rethrow_exception(pending_->error);
-  return pending_->outcome;
+  return owner_.Deliver(*pending_);
 }
 
 }  // namespace dimwell

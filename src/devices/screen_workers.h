@@ -7,13 +7,17 @@
 //  - The lines a screen writes to the log while a call runs are appended on the loop's thread, in
 //    their order, before the awaiting coroutine goes on; an error that escapes the screen's call
 //    is rethrown there.
+//  - A quiet read (ReadQuietly) has no one waiting: its outcome reaches the loop's thread only when
+//    it has news, so that a reading that repeats what is known costs that thread no wake-up.
 //  - Stop() ends every worker (each waits for its call in progress for a bounded time) and leaves
 //    the coroutines still waiting for an outcome suspended for good: their owners destroy them.
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +65,14 @@ class ScreenWorkers {
   // Makes `call` on the screen of `key`, which has one (HasScreen).
   CallAwaiter Call(const std::string& key, ScreenCall call);
 
+  // Reads the screen of `key` (HasScreen) within `range`, and runs `onNews` on the loop's thread,
+  // under the error policy as `where`, unless the screen reported `known` or nothing, and logged
+  // nothing.
+  // False, and nothing read, while the previous quiet read of the screen is still on its way:
+  // reads slower than their period must not pile up on its worker.
+  bool ReadQuietly(const std::string& key, ValueRange range, std::optional<int64_t> known,
+                   std::string where, std::function<void(const ScreenOutcome&)> onNews);
+
   void Stop();
 
  private:
@@ -74,10 +86,14 @@ class ScreenWorkers {
   };
 
   platform::Worker& WorkerFor(const std::string& key, const Screen& screen);
+  // Replays the lines a call logged and rethrows the error that escaped it, on the loop's thread.
+  ScreenOutcome Deliver(Pending& pending);
 
   const Context& ctx_;
   const ScreensByKey& screens_;
   std::map<std::string, std::unique_ptr<platform::Worker>, std::less<>> workers_;
+  // Per screen: a quiet read is on its way. Set on the loop's thread, cleared on the worker.
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> quietReads_;
   // Outcomes that arrive after Stop() find it expired and resume nothing.
   std::shared_ptr<const bool> running_ = std::make_shared<const bool>(true);
 };

@@ -129,12 +129,12 @@ TEST(ErrorPolicyTest, AnErrorAtAnyEntryIsLoggedAndTheProgramGoesOn) {
       {"rasteriser, redraw after a wheel turn the tray host reported", Nothing, Rasteriser,
        [](PolicyProgram& p) { p.sim.tray.HostWheel(1); }, "Tray icon handler OnWheelOverIcon"},
       {"rasteriser, redraw after a left click", Nothing, Rasteriser, LeftClick, kMouseUp},
-      {"rasteriser, redraw of a tracked value in a tick",
+      {"rasteriser, redraw of a tracked value",
        [](PolicyProgram& p) {
          p.Controller().trackBox.SetChecked(true);
          p.sim.machine.panels[0].brightness = 70;  // the laptop's own keys
        },
-       Rasteriser, OneTick, kTickWhere},
+       Rasteriser, OneTick, kQuietReadWhere},
       {"rasteriser, redraw by the menu rebuild after a device was disabled",
        MonitorAboutToBeDisabled, Rasteriser, OneTick, kMenuRebuildWhere},
       {"tray, icon update after a left click", Nothing, Tray, LeftClick, kMouseUp},

@@ -167,8 +167,34 @@ TEST(BrightnessLoopTest, TrackingAdoptsADisplayValueChangedElsewhereAndPassesItO
   EXPECT_EQ(program.Field(1, "brightness"), 60);
   EXPECT_EQ(program.state.activeTarget, 60);
   EXPECT_TRUE(program.ShowsNumber("60"));
+  // The new target wakes the loop, whose next tick brings the other screens along.
+  program.Ticks(1);
   EXPECT_THAT(program.DdcSent(), ElementsAre("60 to #2"));
   EXPECT_TRUE(program.sim.wmi.SetCalls().empty()) << "the adopted value is not sent back";
+}
+
+TEST(BrightnessLoopTest, ATargetSetWhileATrackingReadIsOutIsNotTakenBackByIt) {
+  sim::SimMachine machine = Machine({{40, std::nullopt}});
+  // The read answers half a tick after it left.
+  machine.panels[0].callMs.readMs = kBrightnessTickMs / 2;
+  RunningProgram program(std::move(machine));
+  AppController& controller = program.Start();
+  controller.trackBox.SetChecked(true);
+  program.Ticks(1);
+  program.sim.machine.panels[0].brightness = 60;  // the laptop's own keys
+  program.Ticks(8);
+  // Up to the moment the tracking read leaves.
+  const size_t reads = program.DisplayReads();
+  for (int ms = 0; ms < 1000 && program.DisplayReads() == reads; ++ms)
+    program.sim.loop.Advance(1);
+  ASSERT_EQ(program.DisplayReads(), reads + 1);
+
+  controller.Target().ProposeTarget(30);
+  program.Ticks(3);
+
+  EXPECT_EQ(program.state.activeTarget, 30);
+  EXPECT_EQ(program.Field(1, "brightness"), 30);
+  EXPECT_THAT(program.sim.wmi.SetCalls(), ::testing::SizeIs(1));
 }
 
 TEST(BrightnessLoopTest, NoTrackingWithTheOptionOffOrAMonitorActive) {

@@ -272,30 +272,71 @@ TEST(SetBrightnessTest, FollowerChangedByItsOwnButtonsFailsEveryCallWithoutAComm
   EXPECT_EQ(f.Field(f.follower, "brightness"), 70);
 }
 
-TEST(SetBrightnessTest, ReadModeAdoptsTheActiveDisplayValueAndPropagatesIt) {
-  ThreeDevices f(20, std::nullopt);
-  f.state.activeKey = f.display;
+// The quiet read: the active display changed elsewhere is adopted into its record and handed on;
+// the other screens are the caller's to bring along.
+struct QuietRead : ThreeDevices {
+  QuietRead() : ThreeDevices(20, std::nullopt) { state.activeKey = display; }
+  // Starts a quiet read and runs the machine until it is surely back.
+  bool ReadAndWait() {
+    const bool started = control.ReadActiveDeviceQuietly([&](int read) { handed.push_back(read); });
+    sim.loop.Advance(kEnoughForARead);
+    return started;
+  }
+  static constexpr uint64_t kEnoughForARead = 500;
+  std::vector<int> handed;
+};
+
+TEST(ReadActiveDeviceQuietlyTest, AdoptsAValueChangedElsewhereAndWritesNothing) {
+  QuietRead f;
   f.sim.machine.panels[0].brightness = 65;  // changed with the laptop's keys
 
-  EXPECT_TRUE(f.Await(f.control.SetBrightness(kReadBrightness)));
+  EXPECT_TRUE(f.ReadAndWait());
 
+  EXPECT_THAT(f.handed, ElementsAre(65));
   EXPECT_EQ(f.Field(f.display, "brightness"), 65);
   EXPECT_TRUE(f.WmiSent().empty());
-  EXPECT_THAT(f.DdcSent(), ElementsAre(Sent{kActiveHandle, 65}, Sent{kFollowerHandle, 65}));
-  EXPECT_EQ(f.state.syncedValue, 65);
+  EXPECT_TRUE(f.DdcSent().empty());
 }
 
-TEST(SetBrightnessTest, FailedReadModeCountsNoErrorAndPropagatesNothing) {
-  ThreeDevices f;
-  f.state.activeKey = f.display;
-  f.Device(f.display)["errors"] = 3;
-  f.sim.machine.wmiServiceRunning = false;
+TEST(ReadActiveDeviceQuietlyTest, ARepeatedValueOrASilentFailureNeitherWakesNorCounts) {
+  struct Case {
+    const char* name;
+    bool serviceRunning;
+  };
+  const Case cases[] = {
+      {"the known value again", true},
+      {"a read that failed without a word", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuietRead f;
+    f.Device(f.display)["errors"] = 3;
+    f.sim.machine.wmiServiceRunning = c.serviceRunning;
+    const uint64_t before = f.sim.loop.MessagesTaken();
 
-  EXPECT_FALSE(f.Await(f.control.SetBrightness(kReadBrightness)));
+    EXPECT_TRUE(f.ReadAndWait());
 
-  EXPECT_EQ(f.Field(f.display, "errors"), 0);
-  EXPECT_EQ(f.sim.monitors.BrightnessReads(kActiveHandle), 0u);
-  EXPECT_EQ(f.state.syncedValue, -1);
+    EXPECT_EQ(f.sim.loop.MessagesTaken(), before) << "the loop's thread was woken";
+    EXPECT_TRUE(f.handed.empty());
+    EXPECT_EQ(f.Field(f.display, "errors"), 3);
+    EXPECT_EQ(f.Field(f.display, "brightness"), 20);
+  }
+}
+
+TEST(ReadActiveDeviceQuietlyTest, ReadsNeverPileUpAndANewerValueWins) {
+  QuietRead f;
+  f.sim.machine.panels[0].brightness = 65;
+  EXPECT_TRUE(f.control.ReadActiveDeviceQuietly([&](int read) { f.handed.push_back(read); }));
+  EXPECT_FALSE(f.control.ReadActiveDeviceQuietly([&](int read) { f.handed.push_back(read); }))
+      << "a second read while the first is on its way";
+  // A value confirmed while the read was on its way is newer than what the read found.
+  f.Device(f.display)["brightness"] = 50;
+
+  f.sim.loop.Advance(QuietRead::kEnoughForARead);
+
+  EXPECT_TRUE(f.handed.empty());
+  EXPECT_EQ(f.Field(f.display, "brightness"), 50);
+  EXPECT_TRUE(f.ReadAndWait()) << "the next read goes out once the last is back";
 }
 
 TEST(SnapToLevelTest, MovesToTheNeighbouringLevelInTheDirectionOfTheReference) {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +58,8 @@ class LoggingScreen final : public Screen {
     return met;
   }
   bool Read(const Judge& judge) override {
-    log_.Write("] ", name_, " read");
+    ranOn = std::this_thread::get_id();
+    if (!quietReads) log_.Write("] ", name_, " read");
     FixedReading reading(value_);
     return judge(reading);
   }
@@ -65,6 +67,7 @@ class LoggingScreen final : public Screen {
 
   std::thread::id ranOn;
   std::atomic<bool> entered{false};
+  bool quietReads = false;  // reads log nothing, as a screen's read that succeeds
   Meeting* meeting = nullptr;
   // Calls of the screens of one lane at the same time, and the most seen.
   std::atomic<int>* inCall = nullptr;
@@ -181,6 +184,31 @@ TEST(ScreenWorkersTest, ScreensOfTheirOwnWorkAtTheSameTimeAndThoseOfALaneOneAfte
   EXPECT_THAT(all.Result(), ElementsAre(true, true, true, true, true));
   EXPECT_EQ(mostInCall, 1) << "two screens of one lane were called at the same time";
   EXPECT_NE(left.ranOn, right.ranOn);
+}
+
+TEST(ScreenWorkersTest, AQuietReadReachesTheLoopOnlyWithNewsAndNeverTwiceAtOnce) {
+  RealWorkers f;
+  LoggingScreen& screen = f.Add("one");
+  screen.quietReads = true;
+  std::vector<int64_t> news;
+  std::thread::id newsOn;
+  const auto read = [&](std::optional<int64_t> known) {
+    return f.workers.ReadQuietly("one", {.min = 0, .max = 100}, known, "Quiet read",
+                                 [&](const ScreenOutcome& outcome) {
+                                   newsOn = std::this_thread::get_id();
+                                   news.push_back(outcome.reported);
+                                 });
+  };
+
+  // The screen holds 0: a read that knows it brings no news, one that does not know it does.
+  ASSERT_TRUE(read(0));
+  ASSERT_TRUE(f.RunUntil([&] { return read(std::nullopt); })) << "the first read never ended";
+  ASSERT_TRUE(f.RunUntil([&] { return !news.empty(); }));
+
+  EXPECT_THAT(news, ElementsAre(0));
+  EXPECT_EQ(newsOn, std::this_thread::get_id());
+  EXPECT_NE(screen.ranOn, std::this_thread::get_id());
+  EXPECT_TRUE(f.log.Entries().empty());
 }
 
 TEST(ScreenWorkersTest, AnOutcomeForACoroutineGoneOrAfterStopResumesNothing) {
