@@ -103,7 +103,8 @@ double LongestProbeDelay(bool onWorkers) {
   OnTheLoopsThread inline_;
   platform::Workers& workers = onWorkers ? static_cast<platform::Workers&>(threads) : inline_;
   const platform::Platform seams{loop,     sim.system,     sim.locale, sim.crypto,      sim.shell,
-                                 sim.tray, &sim.mouseHook, sim.text,   sim.colorDialog, workers};
+                                 sim.tray, &sim.mouseHook, sim.text,   sim.colorDialog, workers,
+                                 nullptr};
   AppState state;
   state.store = std::make_unique<Assoc>();
   state.runState = kRunRunning;

@@ -8,6 +8,7 @@
 #include "platform/event_loop.h"
 #include "platform/mouse_hook.h"
 #include "platform/notification_area.h"
+#include "platform/screen_changes.h"
 #include "platform/shell.h"
 #include "platform/system_info.h"
 #include "platform/text_rasteriser.h"
@@ -28,6 +29,8 @@ struct Platform {
   ColorDialog& colorDialog;
   // Where device calls run, off the loop's thread.
   Workers& workers;
+  // Null where the platform hears no notice of a change of screens: they are found at start-up.
+  ScreenChanges* screenChanges;
 };
 
 }  // namespace dimwell::platform

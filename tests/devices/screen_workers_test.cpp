@@ -125,8 +125,9 @@ struct RealWorkers {
 
   sim::SimPlatform sim;
   posix::PosixWorkers threads;
-  const platform::Platform seams{sim.loop, sim.system,     sim.locale, sim.crypto,      sim.shell,
-                                 sim.tray, &sim.mouseHook, sim.text,   sim.colorDialog, threads};
+  const platform::Platform seams{sim.loop,        sim.system, sim.locale,     sim.crypto,
+                                 sim.shell,       sim.tray,   &sim.mouseHook, sim.text,
+                                 sim.colorDialog, threads,    nullptr};
   AppState state;
   ServiceLog log{sim.system};
   Context ctx{state, log, seams};

@@ -545,8 +545,8 @@ class MouseControlErrorTest : public ::testing::Test {
   ~MouseControlErrorTest() override { program.controller.reset(); }
 
   static platform::Platform WithText(const platform::Platform& p, platform::TextRasteriser& text) {
-    return {p.loop, p.system,    p.locale, p.crypto,      p.shell,
-            p.tray, p.mouseHook, text,     p.colorDialog, p.workers};
+    return {p.loop,      p.system, p.locale,      p.crypto,  p.shell,        p.tray,
+            p.mouseHook, text,     p.colorDialog, p.workers, p.screenChanges};
   }
 
   RunningProgram program{Machine({}, {{0, 70, 100}})};
@@ -588,8 +588,8 @@ class HostWheelTest : public ::testing::Test {
   ~HostWheelTest() override { program.controller.reset(); }
 
   static platform::Platform WithoutHook(const platform::Platform& p) {
-    return {p.loop, p.system, p.locale, p.crypto,      p.shell,
-            p.tray, nullptr,  p.text,   p.colorDialog, p.workers};
+    return {p.loop,  p.system, p.locale,      p.crypto,  p.shell,        p.tray,
+            nullptr, p.text,   p.colorDialog, p.workers, p.screenChanges};
   }
 
   RunningProgram program{Machine({}, {{0, 70, 100}, {0, 128, 255}})};

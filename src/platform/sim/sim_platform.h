@@ -12,6 +12,7 @@
 //   SimTextRasteriser deterministic text metrics and rendering
 //   SimColorDialog    the user's answer to the colour dialog, scripted
 //   SimWorkers        workers whose jobs run on virtual time
+//   SimScreenChanges  notices of a change of screens, sent by the test
 //
 // SimPlatform bundles one of each around one SimMachine, and the Windows detector over its WMI and
 // DDC/CI views.
@@ -25,6 +26,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_monitor_config.h"
 #include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_screen_changes.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_text.h"
@@ -54,6 +56,7 @@ class SimPlatform {
   SimTextRasteriser text;
   SimColorDialog colorDialog;
   SimWorkers workers{loop};
+  SimScreenChanges screenChanges;
   WindowsDetector detector{wmi, monitors, crypto, locale};
 
   const platform::Platform& Seams() const { return seams_; }

@@ -28,7 +28,8 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments,
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
       workers(workerThreads),
       log_(LogToStderr),
-      seams_{loop, system, locale, crypto, shell, tray, nullptr, text, colorDialog, workers} {
+      seams_{loop,    system, locale,      crypto,  shell,  tray,
+             nullptr, text,   colorDialog, workers, nullptr} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 
