@@ -41,7 +41,10 @@ AppController::AppController(const platform::Platform& platform, ScreenDetector&
           ctx_, target_, [this](platform::ScreenPoint at) { trayMenu.Popup(platform_.tray, at); },
           [this] { return settings_.invertWheel; }, [this] { return settings_.step; }),
       settingsWindow_(ctx_, *this, settings_, settingsStore, trayIcon, colorDialog,
-                      [this] { RefreshIndicatorFont(); }) {
+                      [this] { RefreshIndicatorFont(); }),
+      rediscovery_(ctx_, detector, screens_, screenWorkers_, brightness_, gate_,
+                   {[this] { return settings_.modelNames; },
+                    [this] { return settings_.activeScreen; }, [this] { menu_.Rebuild(); }}) {
   // Where the shell does not report the wheel over the icon, the mouse hook hears it.
   if (platform.mouseHook != nullptr) {
     wheelHook_.emplace(
@@ -155,6 +158,13 @@ void AppController::Startup() {
   RunStartupStep("Dump", [this] {
     log_.Write("] Dump:", state_.store->Dump(platform_.locale, false, "", false));
   });
+  // From here on the screens are followed as they come and go.
+  if (platform_.screenChanges != nullptr) {
+    RunStartupStep("WatchScreens", [this] {
+      platform_.screenChanges->SetOnNotice(
+          Guarded(log_, "Screen change notice", [this] { rediscovery_.OnNotice(); }));
+    });
+  }
 }
 
 void AppController::OnWindowClose(ui::CloseAction& action) {
@@ -189,6 +199,8 @@ void AppController::GiveUpDeviceWork() {
 
 void AppController::ReleaseResources() {
   platform_.loop.KillTimer(giveUpTimer_);
+  rediscovery_.Stop();
+  if (platform_.screenChanges != nullptr) platform_.screenChanges->SetOnNotice({});
   state_.store.reset();
   if (state_.iconFontHandle != 0) platform_.shell.RemovePrivateFont(state_.iconFontHandle);
   state_.iconFontHandle = 0;

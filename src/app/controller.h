@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/screen_rediscovery.h"
 #include "brightness/brightness_control.h"
 #include "brightness/brightness_loop.h"
 #include "brightness/target_value.h"
@@ -64,6 +65,8 @@ class AppController : public SettingsForm {
   BrightnessControl& Brightness() { return brightness_; }
   TargetValue& Target() { return target_; }
   BrightnessLoop& Loop() { return loop_; }
+
+  ScreenRediscovery& Rediscovery() { return rediscovery_; }
 
   // Tray indicator.
   void RefreshIndicatorFont();
@@ -125,6 +128,7 @@ class AppController : public SettingsForm {
   MouseControl mouse_;
   SettingsHandlers settingsWindow_;
   std::optional<HookWheelSource> wheelHook_;
+  ScreenRediscovery rediscovery_;
   platform::TimerId giveUpTimer_ = 0;
 };
 

@@ -207,6 +207,13 @@ bool BrightnessControl::ReadActiveDeviceQuietly(std::function<void(int read)> on
       });
 }
 
+void BrightnessControl::ForgetScreen(const std::string& key) {
+  followed_.erase(key);
+  outOfRange_.erase(key);
+  reportOnly_.erase(key);
+  ctx_.state.syncedValue = kNothingApplied;
+}
+
 bool BrightnessControl::Settled(const DeviceRecord& active, int target) const {
   const AppState& state = ctx_.state;
   if (target < 0 || active.Brightness() != target || active.Errors() != 0 ||

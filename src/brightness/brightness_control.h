@@ -58,6 +58,10 @@ class BrightnessControl {
   // value reached the record meanwhile. A failed read is no failed attempt: it neither counts nor
   // calls `onChanged`. False, and nothing read, while the previous such read is on its way.
   bool ReadActiveDeviceQuietly(std::function<void(int read)> onChanged);
+  // The screen of `key` came, went or came back: what was learnt of it (the value it followed, a
+  // report outside its range) is forgotten, and under synchronisation the shared value goes out
+  // to every screen again.
+  void ForgetScreen(const std::string& key);
 
  private:
   // The record of a key SetBrightness hands over: always one of the device table's own keys.

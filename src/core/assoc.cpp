@@ -126,6 +126,15 @@ void Assoc::Remove(const Variant& index) {
   std::erase_if(*dict_, [&](const Entry& entry) { return entry.keyText == keyText; });
 }
 
+void Assoc::CopyFrom(const Assoc& other) {
+  if (&other == this) return;
+  value_ = other.value_;
+  dict_.reset();
+  if (!other.dict_) return;
+  for (const Entry& entry : *other.dict_)
+    Insert(entry.key, entry.keyText, entry.child->strict_).CopyFrom(*entry.child);
+}
+
 void Assoc::Clear() {
   if (dict_) dict_->clear();
 }

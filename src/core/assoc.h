@@ -48,6 +48,8 @@ class Assoc {
   // As Add; on an existing key of a non-strict node the value is dropped and null returned.
   Assoc* Add(const Variant& index, const Variant& value);
   void Remove(const Variant& index);
+  // Makes this node a deep copy of `other`: its value, and its children with their keys and rules.
+  void CopyFrom(const Assoc& other);
   void Clear();
   bool IsSet(const Variant& index) const;
   // The child under the key whose text form is `keyText`, or null; never creates one. One lookup

@@ -44,6 +44,16 @@ class DeviceRecord {
   // The device can be controlled.
   bool Active() const { return Field("active").ToBool(); }
   void SetActive(bool active) { Set("active", active); }
+  // The screen was not found again by the last discovery: unplugged, switched off, undocked. Only
+  // such a record carries the field, so that the records of the screens at hand read as before.
+  bool Absent() const { return Field(kAbsent).ToBool(); }
+  void SetAbsent(bool absent) {
+    if (absent) {
+      Set(kAbsent, true);
+    } else {
+      node_->Remove(kAbsent);
+    }
+  }
   // Failed set attempts since the last success.
   int32_t Errors() const { return Field("errors").ToInt(); }
   void SetErrors(int32_t errors) { Set("errors", errors); }
@@ -75,6 +85,7 @@ class DeviceRecord {
 
  private:
   static constexpr const char* kLevel = "level";
+  static constexpr const char* kAbsent = "absent";
 
   const Variant& Field(const char* name) const;
   // The brightness loop writes a field that exists on every tick: found by its text, it needs no

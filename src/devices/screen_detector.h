@@ -14,6 +14,10 @@
 //    which may take seconds per monitor.
 //  - `runStep` runs each named step of the detection under the program's error policy, so that a
 //    step that fails leaves the others to run.
+//  - During the run Detect is called again on a worker, with a context of its own (a device table
+//    of its own, the log kept for the loop's thread), to find the screens anew: it must not touch
+//    what the loop's thread owns, and it runs on the worker of WorkerLane, where the screens that
+//    share a library's thread make their calls.
 #pragma once
 
 #include <functional>
@@ -35,6 +39,9 @@ class ScreenDetector {
   virtual ~ScreenDetector() = default;
   virtual ScreensByKey Detect(const Context& ctx, bool identifyModels,
                               const StepRunner& runStep) = 0;
+  // The lane of the screens whose library discovery shares (Screen::WorkerLane); empty for a
+  // worker of discovery's own.
+  virtual std::string_view WorkerLane() const { return {}; }
 };
 
 }  // namespace dimwell

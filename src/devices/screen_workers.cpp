@@ -35,7 +35,10 @@ ScreenWorkers::CallAwaiter ScreenWorkers::Call(const std::string& key, ScreenCal
 }
 
 platform::Worker& ScreenWorkers::WorkerFor(const std::string& key, const Screen& screen) {
-  const std::string lane = screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane());
+  return WorkerOfLane(screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane()));
+}
+
+platform::Worker& ScreenWorkers::WorkerOfLane(const std::string& lane) {
   auto found = workers_.find(lane);
   if (found == workers_.end()) {
     found = workers_.emplace(lane, ctx_.platform.workers.Start(lane)).first;
@@ -86,6 +89,39 @@ ScreenOutcome ScreenWorkers::Deliver(Pending& pending) {
     ctx_.log.AppendEntry(line);
   if (pending.error) std::rethrow_exception(pending.error);
   return pending.outcome;
+}
+
+void ScreenWorkers::RunOnLane(const std::string& lane, std::function<void()> job, std::string where,
+                              LaneJobDone onDone) {
+  platform::EventLoop& loop = ctx_.platform.loop;
+  WorkerOfLane(lane).Run([this, &loop, job = std::move(job), where = std::move(where),
+                          onDone = std::move(onDone),
+                          running = std::weak_ptr<const bool>(running_)]() mutable {
+    auto pending = std::make_shared<Pending>();
+    {
+      const ServiceLog::Capture capture(pending->lines);
+      try {
+        job();
+      } catch (...) {
+        pending->error = std::current_exception();
+      }
+    }
+    loop.PostFromAnyThread(
+        [this, pending, running, where = std::move(where), onDone = std::move(onDone)] {
+          if (running.expired()) return;
+          RunGuarded(ctx_.log, where,
+                     [&] { onDone(std::move(pending->lines), std::move(pending->error)); });
+        });
+  });
+}
+
+void ScreenWorkers::Retire(const std::string& key, std::unique_ptr<Screen> screen) {
+  if (!screen || running_ == nullptr) return;
+  const std::string lane = screen->WorkerLane().empty() ? key : std::string(screen->WorkerLane());
+  if (!workers_.contains(lane)) return;  // never called: nothing can still hold it
+  // std::function wants a copyable job: the screen rides in a shared pointer.
+  std::shared_ptr<Screen> leaving(std::move(screen));
+  workers_.find(lane)->second->Run([leaving = std::move(leaving)]() mutable { leaving.reset(); });
 }
 
 void ScreenWorkers::Stop() {

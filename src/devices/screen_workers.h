@@ -73,6 +73,17 @@ class ScreenWorkers {
   bool ReadQuietly(const std::string& key, ValueRange range, std::optional<int64_t> known,
                    std::string where, std::function<void(const ScreenOutcome&)> onNews);
 
+  // Runs `job` on the worker of `lane` (a screen's key or its WorkerLane), after the calls made on
+  // it so far, keeping the lines it logs; `onDone` gets them and any error that escaped `job` on
+  // the loop's thread, under the error policy as `where`.
+  using LaneJobDone = std::function<void(std::vector<std::string> lines, std::exception_ptr error)>;
+  void RunOnLane(const std::string& lane, std::function<void()> job, std::string where,
+                 LaneJobDone onDone);
+  // `screen` leaves the program: it is destroyed on its worker once the calls made on it so far
+  // have ended, so that no call is left with a freed screen; its worker stays for the screens that
+  // come after it under the same key or lane.
+  void Retire(const std::string& key, std::unique_ptr<Screen> screen);
+
   void Stop();
 
  private:
@@ -86,6 +97,7 @@ class ScreenWorkers {
   };
 
   platform::Worker& WorkerFor(const std::string& key, const Screen& screen);
+  platform::Worker& WorkerOfLane(const std::string& lane);
   // Replays the lines a call logged and rethrows the error that escaped it, on the loop's thread.
   ScreenOutcome Deliver(Pending& pending);
 

@@ -102,7 +102,8 @@ bool TrayMenu::AddDeviceItems(Assoc& numberIndex) {
     item.tag = number.ToInt();
     item.checked = !state.activeKey.empty() && state.activeKey == key;
     item.enabled = active;
-    if (active || !hideOption_()) menu_.Add(std::move(item));
+    // A screen that is gone is no choice at all, whatever the option says.
+    if (!device.Absent() && (active || !hideOption_())) menu_.Add(std::move(item));
   }
   return picked;
 }

@@ -43,6 +43,9 @@
 
 namespace dimwell::linux_platform {
 
+// The worker the monitors share with discovery during the run: libddcutil takes one call at a time.
+inline constexpr std::string_view kDdcWorkerLane = "libddcutil";
+
 // Takes one line for the user about the DDC/CI backend.
 using DdcLogger = std::function<void(std::string_view line)>;
 
@@ -90,7 +93,7 @@ class DdcMonitor final : public Screen {
   bool Write(int32_t value) override;
   bool Read(const Judge& judge) override;
   // libddcutil takes its calls from one thread at a time: every monitor's calls share one worker.
-  std::string_view WorkerLane() const override { return "libddcutil"; }
+  std::string_view WorkerLane() const override { return kDdcWorkerLane; }
 
   // The calls themselves, for discovery: a status each, logged by nobody but the backend's own
   // lines above.

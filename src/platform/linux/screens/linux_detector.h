@@ -60,6 +60,9 @@ class LinuxDetector final : public ScreenDetector {
   LinuxDetector(DdcApi& ddc, DdcLogger logger, LinuxDetectorOptions options = {});
 
   ScreensByKey Detect(const Context& ctx, bool identifyModels, const StepRunner& runStep) override;
+  // libddcutil keeps its state per thread and takes one call at a time: discovery asks it on the
+  // monitors' own worker.
+  std::string_view WorkerLane() const override { return kDdcWorkerLane; }
 
  private:
   void DetectPanels(const Context& ctx, ScreensByKey& screens);
