@@ -21,11 +21,12 @@ e2e=(wine wine64 xvfb xdotool imagemagick trayer x11-utils
   libxrender1 libxrandr2 libxinerama1 libxi6 libxcursor1 libxcomposite1 libxfixes3)
 
 # Building and running the native Linux program: Qt 5 widgets and D-Bus, KDE's status notifier
-# item, libddcutil, xcb (it hears an X11 system tray start), OpenSSL (the demo machine's SHA-1);
+# item, libddcutil, xcb (it hears an X11 system tray start), libudev (it hears screens plugged in
+# and out), OpenSSL (the demo machine's SHA-1);
 # dbus-send and python3, with which scripts/run.sh looks for a tray, and trayer, the tray it
 # starts on a desktop without one.
 run=(cmake ninja-build g++ pkg-config qtbase5-dev libkf5notifications-dev libddcutil-dev
-  libxcb1-dev libssl-dev dbus-bin python3 trayer)
+  libxcb1-dev libudev-dev libssl-dev dbus-bin python3 trayer)
 # Its tests: a private D-Bus daemon and the locale sources (a test builds a locale), the face its
 # text tests draw with, and real tray hosts (xfce4-panel with its configuration service xfconf,
 # lxqt-panel).

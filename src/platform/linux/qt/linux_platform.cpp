@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/changes/udev_device_events.h"
 #include "platform/linux/ddc/ddc_error_text.h"
 
 namespace dimwell::linux_qt {
@@ -27,9 +28,10 @@ LinuxPlatform::LinuxPlatform(std::vector<std::string> arguments,
           ddcutil,
           [this](std::string_view line) { Log(std::string(kEntryStart) + std::string(line)); }),
       workers(workerThreads),
+      screenChanges(linux_platform::UdevDeviceEvents::Open(), QDBusConnection::systemBus()),
       log_(LogToStderr),
-      seams_{loop,    system, locale,      crypto,  shell,  tray,
-             nullptr, text,   colorDialog, workers, nullptr} {
+      seams_{loop,    system, locale,      crypto,  shell,         tray,
+             nullptr, text,   colorDialog, workers, &screenChanges} {
   system.AddErrorTexts(linux_platform::DdcErrorText);
 }
 

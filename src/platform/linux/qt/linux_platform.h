@@ -14,6 +14,8 @@
 //   QtColorDialog        QColorDialog
 //   PosixWorkers         device calls on threads of their own (one thread for all in the demo,
 //                        whose simulated devices take one call at a time)
+//   LinuxScreenChanges   the notices that the screens may have changed: udev's events of display
+//                        connectors and backlights, and logind's resume from sleep
 //
 // The backends' own lines for the service log (a damaged settings file, a DDC/CI bus the user
 // may not open) go to stderr until the program's log exists (SetLog).
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/changes/linux_screen_changes.h"
 #include "platform/linux/ddc/libddcutil_api.h"
 #include "platform/linux/qt/qt_color_dialog.h"
 #include "platform/linux/qt/qt_crypto.h"
@@ -71,6 +74,7 @@ class LinuxPlatform {
   QtTextRasteriser text;
   QtColorDialog colorDialog;
   posix::PosixWorkers workers;
+  linux_platform::LinuxScreenChanges screenChanges;
 
   const platform::Platform& Seams() const { return seams_; }
 
