@@ -1,5 +1,6 @@
 #include "app/screen_rediscovery.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -15,6 +16,17 @@ namespace {
 // Discovery's own worker, where the detector shares no library thread with its screens. No
 // screen's key (a digest in hexadecimal) can take this name.
 constexpr const char* kDiscoveryLane = "discovery";
+
+// An entry's words, without the time it was written.
+std::string_view Words(std::string_view entry) {
+  const size_t stamp = entry.find(']');
+  return stamp == std::string_view::npos ? entry : entry.substr(stamp);
+}
+
+bool LogHolds(const ServiceLog& log, std::string_view entry) {
+  return std::ranges::any_of(log.Entries(),
+                             [&](const std::string& held) { return Words(held) == Words(entry); });
+}
 
 bool Usable(const AppState& state, const std::string& key) {
   const std::optional<DeviceRecord> record = FindDevice(state, key);
@@ -105,9 +117,11 @@ void ScreenRediscovery::Merge(Found& found, std::vector<std::string> lines) {
     const Assoc& foundTable = found.state.HasDevices() ? found.state.Devices() : none;
     const RosterChanges changes = MergeFoundScreens(state.Devices(), foundTable);
     // What the detector says of every screen is news only when the screens changed; an error is
-    // always news.
+    // news unless the log holds it already, as a screen that never answers would repeat it at
+    // every display change.
     for (const std::string& line : lines) {
-      if (changes.Any() || line.find("] ERROR!") != std::string::npos) ctx_.log.AppendEntry(line);
+      const bool newError = line.find("] ERROR!") != std::string::npos && !LogHolds(ctx_.log, line);
+      if (changes.Any() || newError) ctx_.log.AppendEntry(line);
     }
     ReplaceScreens(found, changes);
     ++merges_;

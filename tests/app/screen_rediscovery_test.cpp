@@ -201,6 +201,24 @@ TEST(ScreenRediscoveryTest, NothingChangedMeansNoLineAndFreshHandles) {
   EXPECT_THAT(program.LogLinesWith("ERROR"), IsEmpty());
 }
 
+TEST(ScreenRediscoveryTest, AnErrorOfDiscoveryIsToldOnceNotAtEveryNotice) {
+  Hotplug program;
+  // A monitor plugged in that never answers: discovery leaves it out, with its reason.
+  program.PlugNewMonitor(50);
+  for (sim::SimDesktopMonitor& desktop : program.sim.machine.desktop) {
+    if (desktop.handle == 0x20001)
+      desktop.physical[0].getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
+  }
+
+  program.NoticeAndWait();
+  program.NoticeAndWait();
+  program.NoticeAndWait();
+
+  EXPECT_THAT(program.LogLinesWith("] ERROR!  Error while getting current brightness from physmon"),
+              ::testing::SizeIs(1));
+  EXPECT_THAT(program.DeviceCaptions(), ::testing::SizeIs(3));
+}
+
 TEST(ScreenRediscoveryTest, ADisabledMonitorThatAnswersAgainIsEnabled) {
   Hotplug program;
   program.Choose(2);

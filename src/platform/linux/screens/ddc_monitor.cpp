@@ -37,6 +37,28 @@ DdcStatus DdcLibrary::Detect() {
   return status;
 }
 
+DdcStatus DdcLibrary::Open(DdcDisplayRef display, DdcDisplayHandle& handle) {
+  const auto held = std::ranges::find(open_, display, &OpenDisplay::display);
+  if (held != open_.end()) {
+    ++held->holders;
+    handle = held->handle;
+    return kDdcOk;
+  }
+  const DdcStatus opened = api_.Open(display, handle);
+  ForwardLibraryOutput();
+  if (opened == kDdcOk) open_.push_back({display, handle, 1});
+  return opened;
+}
+
+void DdcLibrary::Release(DdcDisplayHandle handle) {
+  const auto held = std::ranges::find(open_, handle, &OpenDisplay::handle);
+  if (held == open_.end()) return;
+  if (--held->holders > 0) return;
+  open_.erase(held);
+  // A display that fails to close has nothing left to be told.
+  api_.Close(handle);
+}
+
 const DdcDisplay* DdcLibrary::DisplayOf(std::optional<int> i2cBus,
                                         const std::vector<uint8_t>& edid) const {
   auto found = std::find_if(displays_->begin(), displays_->end(), [&](const DdcDisplay& display) {
@@ -84,8 +106,7 @@ DdcMonitor::DdcMonitor(std::shared_ptr<DdcLibrary> library, const DrmConnector& 
       log_(log) {}
 
 DdcMonitor::~DdcMonitor() {
-  // The monitor is done with: a display that fails to close has nothing left to be told.
-  if (open_ != nullptr) library_->Api().Close(open_);
+  if (open_ != nullptr) library_->Release(open_);
 }
 
 bool DdcMonitor::Write(int32_t value) {
@@ -131,9 +152,7 @@ DdcStatus DdcMonitor::Open() {
       silent_ = true;
       return DDCRC_INVALID_DISPLAY;
     }
-    const DdcStatus opened = library_->Api().Open(display->ref, open_);
-    library_->ForwardLibraryOutput();
-    return opened;
+    return library_->Open(display->ref, open_);
   }
   // ddcutil leaves out a bus it cannot open, so the bus itself tells why no display is there.
   if (i2cBus_) {
@@ -187,7 +206,7 @@ DdcStatus DdcMonitor::Track(DdcStatus status) {
   }
   if (IsErrno(status)) {
     // The display is opened afresh at the next call; the call's own failure is what counts here.
-    library_->Api().Close(open_);
+    library_->Release(open_);
     open_ = nullptr;
   }
   return status;

@@ -67,11 +67,24 @@ class DdcLibrary {
   void ForwardLibraryOutput();
   // Gives libddcutil `multiplier` for the calling thread when that thread holds another one.
   void UseSleepMultiplier(double multiplier);
+  // Opens `display`, or hands out the handle a monitor of the same display holds already:
+  // libddcutil opens a display once at a time, and a discovery during the run makes a new monitor
+  // while the old one still holds its display, until the old one is released after it.
+  DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle);
+  // Gives back a handle of Open; the last monitor to hold it closes the display.
+  void Release(DdcDisplayHandle handle);
 
  private:
   DdcApi& api_;
   DdcLogger logger_;
   std::optional<std::vector<DdcDisplay>> displays_;
+  // The displays open, each with the number of monitors that hold it.
+  struct OpenDisplay {
+    DdcDisplayRef display;
+    DdcDisplayHandle handle;
+    int holders;
+  };
+  std::vector<OpenDisplay> open_;
   // The multiplier last given, and the thread it was given on: at first the library's default, 1,
   // on the thread that makes the library.
   double sleepMultiplier_ = 1.0;
