@@ -6,15 +6,23 @@
 //
 // It prints a PASS or FAIL line per check, as the end-to-end scripts do, and exits non-zero when
 // any failed.
+//
+//   screen_notices_check.exe --listen SECONDS
+//
+// instead takes the messages of other programs (screen_change_broadcast.exe) for SECONDS, as the
+// system's come from other processes: it prints "listening" once its window is there, then
+// "notice" for each notice.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <dbt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/win32_screen_changes.h"
@@ -219,9 +227,29 @@ void CheckSelfReplacingNotice(Win32ScreenChanges& changes, HWND window) {
         runs == 1 && !ownCaptureDestroyed);
 }
 
+int Listen(DWORD seconds) {
+  Win32ScreenChanges changes;
+  changes.SetOnNotice([] {
+    std::printf("notice\n");
+    std::fflush(stdout);
+  });
+  std::printf("listening\n");
+  std::fflush(stdout);
+  const ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    // Messages sent by other processes are taken while the thread waits here.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    TakeMessages();
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--listen") {
+    return Listen(static_cast<DWORD>(std::atoi(argv[2])));
+  }
   try {
     HWND window = nullptr;
     {

@@ -9,8 +9,8 @@
 //   WM_POWERBROADCAST     PBT_APMRESUMEAUTOMATIC, sent on every resume from sleep, after which the
 //                         monitors may answer again or not at all;
 //   WM_WTSSESSION_CHANGE  WTS_SESSION_UNLOCK, posted to windows registered with wtsapi32: the
-//                         monitors may have changed while the session was locked, its windows
-//                         hearing nothing of the desktop they could not see.
+//                         monitors may have slept, or been plugged in or out, while the session
+//                         was locked and another desktop had the screens.
 // Message-only windows get no broadcasts, so the notices come to a hidden top-level window of
 // their own, never shown, created on the thread that creates this object (the GUI thread).
 //
