@@ -14,6 +14,10 @@
 # at 40, levels 0..100 in steps of 10) and two monitors, and is driven with the mouse and the
 # keyboard through its tray icon, tray menu and settings window. Wine answers
 # Shell_NotifyIconGetRect with E_NOTIMPL, so the wheel over the icon cannot be tested here.
+# Last, tests/e2e/screen_notices_check.cpp feeds the Windows platform's notices of changed screens
+# the messages the system sends (a broadcast among them, which reaches every top-level window of
+# the session) and reports each of its checks as one of these; then it listens while another
+# program, tests/e2e/screen_change_broadcast.cpp, sends them as the system does, from outside.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -31,6 +35,8 @@ out="$build/e2e"
 dimwell_exe="$build/src/platform/win32/dimwell.exe"
 demo_exe="$build/src/platform/win32/dimwell-demo.exe"
 handle_hog_exe="$build/tests/e2e/user_handle_hog.exe"
+notices_check_exe="$build/tests/e2e/screen_notices_check.exe"
+broadcast_exe="$build/tests/e2e/screen_change_broadcast.exe"
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -50,6 +56,8 @@ readonly SYNC_CHECK_BOX_X=36          # settingsGroup at 15,10; syncBox at 15,47
 readonly SYNC_CHECK_BOX_Y=65          # the middle of its box
 readonly SERVICE_TAB_X=$((311 + 385 / 2))  # infoTabs at 311,15, 385 wide: the second tab's
 readonly SERVICE_TAB_Y=$((15 + 10))        # header lies right of the first, in its upper 20 px
+# How long the screen notices' listener takes messages; it is stopped once they have come.
+readonly LISTEN_SECONDS=120
 
 # --- the scenarios' steps ---------------------------------------------------------------------
 
@@ -250,6 +258,48 @@ test_dimming_click() {
     quiet_log "$out/dimming.log"
 }
 
+# --- the notices that the screens may have changed ----------------------------------------------
+
+# The check program prints PASS and FAIL lines of its own; each counts here as one check.
+test_screen_notices() {
+  local output="$out/screen_notices.out" line
+  timeout "$WINE_CALL_SECONDS" wine "$notices_check_exe" >"$output" 2>"$out/screen_notices.wine.log"
+  local status=$?
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    case $line in
+      "PASS: "*) pass "screen notices: ${line#PASS: }" ;;
+      "FAIL: "*) fail "screen notices: ${line#FAIL: }" ;;
+    esac
+  done <"$output"
+  check "the screen notices' check program ends with exit code 0 (it was $status)" \
+    test "$status" -eq 0
+}
+
+# notices_heard OUTPUT COUNT: the listener has printed COUNT notices, no more.
+notices_heard() {
+  [ "$(grep -c '^notice' "$1")" -eq "$2" ]
+}
+
+# The system's messages come from other processes, their device records copied across.
+test_screen_notices_from_another_program() {
+  local output="$out/screen_notices_listen.out" sent="$out/screen_change_broadcast.out" kind
+  local heard=0
+  wine "$notices_check_exe" --listen "$LISTEN_SECONDS" >"$output" 2>/dev/null &
+  local listener=$!
+  program_pids+=("$listener")
+  if check "the screen notices' listener starts" \
+    wait_until "$STARTUP_SECONDS" grep -q '^listening' "$output"; then
+    for kind in display monitor-arrival monitor-removal; do
+      timeout "$WINE_CALL_SECONDS" wine "$broadcast_exe" "$kind" >>"$sent" 2>&1
+      heard=$((heard + 1))
+      check "another program's $kind message is one notice" \
+        wait_until "$REACTION_SECONDS" notices_heard "$output" "$heard"
+    done
+  fi
+  stop_process "$listener"
+}
+
 # --- main -------------------------------------------------------------------------------------
 
 trap e2e_cleanup EXIT
@@ -264,7 +314,9 @@ for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify wine win
   python3 timeout; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
-for exe in "$dimwell_exe" "$demo_exe" "$handle_hog_exe"; do [ -f "$exe" ] || missing+=("$exe"); done
+for exe in "$dimwell_exe" "$demo_exe" "$handle_hog_exe" "$notices_check_exe" "$broadcast_exe"; do
+  [ -f "$exe" ] || missing+=("$exe")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   fail "missing: ${missing[*]}"
   summary
@@ -278,6 +330,8 @@ if check "a private X server starts" start_x_server "$out" &&
   test_program_without_devices
   test_program_survives_handler_error
   test_demo
+  test_screen_notices
+  test_screen_notices_from_another_program
 fi
 summary
 passed=$?

@@ -3,8 +3,8 @@
 namespace dimwell::win32 {
 
 Win32Platform::Win32Platform(Win32Workers::Threads workerThreads)
-    : workers(workerThreads), seams_{loop,       system, locale,      crypto,  shell,  tray,
-                                     &mouseHook, text,   colorDialog, workers, nullptr} {}
+    : workers(workerThreads), seams_{loop,       system, locale,      crypto,  shell,         tray,
+                                     &mouseHook, text,   colorDialog, workers, &screenChanges} {}
 
 void Win32Platform::SetMainWindow(HWND window) {
   tray.SetMainWindow(window);

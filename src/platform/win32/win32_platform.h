@@ -13,6 +13,8 @@
 //   Win32MouseHook         the low-level mouse hook
 //   Win32TextRasteriser    text measuring and drawing with GDI
 //   Win32ColorDialog       ChooseColor
+//   Win32ScreenChanges     the system's messages that the screens may have changed, to a hidden
+//                          window
 //   Win32Workers           device calls on threads of their own (one thread for all in the demo,
 //                          whose simulated devices take one call at a time)
 #pragma once
@@ -27,6 +29,7 @@
 #include "platform/win32/win32_monitor_config.h"
 #include "platform/win32/win32_mouse_hook.h"
 #include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_screen_changes.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win32/win32_text.h"
@@ -56,6 +59,7 @@ class Win32Platform {
   Win32MouseHook mouseHook;
   Win32TextRasteriser text;
   Win32ColorDialog colorDialog;
+  Win32ScreenChanges screenChanges;
   Win32Workers workers;
 
   const platform::Platform& Seams() const { return seams_; }
