@@ -62,17 +62,21 @@ sim::SimMachine OnePanelEightMonitors() {
   // The panel is a desktop monitor too; the program never asks it anything over DDC/CI.
   machine.desktop.push_back(Desktop(0, kPanelModel, kPanelInstance));
 
-  // Every monitor has a model code, instance and model name of its own.
-  for (int i = 1; i <= kExternalMonitorCount; ++i) {
-    const std::string number = std::to_string(i);
-    sim::SimDesktopMonitor desktop = Desktop(i, "GSM5B0" + number, "5&1c2d3e4f&0&UID435" + number);
-    sim::SimPhysicalMonitor& physical = desktop.physical.front();
-    physical.current =
-        kFirstMonitorBrightness + kMonitorBrightnessSpacing * static_cast<uint32_t>(i - 1);
-    physical.capabilities = Capabilities("27GL80" + number);
-    machine.desktop.push_back(std::move(desktop));
-  }
+  for (int i = 1; i <= kExternalMonitorCount; ++i)
+    machine.desktop.push_back(ExternalMonitor(i));
   return machine;
+}
+
+sim::SimDesktopMonitor ExternalMonitor(int index) {
+  // Every monitor has a model code, instance and model name of its own.
+  const std::string number = std::to_string(index);
+  sim::SimDesktopMonitor desktop =
+      Desktop(index, "GSM5B0" + number, "5&1c2d3e4f&0&UID435" + number);
+  sim::SimPhysicalMonitor& physical = desktop.physical.front();
+  physical.current =
+      kFirstMonitorBrightness + kMonitorBrightnessSpacing * static_cast<uint32_t>(index - 1);
+  physical.capabilities = Capabilities("27GL80" + number);
+  return desktop;
 }
 
 sim::SimMachine OnePanelThreeSlowMonitors() {

@@ -10,6 +10,8 @@ namespace dimwell::bench {
 inline constexpr int kExternalMonitorCount = 8;
 
 sim::SimMachine OnePanelEightMonitors();
+// External monitor `index` (1 and up) of that machine, as a desktop monitor with its physical one.
+sim::SimDesktopMonitor ExternalMonitor(int index);
 
 // What a device call keeps the GUI thread waiting: a DDC/CI write and read as common monitors
 // answer them, the WMI brightness method and a read of the current brightness.

@@ -32,10 +32,19 @@ AppController::AppController(const platform::Platform& platform, ScreenDetector&
           [this] { return settings_.hideInactive; },
           {[this] { OnSettingsChosen(); }, [this] { OnRestartChosen(); },
            [this] { OnExitChosen(); }},
-          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }, [this] { loop_.Wake(); }),
+          [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); },
+          [this] {
+            loop_.Wake();
+            // A choice that failed disables the screen it could not read.
+            rediscovery_.RetryDisabledLater();
+          }),
       loop_(
           ctx_, brightness_, target_, gate_, brightnessTimer, [this] { return settings_.track; },
-          [this] { menu_.Rebuild(); },
+          [this] {
+            menu_.Rebuild();
+            // The loop disabled a screen that kept failing.
+            rediscovery_.RetryDisabledLater();
+          },
           [this] { SaveActiveScreen(ctx_, settingsStore_, settings_); }),
       mouse_(
           ctx_, target_, [this](platform::ScreenPoint at) { trayMenu.Popup(platform_.tray, at); },

@@ -59,7 +59,57 @@ ScreenRediscovery::~ScreenRediscovery() {
 void ScreenRediscovery::Stop() {
   stopped_ = true;
   ctx_.platform.loop.KillTimer(quietTimer_);
+  ctx_.platform.loop.KillTimer(retryTimer_);
   quietTimer_ = 0;
+  retryTimer_ = 0;
+}
+
+void ScreenRediscovery::RetryDisabledLater() {
+  if (stopped_ || retryTimer_ != 0 || ctx_.state.IsClosing() || !ctx_.state.store) return;
+  if (DisabledScreens().empty()) return;
+  retryTimer_ =
+      ctx_.platform.loop.SetTimer(kDisabledRetryMs, Guarded(ctx_.log, kDisabledRetryWhere, [this] {
+                                    retryTimer_ = 0;
+                                    RetryDisabled();
+                                  }));
+}
+
+std::vector<std::string> ScreenRediscovery::DisabledScreens() {
+  std::vector<std::string> keys;
+  if (!ctx_.state.HasDevices()) return keys;
+  for (const Variant& key : ctx_.state.Devices().Keys()) {
+    const DeviceRecord record(ctx_.state.Devices()[key]);
+    if (!record.Active() && !record.Absent() && screens_.contains(key.ToString()))
+      keys.push_back(key.ToString());
+  }
+  return keys;
+}
+
+void ScreenRediscovery::RetryDisabled() {
+  if (stopped_ || ctx_.state.IsClosing() || !ctx_.state.store) return;
+  for (const std::string& key : DisabledScreens()) {
+    workers_.ReadSilently(key, DeviceRecord(ctx_.state.Devices()[key]).Range(), kDisabledRetryWhere,
+                          [this, key](int64_t value) {
+                            gate_.RunWhenIdle(kDisabledRetryWhere,
+                                              [this, key, value] { EnableAnswering(key, value); });
+                          });
+  }
+  RetryDisabledLater();
+}
+
+void ScreenRediscovery::EnableAnswering(const std::string& key, int64_t value) {
+  AppState& state = ctx_.state;
+  if (stopped_ || state.IsClosing() || !state.store) return;
+  const std::optional<DeviceRecord> found = FindDevice(state, key);
+  // A discovery since may have enabled it, or found it gone.
+  if (!found || found->Active() || found->Absent()) return;
+  DeviceRecord record = *found;
+  record.SetActive(true);
+  record.SetErrors(0);
+  record.SetBrightness(static_cast<int32_t>(value));
+  control_.ForgetScreen(key);
+  ctx_.log.Write("] Device #", record.Number(), " answers again and was enabled");
+  hooks_.rebuildMenu();
 }
 
 void ScreenRediscovery::OnNotice() {
@@ -125,6 +175,7 @@ void ScreenRediscovery::Merge(Found& found, std::vector<std::string> lines) {
     }
     ReplaceScreens(found, changes);
     ++merges_;
+    RetryDisabledLater();
     if (changes.Any()) {
       ChooseActiveScreen();
       LogChanges(changes);

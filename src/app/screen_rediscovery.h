@@ -31,6 +31,11 @@ namespace dimwell {
 inline constexpr uint32_t kRediscoveryQuietMs = 1000;
 // Name of the merge in the log line of an error that escapes it.
 inline constexpr const char* kRediscoveryWhere = "Screen re-discovery";
+// A screen disabled after failing is read once in this while, and enabled again when it answers:
+// rare enough that a monitor that stays off costs nothing, soon enough that one switched on again
+// without a notice is back before the user reaches for Restart.
+inline constexpr uint32_t kDisabledRetryMs = 30'000;
+inline constexpr const char* kDisabledRetryWhere = "Trying a disabled screen";
 
 class ScreenRediscovery {
  public:
@@ -51,6 +56,8 @@ class ScreenRediscovery {
   void OnNotice();
   // The program ends: no discovery starts any more, and one under way is not merged.
   void Stop();
+  // A screen may have been disabled: while one is, each is tried every kDisabledRetryMs.
+  void RetryDisabledLater();
   // Discoveries merged so far.
   int Merges() const { return merges_; }
 
@@ -60,6 +67,10 @@ class ScreenRediscovery {
   void Merge(Found& found, std::vector<std::string> lines);
   void ReplaceScreens(Found& found, const RosterChanges& changes);
   void ChooseActiveScreen();
+  void RetryDisabled();
+  void EnableAnswering(const std::string& key, int64_t value);
+  // The keys of the screens at hand that are disabled and have a Screen to try.
+  std::vector<std::string> DisabledScreens();
   void LogChanges(const RosterChanges& changes);
   // A present screen with a record: not every screen found can be dimmed.
   int PresentScreens();
@@ -72,6 +83,7 @@ class ScreenRediscovery {
   TickGate& gate_;
   Hooks hooks_;
   platform::TimerId quietTimer_ = 0;
+  platform::TimerId retryTimer_ = 0;
   bool discovering_ = false;
   bool noticedMeanwhile_ = false;
   bool stopped_ = false;

@@ -115,6 +115,28 @@ void ScreenWorkers::RunOnLane(const std::string& lane, std::function<void()> job
   });
 }
 
+void ScreenWorkers::ReadSilently(const std::string& key, ValueRange range, std::string where,
+                                 std::function<void(int64_t value)> onRead) {
+  Screen& screen = *screens_.find(key)->second;
+  const std::string lane = screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane());
+  auto read = std::make_shared<std::optional<int64_t>>();
+  RunOnLane(
+      lane,
+      [&screen, range, read] {
+        screen.Read([&](BrightnessReading& reading) {
+          const int64_t value = reading.Value();
+          if (value >= range.min && value <= range.max) *read = value;
+          return true;
+        });
+      },
+      std::move(where),
+      [read, onRead = std::move(onRead)](std::vector<std::string> /*lines*/,
+                                         std::exception_ptr error) {
+        if (error) std::rethrow_exception(error);
+        if (*read) onRead(**read);
+      });
+}
+
 void ScreenWorkers::Retire(const std::string& key, std::unique_ptr<Screen> screen) {
   if (!screen || running_ == nullptr) return;
   const std::string lane = screen->WorkerLane().empty() ? key : std::string(screen->WorkerLane());

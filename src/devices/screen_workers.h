@@ -79,6 +79,11 @@ class ScreenWorkers {
   using LaneJobDone = std::function<void(std::vector<std::string> lines, std::exception_ptr error)>;
   void RunOnLane(const std::string& lane, std::function<void()> job, std::string where,
                  LaneJobDone onDone);
+  // Reads the screen of `key` (HasScreen) on its worker and hands a value within `range` to
+  // `onRead` on the loop's thread; a failed read, and what the screen logs, go unheard. For a
+  // screen that is tried now and then while it fails, whose failure was told when it began.
+  void ReadSilently(const std::string& key, ValueRange range, std::string where,
+                    std::function<void(int64_t value)> onRead);
   // `screen` leaves the program: it is destroyed on its worker once the calls made on it so far
   // have ended, so that no call is left with a freed screen; its worker stays for the screens that
   // come after it under the same key or lane.

@@ -236,6 +236,30 @@ TEST(ScreenRediscoveryTest, ADisabledMonitorThatAnswersAgainIsEnabled) {
   EXPECT_THAT(program.DeviceCaptions(), Contains("2. Monitor MON1"));
 }
 
+TEST(ScreenRediscoveryTest, AMonitorPowerCycledWithoutANoticeIsTriedEveryThirtySeconds) {
+  Hotplug program;
+  program.Choose(3);
+  program.PhysicalMonitor(3).getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
+  program.Controller().Target().ProposeTarget(60);
+  program.Ticks(40);
+  ASSERT_FALSE(program.IsActive(3));
+  const size_t failures = program.LogLinesWith("ERROR").size();
+
+  program.sim.loop.Advance(3 * kDisabledRetryMs);
+  EXPECT_FALSE(program.IsActive(3)) << "still off";
+  EXPECT_EQ(program.LogLinesWith("ERROR").size(), failures) << "a retry that fails says nothing";
+
+  program.PhysicalMonitor(3).getBrightnessError = 0;
+  program.sim.loop.Advance(kDisabledRetryMs);
+
+  EXPECT_TRUE(program.IsActive(3));
+  EXPECT_THAT(program.LogLinesWith("] Device #3 answers again and was enabled"),
+              ::testing::SizeIs(1));
+  const uint64_t timers = program.sim.loop.TimersFired();
+  program.sim.loop.Advance(3 * kDisabledRetryMs);
+  EXPECT_LT(program.sim.loop.TimersFired() - timers, 3u) << "no retry once none is disabled";
+}
+
 TEST(ScreenRediscoveryTest, NoticesAtAnAwkwardMoment) {
   {
     SCOPED_TRACE("during a tick that waits for a slow monitor");

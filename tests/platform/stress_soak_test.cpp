@@ -20,8 +20,9 @@ constexpr size_t kRecordFields = 13;
 constexpr size_t kMaxLevelsPerScreen = 12;
 // Root, "devices", "lang" and the five menu words.
 constexpr size_t kFixedNodes = 8;
-// The timer of the brightness loop and the icon's check for the pointer leaving.
-constexpr size_t kProgramTimers = 2;
+// The timer of the brightness loop, the icon's check for the pointer leaving and the retry of the
+// screens a run of failures disabled.
+constexpr size_t kProgramTimers = 3;
 // Settings, Restart, Exit and the separator.
 constexpr size_t kFixedMenuItems = 4;
 
