@@ -165,6 +165,11 @@ void TextTrayIcon::ShowValue(int value, int height) {
   SetText(std::to_string(value));
 }
 
+void TextTrayIcon::ShowNoScreen(int height) {
+  font_.SetHeight(height);
+  SetText("-");
+}
+
 void TextTrayIcon::ShowNoValue() {
   SetText("");
   ShowApplicationIcon();

@@ -135,6 +135,8 @@ class TextTrayIcon : public TrayIcon, public ValueIndicator {
   // Height first, then text: the second drawing is the one that stays.
   void ShowValue(int value, int height) override;
   void ShowNoValue() override;
+  // Every screen the program knew is gone: a dash, in the face and height of the numbers.
+  void ShowNoScreen(int height);
 
  protected:
   // Renders the current text into textBitmap_.

@@ -1,5 +1,7 @@
 #include "tray/tray_menu.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "core/delay.h"
@@ -72,6 +74,8 @@ void TrayMenu::RebuildItems() {
   if (picked) saveActiveScreen_();
   if (const std::optional<DeviceRecord> active = UsableActiveDevice(state)) {
     target_.AdoptReading(active->Brightness());
+  } else if (EveryScreenGone()) {
+    icon_.ShowNoScreen(state.heightForTwoDigits);
   } else {
     icon_.ShowApplicationIcon();
   }
@@ -106,6 +110,14 @@ bool TrayMenu::AddDeviceItems(Assoc& numberIndex) {
     if (!device.Absent() && (active || !hideOption_())) menu_.Add(std::move(item));
   }
   return picked;
+}
+
+bool TrayMenu::EveryScreenGone() const {
+  const AppState& state = ctx_.state;
+  if (!state.HasDevices()) return false;
+  Assoc& devices = state.store->ChildOrNew("devices");
+  return std::ranges::all_of(
+      devices.Keys(), [&](const Variant& key) { return DeviceRecord(devices[key]).Absent(); });
 }
 
 int TrayMenu::CountOtherActiveDevices(Assoc& numberIndex) {

@@ -76,6 +76,8 @@ class TrayMenu {
   // Answers whether it picked the active device because none was set.
   bool AddDeviceItems(Assoc& numberIndex);
   int CountOtherActiveDevices(Assoc& numberIndex);
+  // The run has known screens and every one of them is gone (unplugged, switched off).
+  bool EveryScreenGone() const;
   std::string LangText(const char* key);
 
   const Context& ctx_;

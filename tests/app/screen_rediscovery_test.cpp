@@ -157,8 +157,12 @@ TEST(ScreenRediscoveryTest, EveryScreenGoneIsToldOnceAndTheirReturnBringsThemBac
 
   EXPECT_THAT(program.DeviceCaptions(), IsEmpty());
   EXPECT_THAT(program.LogLinesWith("] No screen is connected"), ::testing::SizeIs(1));
-  EXPECT_TRUE(program.ShowsApplicationIcon());
+  EXPECT_TRUE(program.ShowsNumber("-")) << "a dash says no screen is there";
   EXPECT_THAT(program.LogLinesWith("ERROR"), IsEmpty());
+  program.PointerTo(kOnIcon);
+  program.sim.pointer.Wheel(1);
+  program.Ticks(3);
+  EXPECT_TRUE(program.ShowsNumber("-")) << "the wheel has nothing to dim";
 
   program.PlugBack(2);
   program.NoticeAndWait();
