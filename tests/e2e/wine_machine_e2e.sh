@@ -13,7 +13,9 @@
 # The machine: behind Wine's one display, a laptop panel (WMI, at 40, levels 0..100 in steps of
 # 10) and a DDC/CI monitor (0..100, at 70, model U2415). The panel is the monitor device Wine
 # lists for its display; the DDC/CI monitor, its second physical monitor, has no monitor device of
-# its own there and so an empty PNP path.
+# its own there and so an empty PNP path. Last, the DDC/CI monitor is left out of the machine at
+# start-up, plugged in, unplugged and plugged in again while the program runs; Wine's system sends
+# no notice of that, so tests/e2e/screen_change_broadcast.cpp sends the messages Windows would.
 #
 # Each check prints a PASS or FAIL line; the last line is "N passed, M failed" and the exit code
 # is non-zero when any check failed.
@@ -32,6 +34,7 @@ out="$build/e2e-machine"
 dimwell_exe="$build/src/platform/win32/dimwell.exe"
 standins="$build/tests/wine/standin"
 sim_dump="$sim_build/tests/wine/sim-machine-dump"
+broadcast_exe="$build/tests/e2e/screen_change_broadcast.exe"
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -48,6 +51,11 @@ readonly FAILED_TICKS_TO_DISABLE=16
 # Exit. The keyboard passes over the separator.
 readonly MENU_EXIT_FROM_END=1
 readonly MENU_SECOND_DEVICE_FROM_END=4
+# Rows of text in the tray menu besides one for each device there: Settings, Restart, Exit.
+readonly MENU_COMMAND_ROWS=3
+# A notice of changed screens is acted on after a second of quiet; discovery, the merge and the
+# rebuilt menu take up to two more.
+readonly REDISCOVERY_SECONDS=4
 # What the program reads from the machine below.
 readonly PANEL_BRIGHTNESS=40
 readonly PANEL_KEYS_BRIGHTNESS=60
@@ -457,6 +465,68 @@ test_options() {
   exit_program dimwell.exe "$pid" options
 }
 
+# broadcast KIND...: screen_change_broadcast.exe sends each kind of notice (Wine's own system
+# sends none when the machine file changes).
+broadcast() {
+  local kind
+  for kind in "$@"; do
+    timeout "$WINE_CALL_SECONDS" wine "$broadcast_exe" "$kind" >>"$out/broadcast.out" 2>&1 ||
+      return 1
+  done
+}
+
+menu_closed() {
+  ! popup_menu dimwell.exe >/dev/null
+}
+
+# menu_rows NAME: the rows of text of the tray menu, opened, taken as $out/NAME.png and closed.
+menu_rows() {
+  local menu
+  menu=$(open_tray_menu dimwell.exe) && settled_screenshot "$menu" "$out/$1.png" || return 1
+  x_call xdotool key Escape
+  wait_until "$REACTION_SECONDS" menu_closed && text_rows "$out/$1.png"
+}
+
+# notices_followed_by NAME LOG_TEXT DEVICES KIND...: after the notices KIND..., the log tells
+# LOG_TEXT within REDISCOVERY_SECONDS and the menu (taken as $out/NAME.png) lists DEVICES.
+notices_followed_by() {
+  local name=$1 text=$2 devices=$3 rows
+  shift 3
+  if ! broadcast "$@"; then
+    fail "screen_change_broadcast.exe $* reaches dimwell.exe"
+    return 1
+  fi
+  check "$* are followed by \"$text\" within ${REDISCOVERY_SECONDS}s" \
+    wait_until "$REDISCOVERY_SECONDS" log_has_entry "$out/screens.wine.log" "\\] $text"
+  rows=$(menu_rows "$name")
+  check "then the menu lists $devices device(s) ($rows rows of text)" \
+    test "${rows:-0}" -eq "$((devices + MENU_COMMAND_ROWS))"
+}
+
+# The DDC/CI monitor is plugged in while the program runs, unplugged and plugged in again: it
+# comes and goes from the machine file, and the program hears of it through the system's notices.
+test_screen_changes() {
+  local monitor="$out/monitor_section.txt"
+  cp "$out/machine.initial.txt" "$machine"
+  machine_edit cut physical 1 >"$monitor" || return 1
+  if ! check "dimwell.exe starts on the machine without the DDC/CI monitor" run_program screens; then
+    stop_process "$program_pid"
+    return 1
+  fi
+  local pid=$program_pid rows
+  rows=$(menu_rows menu_panel_only)
+  check "its menu lists the panel alone ($rows rows of text)" \
+    test "${rows:-0}" -eq "$((1 + MENU_COMMAND_ROWS))"
+
+  machine_edit paste physical 1 <"$monitor"
+  notices_followed_by menu_connected "Device #2 connected" 2 display monitor-arrival
+  machine_edit cut physical 1 >"$monitor"
+  notices_followed_by menu_disconnected "Device #2 disconnected" 1 monitor-removal display
+  machine_edit paste physical 1 <"$monitor"
+  notices_followed_by menu_reconnected "Device #2 reconnected" 2 monitor-arrival display
+  exit_program dimwell.exe "$pid" screens
+}
+
 # --- main -------------------------------------------------------------------------------------
 
 trap e2e_cleanup EXIT
@@ -472,7 +542,7 @@ for tool in Xvfb trayer xdotool xwininfo import convert compare mogrify wine win
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for file in "$dimwell_exe" "$standins/dxva2.dll" "$standins/dimwell_wine_wmi.dll" \
-  "$standins/dimwell-wine-display-devices.exe" "$sim_dump"; do
+  "$standins/dimwell-wine-display-devices.exe" "$sim_dump" "$broadcast_exe"; do
   [ -f "$file" ] || missing+=("$file")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -498,6 +568,7 @@ if check "a private X server starts" start_x_server "$out" &&
   test_startup
   test_planted_dll
   test_options
+  test_screen_changes
 fi
 summary
 passed=$?
