@@ -51,10 +51,16 @@ class PopupMenu {
 
   // Shows the menu through the notification area and runs the chosen item's handler.
   void Popup(platform::NotificationArea& area, platform::ScreenPoint at) {
+    // Messages run while the menu is open, and one may rebuild it (a screen that came or went):
+    // the choice is among the items the user saw, and the rebuilt items show at the next opening.
+    // A copy, too, because the handler may rebuild the menu, which frees the item.
+    std::vector<MenuItem> shown;
+    shown.reserve(items_.size());
+    for (const auto& item : items_)
+      shown.push_back(*item);
     const std::optional<size_t> chosen = area.ShowPopupMenu(Entries(), at);
-    if (!chosen || *chosen >= items_.size()) return;
-    // The handler may rebuild the menu, which frees the item: work on a copy.
-    const MenuItem item = *items_[*chosen];
+    if (!chosen || *chosen >= shown.size()) return;
+    const MenuItem& item = shown[*chosen];
     if (!item.enabled || !item.onClick) return;
     const std::function<void()> click = [&item] { item.onClick(item); };
     if (onItemClick_) {

@@ -71,6 +71,14 @@ struct Hotplug : RunningProgram {
     return devices;
   }
   bool Absent(int number) { return Record(number)["absent"].Val().ToBool(); }
+  // The active monitor `number` stops answering until a run of failed ticks disables it.
+  void FailUntilDisabled(int number) {
+    Choose(number);
+    PhysicalMonitor(number).getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
+    Controller().Target().ProposeTarget(60);
+    Ticks(40);
+    ASSERT_FALSE(IsActive(number));
+  }
 
   std::vector<sim::SimDesktopMonitor> unplugged;
 };
@@ -225,11 +233,7 @@ TEST(ScreenRediscoveryTest, AnErrorOfDiscoveryIsToldOnceNotAtEveryNotice) {
 
 TEST(ScreenRediscoveryTest, ADisabledMonitorThatAnswersAgainIsEnabled) {
   Hotplug program;
-  program.Choose(2);
-  program.PhysicalMonitor(2).getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
-  program.Controller().Target().ProposeTarget(60);
-  program.Ticks(40);
-  ASSERT_FALSE(program.IsActive(2));
+  program.FailUntilDisabled(2);
 
   program.PhysicalMonitor(2).getBrightnessError = 0;
   program.NoticeAndWait();
@@ -242,11 +246,7 @@ TEST(ScreenRediscoveryTest, ADisabledMonitorThatAnswersAgainIsEnabled) {
 
 TEST(ScreenRediscoveryTest, AMonitorPowerCycledWithoutANoticeIsTriedEveryThirtySeconds) {
   Hotplug program;
-  program.Choose(3);
-  program.PhysicalMonitor(3).getBrightnessError = sim::kErrorGraphicsDdcciInvalidData;
-  program.Controller().Target().ProposeTarget(60);
-  program.Ticks(40);
-  ASSERT_FALSE(program.IsActive(3));
+  program.FailUntilDisabled(3);
   const size_t failures = program.LogLinesWith("ERROR").size();
 
   program.sim.loop.Advance(3 * kDisabledRetryMs);
@@ -265,6 +265,24 @@ TEST(ScreenRediscoveryTest, AMonitorPowerCycledWithoutANoticeIsTriedEveryThirtyS
 }
 
 TEST(ScreenRediscoveryTest, NoticesAtAnAwkwardMoment) {
+  {
+    SCOPED_TRACE("while the menu is open: the choice is among the items the user saw");
+    Hotplug program;
+    program.sim.tray.menuChooser = [&](const std::vector<platform::MenuEntry>& entries) {
+      // The user looks at the menu while monitor #2 is unplugged and the screens are found anew.
+      program.Unplug(2);
+      program.NoticeAndWait();
+      const auto third =
+          std::ranges::find(entries, "3. Monitor MON2", &platform::MenuEntry::caption);
+      return std::optional<size_t>(static_cast<size_t>(third - entries.begin()));
+    };
+
+    program.Controller().trayMenu.Popup(program.sim.tray, kOnIcon);
+    program.Settle();
+
+    EXPECT_EQ(program.state.activeKey, program.Key(3));
+    EXPECT_THAT(program.DeviceCaptions(), ElementsAre("1. Display SDC 4100", "3. Monitor MON2"));
+  }
   {
     SCOPED_TRACE("during a tick that waits for a slow monitor");
     Hotplug program;
