@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,7 +67,12 @@ class LoggingScreen final : public Screen {
   }
   std::string_view WorkerLane() const override { return lane_; }
 
+  ~LoggingScreen() override {
+    if (onDestroy) onDestroy();
+  }
+
   std::thread::id ranOn;
+  std::function<void()> onDestroy;
   std::atomic<bool> entered{false};
   bool quietReads = false;  // reads log nothing, as a screen's read that succeeds
   Meeting* meeting = nullptr;
@@ -210,6 +217,38 @@ TEST(ScreenWorkersTest, AQuietReadReachesTheLoopOnlyWithNewsAndNeverTwiceAtOnce)
   EXPECT_EQ(newsOn, std::this_thread::get_id());
   EXPECT_NE(screen.ranOn, std::this_thread::get_id());
   EXPECT_TRUE(f.log.Entries().empty());
+}
+
+TEST(ScreenWorkersTest, ARetiredScreenGoesOnItsWorkerAfterTheCallsMadeOnIt) {
+  RealWorkers f;
+  Meeting release(2);
+  LoggingScreen& screen = f.Add("leaving");
+  screen.meeting = &release;
+  std::atomic<bool> destroyed{false};
+  std::thread::id destroyedOn;
+  screen.onDestroy = [&] {
+    destroyedOn = std::this_thread::get_id();
+    destroyed = true;
+  };
+  Task<ScreenOutcome> call = SetAndRead(f.workers, "leaving", 30);
+  call.Start();
+
+  // The screen leaves the program while its call waits on the device.
+  f.workers.Retire("leaving", std::move(f.screens.find("leaving")->second));
+  f.screens.erase("leaving");
+  EXPECT_FALSE(destroyed) << "freed under its running call";
+  release.Arrive();
+  ASSERT_TRUE(f.RunUntil([&] { return call.Done() && destroyed; }));
+
+  EXPECT_TRUE(call.Result().accepted);
+  EXPECT_NE(destroyedOn, std::this_thread::get_id());
+  // A job on the lane after it runs on the same worker, and its lines come back.
+  std::vector<std::string> lines;
+  f.workers.RunOnLane(
+      "leaving", [&] { f.log.Write("] after the screen"); }, "Lane job",
+      [&](std::vector<std::string> kept, std::exception_ptr) { lines = std::move(kept); });
+  ASSERT_TRUE(f.RunUntil([&] { return !lines.empty(); }));
+  EXPECT_THAT(lines, ElementsAre(::testing::HasSubstr("] after the screen")));
 }
 
 TEST(ScreenWorkersTest, AnOutcomeForACoroutineGoneOrAfterStopResumesNothing) {
