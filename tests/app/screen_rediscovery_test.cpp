@@ -129,6 +129,49 @@ TEST(ScreenRediscoveryTest, AMonitorUnpluggedKeepsItsNumberAndGetsItBackWhenItRe
   EXPECT_EQ(program.Handle(3), program.PhysicalMonitor(3).handle) << "its new handle is used";
 }
 
+TEST(ScreenRediscoveryTest, TwoMonitorsOfADockComeAndGoTogetherAndKeepTheirNumbers) {
+  Hotplug program;
+  const std::vector<sim::SimDesktopMonitor> dock = {
+      sim::Desktop({.handle = 0x30001,
+                    .displayNumber = 10,
+                    .model = "DCK0001",
+                    .instance = "8&1a&0&UID1",
+                    .physical = {{.handle = 0xA01, .current = 30}}}),
+      sim::Desktop({.handle = 0x30002,
+                    .displayNumber = 11,
+                    .model = "DCK0002",
+                    .instance = "8&1a&0&UID2",
+                    .physical = {{.handle = 0xA02, .current = 30}}})};
+  const auto docked = [&] {
+    program.sim.machine.desktop.insert(program.sim.machine.desktop.end(), dock.begin(), dock.end());
+  };
+  const auto undocked = [&] {
+    std::erase_if(program.sim.machine.desktop,
+                  [](const sim::SimDesktopMonitor& desktop) { return desktop.handle >= 0x30001; });
+  };
+
+  docked();
+  program.NoticeAndWait();
+  EXPECT_THAT(program.DeviceCaptions(),
+              ElementsAre("1. Display SDC 4100", "2. Monitor MON1", "3. Monitor MON2",
+                          "4. Monitor DCK0001", "5. Monitor DCK0002"));
+  const std::string fourth = program.Key(4);
+  const std::string fifth = program.Key(5);
+
+  undocked();
+  program.NoticeAndWait();
+  EXPECT_THAT(program.DeviceCaptions(),
+              ElementsAre("1. Display SDC 4100", "2. Monitor MON1", "3. Monitor MON2"));
+  EXPECT_THAT(program.LogLinesWith(" disconnected"), ::testing::SizeIs(2));
+
+  docked();
+  program.NoticeAndWait();
+  EXPECT_EQ(program.Key(4), fourth);
+  EXPECT_EQ(program.Key(5), fifth);
+  EXPECT_THAT(program.LogLinesWith(" reconnected"), ::testing::SizeIs(2));
+  EXPECT_EQ(program.Field(5, "brightness"), 50) << "synchronisation brings it to the shared value";
+}
+
 TEST(ScreenRediscoveryTest, TheChosenScreenGoneAnotherStandsInUntilItReturns) {
   Hotplug program;
   program.Controller().syncBox.SetChecked(false);
