@@ -129,3 +129,22 @@ ddc_view_mount() {
     fi
   done
 }
+
+# ddc_view_plug NAME EDID_HEX: once mounted, a monitor plugged into connector card1-NAME, as the
+# kernel shows it (status, enabled, edid). Its I2C adapter stays, as the GPU's buses do; what
+# answers on the bus is the emulator's monitor file.
+ddc_view_plug() {
+  local dir="/sys/$DDC_VIEW_CARD/drm/card1/card1-$1"
+  python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.argv[1]))' "$2" >"$dir/edid"
+  echo enabled >"$dir/enabled"
+  echo connected >"$dir/status"
+}
+
+# ddc_view_unplug NAME: once mounted, the monitor of connector card1-NAME unplugged: the
+# connector disconnected, disabled, its EDID empty.
+ddc_view_unplug() {
+  local dir="/sys/$DDC_VIEW_CARD/drm/card1/card1-$1"
+  echo disconnected >"$dir/status"
+  echo disabled >"$dir/enabled"
+  : >"$dir/edid"
+}

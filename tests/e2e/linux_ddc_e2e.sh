@@ -5,7 +5,9 @@
 # monitors of tests/linux/ddc/i2c_emulator, preloaded. The tests' own status notifier host
 # (tests/linux/e2e/sni_host, in its --commands mode) plays the user at the tray: reads the menu,
 # picks a screen, turns the wheel, chooses Exit. The emulator's trace of the bus and the service
-# log (the program's stderr) are then checked.
+# log (the program's stderr) are then checked. The last run plugs a monitor in, out and back in
+# while the program runs, and tells it each time as logind does after a sleep, from the fake
+# logind (tests/linux/backlight/fake_login1) on a system bus of the run's own.
 #
 #   tests/e2e/linux_ddc_e2e.sh BUILD_DIR
 #
@@ -118,9 +120,10 @@ host_answered() {
 }
 
 # send COMMAND: one command to the host; fails when the host failed or did not answer in time.
+# The write is a subshell's: to a host that failed and ended, it would end this script by SIGPIPE.
 send() {
   command_count=$((command_count + 1))
-  { echo "$1" >&"$host_fd"; } 2>/dev/null
+  (echo "$1" >&"$host_fd") 2>/dev/null
   wait_until "$DDC_SECONDS" host_answered && host_said "done $command_count"
 }
 
@@ -301,5 +304,181 @@ for mode in --demo ""; do
     bash -c "! cat '$run_dir/$name.out' '$run_dir/$name.err' | grep -qE 'Unable to open directory|No video cards'"
 done
 umount /sys/class/drm
+
+# --- run 4: a monitor plugged in, unplugged and plugged back while the program runs ----------
+
+# The kernel sends no udev event into this namespace; logind's "back from sleep" on the system bus
+# is the other notice the program follows. The run has a system bus of its own, where the fake
+# logind owns org.freedesktop.login1 and signals PrepareForSleep on command.
+login1="$build/tests/linux/backlight/fake_login1"
+login1_fd=""
+system_bus=""
+
+# start_system_bus DIR: the bus, open to every client, and the fake logind on it; the bus's
+# address in system_bus.
+start_system_bus() {
+  local dir=$1
+  mkdir -p "$dir"
+  cat >"$dir/bus.conf" <<BUS_CONFIG
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:dir=$dir</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS_CONFIG
+  dbus-daemon --config-file="$dir/bus.conf" --print-address=3 --nofork --nopidfile \
+    3>"$dir/address" >"$dir/dbus-daemon.log" 2>&1 &
+  program_pids+=("$!")
+  wait_until "$REACTION_SECONDS" grep -qs '^unix:' "$dir/address" || return 1
+  system_bus=$(head -n 1 "$dir/address")
+  mkfifo "$dir/login1.commands"
+  # Backlight calls, should the program make any, write into the faked /sys.
+  "$login1" "$system_bus" /sys "$dir/login1.calls" grant <"$dir/login1.commands" \
+    >"$dir/login1.out" 2>"$dir/login1.err" &
+  program_pids+=("$!")
+  exec {login1_fd}>"$dir/login1.commands"
+  wait_until "$REACTION_SECONDS" grep -qsx ready "$dir/login1.out"
+}
+
+login1_said_resume() {
+  grep -c '^sent resume$' "$out/run4/bus/login1.out"
+}
+
+# resume: the machine slept and is back, as logind signals it around a sleep; the time of the
+# resume, in microseconds, in resumed_at.
+resume() {
+  local sent
+  sent=$(login1_said_resume)
+  (printf 'sleep\nresume\n' >&"$login1_fd") 2>/dev/null
+  resumed_at=${EPOCHREALTIME/./}
+  wait_until "$REACTION_SECONDS" test "$(login1_said_resume)" -gt "$sent"
+}
+
+# next_trace: what the emulator traces from now on lands in a new trace.log; the one before is
+# kept as step-N.trace.
+steps=0
+next_trace() {
+  steps=$((steps + 1))
+  [ ! -e "$emulation/trace.log" ] || mv "$emulation/trace.log" "$run_dir/step-$steps.trace"
+}
+
+log_count() {
+  grep -cF -- "$1" "$run_dir/dimwell.log"
+}
+
+# pick TEXT: clicks the menu entry holding TEXT and waits until the program made it active.
+pick() {
+  local before
+  before=$(log_count "] Change active device: ok")
+  send "click $1" &&
+    wait_until "$REACTION_SECONDS" test "$(log_count "] Change active device: ok")" -gt "$before"
+}
+
+# wheel_lands NOTCHES LINE: in a new trace, the notches land on the bus as LINE.
+wheel_lands() {
+  next_trace
+  send "wheel $1" && wait_until "$REACTION_SECONDS" trace_has "$2"
+}
+
+# menu_has TEXT / menu_lacks TEXT: the menu, read anew, has an entry holding TEXT, or none.
+menu_has() {
+  send menu && grep -qF -- "$1" <<<"$(menu_line)"
+}
+menu_lacks() {
+  send menu && ! grep -qF -- "$1" <<<"$(menu_line)"
+}
+
+# The machine of this run: the panel, the Dell on DP-1 and an empty HDMI-A-1, whose adapter and
+# /dev/i2c-6 stay, as a GPU's buses do whether a monitor is plugged in or not.
+ddc_view_unplug HDMI-A-1
+ddc_view_unplug DP-2
+ddc_view_unplug DP-3
+BENQ_EDID=$(edid BNQ 7f2b "BenQ GW2480")
+readonly BENQ_EDID
+emulation="$out/run4-bus"
+monitor_file "$emulation" 5 "edid $DELL_EDID" "max 100" "current 70"
+
+# plug_benq: the BenQ plugged into HDMI-A-1, its monitor answering on bus 6.
+plug_benq() {
+  monitor_file "$emulation" 6 "edid $BENQ_EDID" "max 100" "current 40"
+  ddc_view_plug HDMI-A-1 "$BENQ_EDID"
+}
+unplug_benq() {
+  ddc_view_unplug HDMI-A-1
+  rm -f "$emulation/i2c-6.monitor"
+}
+
+check "a system bus where the fake logind owns its name" start_system_bus "$out/run4/bus" || {
+  summary
+  exit 1
+}
+check "the program starts with the Dell alone, on that system bus" \
+  start_run run4 "$emulation" env DBUS_SYSTEM_BUS_ADDRESS="$system_bus" || {
+  summary
+  exit 1
+}
+# Each step stands on the ones before: the first that fails ends the scenario, so that a program
+# that misses a change fails in one wait and not in one per later step.
+plug_in_and_out() {
+  check "the menu lists the Dell" menu_has "Monitor DEL41A8" || return
+  check "and no BenQ" menu_lacks BNQ7F2B || return
+  check "picking the Dell" pick DEL41A8 || return
+  # The step is 5 percent of 0..100: the Dell goes from 70 to 75, 80, 85, 90, a notch at a time.
+  check "a notch on the Dell lands as 75 = 0x4B on bus 5" \
+    wheel_lands 1 "i2c-5 set 10 00 4b" || return
+
+  plug_benq
+  check "logind signals a resume" resume || return
+  check "the BenQ plugged in is connected, with its line" \
+    wait_until "$DDC_SECONDS" log_has "] Device #3 connected" || return
+  # The menu is rebuilt with the line, in the same merge of what discovery found.
+  check "the menu lists the BenQ" \
+    wait_until "$REACTION_SECONDS" menu_has "Monitor BNQ7F2B" || return
+  local shown_at=${EPOCHREALTIME/./}
+  echo "from the resume to the BenQ in the menu: $(((shown_at - resumed_at) / 1000)) ms"
+  check "the dump after the change holds the BenQ on its connector" \
+    bash -c "sed -n '/Device #3 connected/,\$p' '$run_dir/dimwell.log' |
+      grep -qF 'connector = card1-HDMI-A-1'" || return
+  check "picking the BenQ" pick BNQ7F2B || return
+  check "a notch on the BenQ lands as 45 = 0x2D on bus 6" \
+    wheel_lands 1 "i2c-6 set 10 00 2d" || return
+  check "picking the Dell again" pick DEL41A8 || return
+  check "the Dell still answers after the BenQ came: 80 = 0x50 on bus 5" \
+    wheel_lands 1 "i2c-5 set 10 00 50" || return
+
+  unplug_benq
+  check "logind signals the next resume" resume || return
+  check "the BenQ unplugged is disconnected, with its line" \
+    wait_until "$DDC_SECONDS" log_has "] Device #3 disconnected" || return
+  check "the menu no longer lists the BenQ" \
+    wait_until "$REACTION_SECONDS" menu_lacks BNQ7F2B || return
+  check "the Dell still answers after the BenQ left: 85 = 0x55 on bus 5" \
+    wheel_lands 1 "i2c-5 set 10 00 55" || return
+
+  plug_benq
+  check "logind signals a third resume" resume || return
+  check "the BenQ plugged back is reconnected under its number, with its line" \
+    wait_until "$DDC_SECONDS" log_has "] Device #3 reconnected" || return
+  check "the menu lists the BenQ again" \
+    wait_until "$REACTION_SECONDS" menu_has "Monitor BNQ7F2B" || return
+  check "the Dell still answers after the BenQ came back: 90 = 0x5A on bus 5" \
+    wheel_lands 1 "i2c-5 set 10 00 5a" || return
+  # Its monitor file was written anew: the emulator's BenQ starts again at 40.
+  check "picking the BenQ back" pick BNQ7F2B || return
+  check "a notch on the BenQ back lands as 45 = 0x2D on bus 6" wheel_lands 1 "i2c-6 set 10 00 2d"
+}
+
+plug_in_and_out
+check "Exit ends the program" end_run
+exec {login1_fd}>&-
+changes=$(grep -cE '\] Device #[0-9]+ (connected|disconnected|reconnected)$' "$run_dir/dimwell.log")
+check "each change was logged once ($changes lines)" test "$changes" -eq 3
 
 summary

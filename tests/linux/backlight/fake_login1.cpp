@@ -5,16 +5,32 @@
 //
 //   fake_login1 <bus address> <sysfs root> <log file> grant|deny|nosession
 //
-// Prints "ready" on its standard output once it owns the name.
+// Prints "ready" on its standard output once it owns the name. It then takes commands from its
+// standard input, one a line, and stops reading at its end (an input that never comes, as the
+// unit tests give it, changes nothing):
+//   sleep    Manager.PrepareForSleep(true), as logind signals the machine going to sleep
+//   resume   Manager.PrepareForSleep(false), as logind signals it once the machine is back
+// Each is answered with "sent sleep" or "sent resume" on standard output once the signal is queued
+// on its connection. logind sends both around every sleep, so a test that plays one sends the two
+// in turn.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTextStream>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusVirtualObject>
+
+#include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,6 +103,55 @@ class FakeLogin1 : public QDBusVirtualObject {
   Mode mode_;
 };
 
+// The commands of the standard input, each a signal of the manager sent as its name's owner.
+class Commands {
+ public:
+  explicit Commands(QDBusConnection bus) : bus_(std::move(bus)) {
+    // Without a standard input there is nothing to read.
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1) return;
+    notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Read(); });
+  }
+
+ private:
+  void Read() {
+    char chunk[256];
+    const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+      // At the end of the input a notifier would fire for ever.
+      notifier_->setEnabled(false);
+      return;
+    }
+    pending_.append(chunk, static_cast<int>(got));
+    for (int end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+      Run(QString::fromUtf8(pending_.left(end)).trimmed());
+      pending_.remove(0, end + 1);
+    }
+  }
+
+  void Run(const QString& command) {
+    if (command.isEmpty()) return;
+    if (command != "sleep" && command != "resume") {
+      std::fprintf(stderr, "fake_login1: unknown command %s\n", qPrintable(command));
+      return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(kManagerPath, kManagerInterface,
+                                                     QStringLiteral("PrepareForSleep"));
+    signal << (command == "sleep");
+    if (!bus_.send(signal)) {
+      std::fprintf(stderr, "fake_login1: %s\n", qPrintable(bus_.lastError().message()));
+      return;
+    }
+    std::printf("sent %s\n", qPrintable(command));
+    std::fflush(stdout);
+  }
+
+  QDBusConnection bus_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QByteArray pending_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,5 +174,6 @@ int main(int argc, char** argv) {
   }
   std::printf("ready\n");
   std::fflush(stdout);
+  Commands commands(bus);
   return app.exec();
 }

@@ -18,6 +18,12 @@
 // Configuration, from the environment:
 //   DIMWELL_I2C_EMULATION=DIR   DIR/i2c-N.monitor describes the monitor on bus N (below); the
 //                               emulator appends what it was asked to DIR/trace.log.
+// The files are read at the first call on a bus, and each open of /dev/i2c-N looks at bus N's file
+// again, as a monitor plugged in or out is seen by the next open of its bus: a file that appeared
+// plugs a monitor in, one that disappeared unplugs it (requests on a descriptor opened before then
+// find nobody at its addresses), and one replaced or rewritten since (another inode or
+// modification time) is another monitor, read anew. A monitor whose file is unchanged keeps its
+// state, such as the value last set.
 // A monitor file holds "key value" lines ('#' starts a comment):
 //   edid HEX              the EDID bytes (128 or 256), in hexadecimal, blanks allowed
 //   capabilities TEXT     the capabilities string (rest of the line)
@@ -35,13 +41,14 @@
 //
 // trace.log lines: "i2c-N open", "i2c-N edid", "i2c-N get 10", "i2c-N set 10 HH LL",
 // "i2c-N caps OFFSET", "i2c-N busy", "i2c-N refused" (a request after stop_after), "i2c-N bad
-// request ...".
+// request ...", and "i2c-N plugged" / "i2c-N unplugged" when an open finds its file changed.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -58,6 +65,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,10 +89,25 @@ constexpr uint8_t kCapabilitiesRequest = 0xF3;
 constexpr uint8_t kCapabilitiesReply = 0xE3;
 constexpr uint8_t kBrightness = 0x10;
 constexpr size_t kFragmentBytes = 32;
+// Buses 0 to kBuses - 1 are emulated.
+constexpr int kBuses = 64;
 // What an i915 bus reports: plain I2C and SMBus emulation.
 constexpr unsigned long kFunctionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
 
+// Which file a monitor was read from: a file put in its place is another monitor.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+
+  bool operator==(const FileId& other) const {
+    return device == other.device && inode == other.inode &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
 struct Monitor {
+  FileId source;
   std::vector<uint8_t> edid;
   std::string capabilities;
   unsigned maximum = 100;
@@ -186,7 +209,36 @@ Monitor ReadMonitor(const std::string& file) {
   return m;
 }
 
-// Reads the monitor files once, at the first call on a bus.
+std::string MonitorFile(int bus) {
+  return State().dir + "/i2c-" + std::to_string(bus) + ".monitor";
+}
+
+std::optional<FileId> IdOf(const std::string& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0 || access(file.c_str(), R_OK) != 0) return std::nullopt;
+  return FileId{.device = info.st_dev, .inode = info.st_ino, .modified = info.st_mtim};
+}
+
+// The monitor on `bus` as its file says now; `traced`: a change is written to the trace.
+void Refresh(int bus, bool traced) {
+  Emulator& e = State();
+  const std::string file = MonitorFile(bus);
+  const std::optional<FileId> id = IdOf(file);
+  const auto held = e.monitors.find(bus);
+  if (!id) {
+    if (held == e.monitors.end()) return;
+    e.monitors.erase(held);
+    if (traced) Trace("i2c-%d unplugged", bus);
+    return;
+  }
+  if (held != e.monitors.end() && held->second.source == *id) return;
+  Monitor monitor = ReadMonitor(file);
+  monitor.source = *id;
+  e.monitors[bus] = std::move(monitor);
+  if (traced) Trace("i2c-%d plugged", bus);
+}
+
+// Reads the monitor files at the first call on a bus; Refresh follows them from then on.
 void Load() {
   Emulator& e = State();
   if (e.loaded) return;
@@ -194,10 +246,8 @@ void Load() {
   const char* dir = std::getenv("DIMWELL_I2C_EMULATION");
   if (dir == nullptr) return;
   e.dir = dir;
-  for (int bus = 0; bus < 64; ++bus) {
-    const std::string file = e.dir + "/i2c-" + std::to_string(bus) + ".monitor";
-    if (access(file.c_str(), R_OK) == 0) e.monitors[bus] = ReadMonitor(file);
-  }
+  for (int bus = 0; bus < kBuses; ++bus)
+    Refresh(bus, false);
 }
 
 // N of "/dev/i2c-N", else -1.
@@ -206,7 +256,7 @@ int BusOfPath(const char* path) {
   if (path == nullptr || std::strncmp(path, kPrefix, sizeof kPrefix - 1) != 0) return -1;
   char* end = nullptr;
   const long bus = std::strtol(path + sizeof kPrefix - 1, &end, 10);
-  return end != path + sizeof kPrefix - 1 && *end == '\0' && bus >= 0 && bus < 64
+  return end != path + sizeof kPrefix - 1 && *end == '\0' && bus >= 0 && bus < kBuses
              ? static_cast<int>(bus)
              : -1;
 }
@@ -359,6 +409,7 @@ int OpenBusFile(const char* path, int flags, bool* handled) {
                      : (flags & O_ACCMODE) == O_WRONLY ? W_OK
                                                        : R_OK | W_OK;
   if (faccessat(AT_FDCWD, path, wanted, AT_EACCESS) != 0) return -1;
+  Refresh(bus, true);
   const int stand = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
   if (stand < 0) return -1;
   State().open[stand] = OpenBus{.bus = bus};
