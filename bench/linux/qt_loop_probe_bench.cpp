@@ -50,6 +50,7 @@ class SlowDdcApi final : public linux_platform::DdcApi {
   DdcStatus Displays(std::vector<linux_platform::DdcDisplay>& out) override {
     return api_.Displays(out);
   }
+  DdcStatus Redetect() override { return api_.Redetect(); }
   DdcStatus Open(linux_platform::DdcDisplayRef ref,
                  linux_platform::DdcDisplayHandle& handle) override {
     return api_.Open(ref, handle);

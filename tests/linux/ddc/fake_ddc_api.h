@@ -1,5 +1,7 @@
 // DdcApi standing in for libddcutil and the monitors on its buses: each display answers from its
-// own fields and counts what was asked of it.
+// own fields and counts what was asked of it. As in libddcutil, a redetection closes every display
+// and voids every reference and handle given before it; the fake counts each use of one instead of
+// crashing, as the library may.
 #pragma once
 
 #include <ddcutil_status_codes.h>
@@ -26,6 +28,9 @@ struct FakeDdcDisplay {
   // Detection found it answering DDC/CI. libddcutil lists a display that does not (DDC/CI off, a
   // panel) all the same; it opens, and its calls fail with ENXIO.
   bool answersDdc = true;
+  // Plugged in: detection lists it. One unplugged is left off the next list; calls on an open
+  // handle of it fail as calls on a bus with nothing on it.
+  bool connected = true;
   // A slow monitor: its replies come after libddcutil has read too early (every response is the
   // null message) unless the sleep multiplier is at least this.
   double neededMultiplier = 1.0;
@@ -40,8 +45,6 @@ struct FakeDdcDisplay {
   bool open = false;
   int opens = 0;
   int calls = 0;  // feature and capabilities calls on an open handle
-  // The address of this marks the open display, apart from the reference to it.
-  char handleMark = 0;
 };
 
 class FakeDdcApi final : public DdcApi {
@@ -50,6 +53,10 @@ class FakeDdcApi final : public DdcApi {
   std::deque<FakeDdcDisplay> displays;
   DdcStatus detectStatus = kDdcOk;
   int detections = 0;
+  DdcStatus redetectStatus = kDdcOk;
+  int redetections = 0;
+  // Calls given a reference or a handle of before the last redetection.
+  int staleUses = 0;
   // ProbeBus answers per bus; a bus not named here opens.
   std::map<int, DdcStatus> busAccess;
   std::vector<int> probedBuses;
@@ -67,7 +74,8 @@ class FakeDdcApi final : public DdcApi {
     if (detectStatus != kDdcOk) return detectStatus;
     out.clear();
     for (FakeDdcDisplay& display : displays) {
-      out.push_back({.ref = &display,
+      if (!display.connected) continue;
+      out.push_back({.ref = MarkOf(refMarks_, display),
                      .i2cBus = display.i2cBus,
                      .edid = display.edid,
                      .modelName = display.modelName,
@@ -76,19 +84,26 @@ class FakeDdcApi final : public DdcApi {
     return kDdcOk;
   }
 
+  DdcStatus Redetect() override {
+    ++redetections;
+    for (FakeDdcDisplay& display : displays)
+      display.open = false;
+    return redetectStatus;
+  }
+
   DdcStatus Open(DdcDisplayRef ref, DdcDisplayHandle& handle) override {
-    FakeDdcDisplay* display = ByRef(ref);
+    FakeDdcDisplay* display = ByMark(refMarks_, ref);
     if (display == nullptr) return DDCRC_ARG;
     if (display->open) return DDCRC_ALREADY_OPEN;
     if (display->openStatus != kDdcOk) return display->openStatus;
     display->open = true;
     ++display->opens;
-    handle = &display->handleMark;
+    handle = MarkOf(handleMarks_, *display);
     return kDdcOk;
   }
 
   DdcStatus Close(DdcDisplayHandle handle) override {
-    FakeDdcDisplay* display = ByHandle(handle);
+    FakeDdcDisplay* display = ByMark(handleMarks_, handle);
     if (display == nullptr) return DDCRC_ARG;
     display->open = false;
     return kDdcOk;
@@ -97,7 +112,7 @@ class FakeDdcApi final : public DdcApi {
   DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) override {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
-    if (!display->answersDdc) return -ENXIO;
+    if (!display->answersDdc || !display->connected) return -ENXIO;
     if (SleepMultiplier() < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     value = {.current = display->brightness, .maximum = display->maximum};
@@ -107,18 +122,18 @@ class FakeDdcApi final : public DdcApi {
   DdcStatus SetFeature(DdcDisplayHandle handle, uint8_t code, uint16_t value) override {
     FakeDdcDisplay* display = Called(handle, code);
     if (display == nullptr) return DDCRC_ARG;
-    if (!display->answersDdc) return -ENXIO;
+    if (!display->answersDdc || !display->connected) return -ENXIO;
     if (display->featureStatus != kDdcOk) return display->featureStatus;
     display->brightness = value;
     return kDdcOk;
   }
 
   DdcStatus Capabilities(DdcDisplayHandle handle, std::string& capabilities) override {
-    FakeDdcDisplay* display = ByHandle(handle);
+    FakeDdcDisplay* display = ByMark(handleMarks_, handle);
     if (display == nullptr || !display->open) return DDCRC_ARG;
     ++display->calls;
     display->lastMultiplier = SleepMultiplier();
-    if (!display->answersDdc) return -ENXIO;
+    if (!display->answersDdc || !display->connected) return -ENXIO;
     if (SleepMultiplier() < display->neededMultiplier) return DDCRC_ALL_RESPONSES_NULL;
     if (display->capabilitiesStatus != kDdcOk) return display->capabilitiesStatus;
     capabilities = display->capabilities;
@@ -145,26 +160,42 @@ class FakeDdcApi final : public DdcApi {
  private:
   static constexpr uint8_t kBrightnessCode = 0x10;
 
-  FakeDdcDisplay* ByRef(DdcDisplayRef ref) {
-    for (FakeDdcDisplay& display : displays) {
-      if (&display == ref) return &display;
+  // A reference or a handle: a display as of one detection. A deque, so addresses stay put.
+  struct Mark {
+    FakeDdcDisplay* display;
+    int detection;
+  };
+
+  // The display's mark of this detection, the same at every call as libddcutil's.
+  Mark* MarkOf(std::deque<Mark>& marks, FakeDdcDisplay& display) {
+    for (Mark& mark : marks) {
+      if (mark.display == &display && mark.detection == redetections) return &mark;
     }
-    return nullptr;
+    return &marks.emplace_back(Mark{&display, redetections});
   }
-  FakeDdcDisplay* ByHandle(DdcDisplayHandle handle) {
-    for (FakeDdcDisplay& display : displays) {
-      if (&display.handleMark == handle) return &display;
+  // The display behind a mark of this detection; null, counted, for one of before.
+  FakeDdcDisplay* ByMark(std::deque<Mark>& marks, void* given) {
+    for (Mark& mark : marks) {
+      if (&mark != given) continue;
+      if (mark.detection != redetections) {
+        ++staleUses;
+        return nullptr;
+      }
+      return mark.display;
     }
     return nullptr;
   }
   // The open display behind a handle asked about brightness, the only feature the monitors know.
   FakeDdcDisplay* Called(DdcDisplayHandle handle, uint8_t code) {
-    FakeDdcDisplay* display = ByHandle(handle);
+    FakeDdcDisplay* display = ByMark(handleMarks_, handle);
     if (display == nullptr || !display->open || code != kBrightnessCode) return nullptr;
     ++display->calls;
     display->lastMultiplier = SleepMultiplier();
     return display;
   }
+
+  std::deque<Mark> refMarks_;
+  std::deque<Mark> handleMarks_;
 };
 
 }  // namespace dimwell::linux_platform::testing

@@ -387,6 +387,46 @@ TEST_F(DdcMonitorTest, AMonitorOffTheConnectorsBusIsFoundByItsEdid) {
   EXPECT_EQ(Lg().opens, 1);
 }
 
+// After a change of the screens libddcutil probes the buses again, which closes every display it
+// had open: the monitors of before and of after reach theirs through the new list, and nothing of
+// before is used or closed again.
+TEST_F(DdcMonitorTest, ANewDetectionReachesEveryMonitorAfreshAndNeverAHandleOfBefore) {
+  const auto dell = MonitorOn("card1-DP-1");
+  const auto lg = MonitorOn("card1-HDMI-A-1");
+  ASSERT_EQ(dell->WriteBrightness(20), kDdcOk);
+  ASSERT_EQ(lg->WriteBrightness(30), kDdcOk);
+
+  // The LG is unplugged and another monitor plugged into the Dell's second port.
+  Lg().connected = false;
+  sysfs.AddConnector("card1-DP-2-1", true, MakeEdid("AUS", 0x27A1), 7);
+  api.displays.push_back({.i2cBus = 7, .edid = MakeEdid("AUS", 0x27A1), .brightness = 45});
+  library->ForgetDisplays();
+  const auto dellAgain = MonitorOn("card1-DP-1");
+  const auto asus = MonitorOn("card1-DP-2-1");
+  DdcFeatureValue value;
+  ASSERT_EQ(asus->ReadBrightness(value), kDdcOk) << "a monitor plugged in since is listed";
+  EXPECT_EQ(value.current, 45);
+  EXPECT_EQ(api.redetections, 1);
+  EXPECT_EQ(dellAgain->WriteBrightness(21), kDdcOk);
+  EXPECT_EQ(dell->WriteBrightness(22), kDdcOk) << "the screen of before until it goes";
+  EXPECT_EQ(Dell().brightness, 22);
+  EXPECT_EQ(Dell().opens, 2) << "opened once for both screens after the detection";
+  EXPECT_EQ(lg->WriteBrightness(31), DDCRC_INVALID_DISPLAY) << "an unplugged monitor is on no list";
+  EXPECT_EQ(Lg().brightness, 30);
+
+  library->ForgetDisplays();
+  api.redetectStatus = DDCRC_INTERNAL_ERROR;
+  EXPECT_EQ(MonitorOn("card1-DP-1")->ReadBrightness(value), DDCRC_INTERNAL_ERROR)
+      << "a failed detection is told";
+  api.redetectStatus = kDdcOk;
+  EXPECT_EQ(dell->WriteBrightness(24), kDdcOk) << "and tried again at the next call";
+  EXPECT_EQ(api.redetections, 3);
+
+  EXPECT_EQ(api.staleUses, 0);
+  EXPECT_EQ(api.OpenDisplays(), 1);
+  EXPECT_EQ(Dell().opens, 3);
+}
+
 TEST_F(DdcMonitorTest, AnOpenDisplayIsClosedWithItsMonitor) {
   {
     const auto dell = MonitorOn("card1-DP-1");

@@ -396,10 +396,8 @@ TEST(LinuxDetector, ScreensLeftOutAreToldOnceAndKeysStayAcrossDetections) {
   Machine m;
   m.sys.AddConnector("card1-DP-3", true, {});                               // no EDID yet
   m.sys.AddConnector("card1-DP-4", true, std::vector<uint8_t>(128, 0x55));  // no EDID header
-  ScreensByKey first = m.Detect();
+  const ScreensByKey first = m.Detect();
   EXPECT_EQ(first.size(), 2u);
-  // A display is opened by one screen at a time: the screens of a detection go before the next.
-  first.clear();
   m.f.state.store = std::make_unique<Assoc>();
   const ScreensByKey second = m.Detect();
   EXPECT_EQ(second.size(), 2u);
@@ -409,7 +407,8 @@ TEST(LinuxDetector, ScreensLeftOutAreToldOnceAndKeysStayAcrossDetections) {
       "Screen on card1-DP-4 left out: its 128 bytes of EDID are no EDID 1.x base block"};
   EXPECT_EQ(std::vector<std::string>(m.ddcLines.begin(), m.ddcLines.begin() + 2), leftOut);
   EXPECT_EQ(std::count(m.ddcLines.begin(), m.ddcLines.end(), leftOut[0]), 1);
-  EXPECT_EQ(m.api.detections, 1) << "ddcutil's list is read once for all detections";
+  EXPECT_EQ(m.api.redetections, 1) << "each detection during the run probes the buses again";
+  EXPECT_EQ(m.api.staleUses, 0);
 }
 
 }  // namespace

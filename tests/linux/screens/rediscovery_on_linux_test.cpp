@@ -104,5 +104,40 @@ TEST(RediscoveryOnLinuxTest, ABacklightThatAppearsAndAMonitorUnpluggedAndBack) {
   EXPECT_EQ(laptop.LinesWith("ERROR").size(), errorsAtStart) << "what start-up said, and no more";
 }
 
+TEST(RediscoveryOnLinuxTest, AMonitorPluggedInIsFoundByLibddcutilAndUnpluggedGoes) {
+  constexpr int kAsusBus = 7;
+  LinuxLaptop laptop;
+  const std::filesystem::path port = laptop.sys.AddConnector("card1-HDMI-A-1", false, {}, kAsusBus);
+  laptop.NoticeAndWait();
+  ASSERT_THAT(laptop.LinesWith("connected"), SizeIs(0)) << "an empty port is no screen";
+
+  laptop.sys.Write(port / "status", "connected\n");
+  const std::vector<uint8_t> edid = MakeEdid("AUS", 0x27A1);
+  laptop.sys.Write(port / "edid", std::string(edid.begin(), edid.end()));
+  laptop.api.displays.push_back({.i2cBus = kAsusBus, .brightness = 45, .maximum = 100});
+  laptop.NoticeAndWait();
+
+  const std::string asusKey = ScreenKey(laptop.sim.crypto, "AUS27A1", "card1-HDMI-A-1");
+  EXPECT_TRUE(laptop.Record(asusKey).Active());
+  EXPECT_EQ(laptop.Record(asusKey).Number(), 2);
+  EXPECT_THAT(laptop.LinesWith("] Device #2 connected"), SizeIs(1));
+  // libddcutil closed the Dell's display for its new list: the Dell is reached through that one.
+  laptop.controller->Target().ProposeTarget(40);
+  laptop.sim.loop.Advance(3 * kBrightnessTickMs);
+  EXPECT_EQ(laptop.api.displays[0].brightness, 40);
+
+  laptop.sys.Write(port / "status", "disconnected\n");
+  laptop.api.displays[1].connected = false;
+  laptop.NoticeAndWait();
+
+  EXPECT_TRUE(laptop.Record(asusKey).Absent());
+  EXPECT_THAT(laptop.LinesWith("] Device #2 disconnected"), SizeIs(1));
+  EXPECT_FALSE(laptop.api.displays[1].open);
+  EXPECT_EQ(laptop.api.staleUses, 0) << "a handle of before was used after a new detection";
+  // Neither monitor failed a call on the way.
+  EXPECT_THAT(laptop.LinesWith("failed to set"), ::testing::IsEmpty());
+  EXPECT_THAT(laptop.LinesWith("Could not read"), ::testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace dimwell::linux_platform

@@ -6,13 +6,16 @@
 //    ddcutil's own codes (-3001 and below, see ddcutil_status_codes.h). Out parameters are only
 //    written on success.
 //  - Displays() lists what ddcutil detected, including displays it cannot talk to (no DDC/CI, a
-//    laptop panel). It probes every I2C bus and is slow; the references it gives stay valid for the
-//    life of the process.
+//    laptop panel). The first call probes every I2C bus and is slow; later calls give the same
+//    list, and its references stay valid, until Redetect().
+//  - Redetect() probes every bus again, for monitors plugged in or out since. It closes every open
+//    display itself: every reference and every handle given before it is invalid from then on, and
+//    must be neither used nor closed.
 //  - A display is opened once and used through its handle until closed; each call on a handle is
 //    one DDC/CI transaction (with ddcutil's own retries) and blocks for it.
 //  - Calls are made from one thread at a time: detection at start-up on the loop's thread, the
-//    monitors' calls after it on their one shared worker. What the library keeps per thread (the
-//    sleep multiplier) is given again on the thread that calls.
+//    monitors' calls and later detections on their one shared worker. What the library keeps per
+//    thread (the sleep multiplier) is given again on the thread that calls.
 //  - The library prints nothing to the terminal: what it writes is kept for TakeOutput().
 #pragma once
 
@@ -51,6 +54,7 @@ class DdcApi {
   virtual ~DdcApi() = default;
 
   virtual DdcStatus Displays(std::vector<DdcDisplay>& displays) = 0;
+  virtual DdcStatus Redetect() = 0;
   virtual DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle) = 0;
   virtual DdcStatus Close(DdcDisplayHandle handle) = 0;
   virtual DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) = 0;

@@ -78,6 +78,10 @@ DdcStatus LibDdcutilApi::Displays(std::vector<DdcDisplay>& displays) {
   return kDdcOk;
 }
 
+DdcStatus LibDdcutilApi::Redetect() {
+  return Captured([] { return ddca_redetect_displays(); });
+}
+
 DdcStatus LibDdcutilApi::Open(DdcDisplayRef display, DdcDisplayHandle& handle) {
   DDCA_Display_Handle opened = nullptr;
   const DdcStatus status =

@@ -12,6 +12,7 @@ namespace dimwell::linux_platform {
 class LibDdcutilApi final : public DdcApi {
  public:
   DdcStatus Displays(std::vector<DdcDisplay>& displays) override;
+  DdcStatus Redetect() override;
   DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle) override;
   DdcStatus Close(DdcDisplayHandle handle) override;
   DdcStatus GetFeature(DdcDisplayHandle handle, uint8_t code, DdcFeatureValue& value) override;

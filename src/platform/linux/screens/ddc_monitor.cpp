@@ -29,6 +29,18 @@ bool IsErrno(DdcStatus status) {
 }  // namespace
 
 DdcStatus DdcLibrary::Detect() {
+  if (redetect_) {
+    const DdcStatus redetected = api_.Redetect();
+    // Whatever its outcome, libddcutil has let go of the displays and references of before.
+    displays_.reset();
+    open_.clear();
+    ++detection_;
+    if (redetected != kDdcOk) {
+      ForwardLibraryOutput();
+      return redetected;
+    }
+    redetect_ = false;
+  }
   if (displays_) return kDdcOk;
   std::vector<DdcDisplay> detected;
   const DdcStatus status = api_.Displays(detected);
@@ -37,26 +49,41 @@ DdcStatus DdcLibrary::Detect() {
   return status;
 }
 
-DdcStatus DdcLibrary::Open(DdcDisplayRef display, DdcDisplayHandle& handle) {
+void DdcLibrary::ForgetDisplays() {
+  // A library that never detected has nothing of before to forget.
+  if (displays_) redetect_ = true;
+}
+
+DdcStatus DdcLibrary::Open(DdcDisplayRef display, DdcHold& hold) {
   const auto held = std::ranges::find(open_, display, &OpenDisplay::display);
   if (held != open_.end()) {
     ++held->holders;
-    handle = held->handle;
+    hold = {held->handle, detection_};
     return kDdcOk;
   }
+  DdcDisplayHandle handle = nullptr;
   const DdcStatus opened = api_.Open(display, handle);
   ForwardLibraryOutput();
-  if (opened == kDdcOk) open_.push_back({display, handle, 1});
+  if (opened == kDdcOk) {
+    open_.push_back({display, handle, 1});
+    hold = {handle, detection_};
+  }
   return opened;
 }
 
-void DdcLibrary::Release(DdcDisplayHandle handle) {
-  const auto held = std::ranges::find(open_, handle, &OpenDisplay::handle);
+bool DdcLibrary::Holds(const DdcHold& hold) const {
+  return hold.handle != nullptr && hold.detection == detection_;
+}
+
+void DdcLibrary::Release(DdcHold& hold) {
+  const DdcHold released = std::exchange(hold, DdcHold{});
+  if (!Holds(released)) return;
+  const auto held = std::ranges::find(open_, released.handle, &OpenDisplay::handle);
   if (held == open_.end()) return;
   if (--held->holders > 0) return;
   open_.erase(held);
   // A display that fails to close has nothing left to be told.
-  api_.Close(handle);
+  api_.Close(released.handle);
 }
 
 const DdcDisplay* DdcLibrary::DisplayOf(std::optional<int> i2cBus,
@@ -106,7 +133,7 @@ DdcMonitor::DdcMonitor(std::shared_ptr<DdcLibrary> library, const DrmConnector& 
       log_(log) {}
 
 DdcMonitor::~DdcMonitor() {
-  if (open_ != nullptr) library_->Release(open_);
+  library_->Release(open_);
 }
 
 bool DdcMonitor::Write(int32_t value) {
@@ -130,28 +157,27 @@ bool DdcMonitor::Read(const Judge& judge) {
 
 DdcStatus DdcMonitor::ReadBrightness(DdcFeatureValue& value) {
   if (const DdcStatus reached = Reach(); reached != kDdcOk) return reached;
-  return Track(library_->Api().GetFeature(open_, kBrightnessFeature, value));
+  return Track(library_->Api().GetFeature(open_.handle, kBrightnessFeature, value));
 }
 
 DdcStatus DdcMonitor::WriteBrightness(int64_t value) {
   if (const DdcStatus reached = Reach(); reached != kDdcOk) return reached;
   if (value < 0 || value > kMaxFeatureValue) return DDCRC_ARG;
-  return Track(library_->Api().SetFeature(open_, kBrightnessFeature, static_cast<uint16_t>(value)));
+  return Track(
+      library_->Api().SetFeature(open_.handle, kBrightnessFeature, static_cast<uint16_t>(value)));
 }
 
 DdcStatus DdcMonitor::ReadCapabilities(std::string& capabilities) {
   if (const DdcStatus reached = Reach(); reached != kDdcOk) return reached;
-  return Track(library_->Api().Capabilities(open_, capabilities));
+  return Track(library_->Api().Capabilities(open_.handle, capabilities));
 }
 
 DdcStatus DdcMonitor::Open() {
   if (const DdcStatus detected = library_->Detect(); detected != kDdcOk) return detected;
   if (const DdcDisplay* display = library_->DisplayOf(i2cBus_, edid_)) {
     // Every call would fail on the bus; ddcutil has tried already.
-    if (!display->answersDdc) {
-      silent_ = true;
-      return DDCRC_INVALID_DISPLAY;
-    }
+    silent_ = !display->answersDdc;
+    if (silent_) return DDCRC_INVALID_DISPLAY;
     return library_->Open(display->ref, open_);
   }
   // ddcutil leaves out a bus it cannot open, so the bus itself tells why no display is there.
@@ -163,7 +189,8 @@ DdcStatus DdcMonitor::Open() {
 }
 
 DdcStatus DdcMonitor::Reach() {
-  if (open_ == nullptr) {
+  // A hold from before libddcutil's last detection leads nowhere: the display is opened anew.
+  if (!library_->Holds(open_)) {
     // A laptop panel speaks no DDC/CI; the backlight dims it.
     const DdcStatus status = builtIn_ ? DDCRC_INVALID_DISPLAY : Open();
     if (status != kDdcOk) {
@@ -207,7 +234,6 @@ DdcStatus DdcMonitor::Track(DdcStatus status) {
   if (IsErrno(status)) {
     // The display is opened afresh at the next call; the call's own failure is what counts here.
     library_->Release(open_);
-    open_ = nullptr;
   }
   return status;
 }

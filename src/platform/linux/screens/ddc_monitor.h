@@ -1,9 +1,11 @@
 // An external monitor dimmed over DDC/CI through libddcutil (ddc_api.h), on the I2C bus of its
 // DRM connector; and what the monitors share of libddcutil.
 //
-// ddcutil's display list is read once, at the first call that needs it (detection probes every
-// bus and takes seconds), and a monitor's display is opened at its first DDC/CI call and kept
-// open; an errno failure of the bus closes it, so the next call opens it afresh. A bus the user
+// ddcutil's display list is read at the first call that needs it (detection probes every bus and
+// takes seconds), and read afresh at the first call after a detection of the screens during the
+// run: a monitor plugged in since is on no list of before. A monitor's display is opened at its
+// first DDC/CI call and kept open; an errno failure of the bus closes it, so the next call opens it
+// afresh, and so does a new list, for which libddcutil has closed every display. A bus the user
 // may not open (its calls fail with EACCES), or one without its device file because the kernel
 // module i2c-dev is not loaded (ENOENT), is reported through the backend's logger once per
 // monitor, with the cure. A monitor that ddcutil found not answering DDC/CI at detection is
@@ -49,17 +51,27 @@ inline constexpr std::string_view kDdcWorkerLane = "libddcutil";
 // Takes one line for the user about the DDC/CI backend.
 using DdcLogger = std::function<void(std::string_view line)>;
 
+// A monitor's hold on its open display: good until libddcutil detects the displays again.
+struct DdcHold {
+  DdcDisplayHandle handle = nullptr;
+  uint64_t detection = 0;  // the library's detection it was opened in
+};
+
 // libddcutil as the monitors share it: one display list, and one sleep multiplier, which the
 // library keeps per thread. Detection at start-up calls it on the loop's thread, the monitors'
-// later calls on their shared worker.
+// later calls and later detections on their shared worker.
 class DdcLibrary {
  public:
   DdcLibrary(DdcApi& api, DdcLogger logger) : api_(api), logger_(std::move(logger)) {}
 
   DdcApi& Api() { return api_; }
   void Log(std::string_view line) const { logger_(line); }
-  // Reads ddcutil's display list, at the first call that succeeds.
+  // Reads ddcutil's display list, at the first call that succeeds and at the first after
+  // ForgetDisplays(), which detects the displays again.
   DdcStatus Detect();
+  // The displays may have changed: the next Detect() has libddcutil probe the buses again, which
+  // closes every display and leaves every hold given before invalid.
+  void ForgetDisplays();
   // ddcutil's display on `i2cBus`, or else with the EDID `edid` starts with; null when ddcutil
   // lists none. Needs the list detected.
   const DdcDisplay* DisplayOf(std::optional<int> i2cBus, const std::vector<uint8_t>& edid) const;
@@ -70,14 +82,22 @@ class DdcLibrary {
   // Opens `display`, or hands out the handle a monitor of the same display holds already:
   // libddcutil opens a display once at a time, and a discovery during the run makes a new monitor
   // while the old one still holds its display, until the old one is released after it.
-  DdcStatus Open(DdcDisplayRef display, DdcDisplayHandle& handle);
-  // Gives back a handle of Open; the last monitor to hold it closes the display.
-  void Release(DdcDisplayHandle handle);
+  DdcStatus Open(DdcDisplayRef display, DdcHold& hold);
+  // Whether `hold` leads to an open display: it was given by Open, and libddcutil has not detected
+  // the displays since.
+  bool Holds(const DdcHold& hold) const;
+  // Gives back a hold of Open and empties it; the last monitor to hold a display closes it. A hold
+  // from before the last detection is only emptied: libddcutil closed its display itself.
+  void Release(DdcHold& hold);
 
  private:
   DdcApi& api_;
   DdcLogger logger_;
   std::optional<std::vector<DdcDisplay>> displays_;
+  // The list read is of before a change of the screens: the buses are probed again before use.
+  bool redetect_ = false;
+  // Counts libddcutil's detections during the run; a hold of an earlier one is void.
+  uint64_t detection_ = 0;
   // The displays open, each with the number of monitors that hold it.
   struct OpenDisplay {
     DdcDisplayRef display;
@@ -137,7 +157,7 @@ class DdcMonitor final : public Screen {
   std::vector<uint8_t> edid_;
   ServiceLog& log_;
   int32_t number_ = 0;
-  DdcDisplayHandle open_ = nullptr;
+  DdcHold open_;
   bool busReported_ = false;
   // ddcutil lists its display as one that gave no DDC/CI answer at detection.
   bool silent_ = false;

@@ -123,6 +123,9 @@ LinuxDetector::LinuxDetector(DdcApi& ddc, DdcLogger logger, LinuxDetectorOptions
 
 ScreensByKey LinuxDetector::Detect(const Context& ctx, bool identifyModels,
                                    const StepRunner& runStep) {
+  // A detection during the run follows a change of the screens: ddcutil's list of before may lack
+  // a monitor plugged in since, or hold one unplugged.
+  ddc_->ForgetDisplays();
   ScreensByKey screens;
   runStep("GetDevices", [&] { DetectPanels(ctx, screens); });
   runStep("GetExternalMonitors", [&] { DetectMonitors(ctx, identifyModels, screens); });

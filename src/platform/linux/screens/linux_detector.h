@@ -27,8 +27,10 @@
 // are such, "backlight" (intel_backlight) for a panel, "i2c" (N of /dev/i2c-N) for a monitor.
 //
 // The screens share libddcutil's display list and logind's client with the detector, and may
-// outlive it; libddcutil's list is read once for all detections. A monitor's display is open for
-// one screen at a time: the screens of a detection are to go before the next detection. The
+// outlive it. Each detection after the first has libddcutil probe the buses again (when a monitor
+// is asked at all), which invalidates every display the screens of before hold: they open theirs
+// afresh at their next call (ddc_monitor.h). A monitor's display is shared by the screens of two
+// detections until the older one goes. The
 // backend's own lines (the DDC/CI bus, libddcutil's output) go to its logger; the program's lines
 // go to the context's service log.
 #pragma once
