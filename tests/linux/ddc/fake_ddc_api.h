@@ -1,7 +1,8 @@
 // DdcApi standing in for libddcutil and the monitors on its buses: each display answers from its
 // own fields and counts what was asked of it. As in libddcutil, a redetection closes every display
 // and voids every reference and handle given before it; the fake counts each use of one instead of
-// crashing, as the library may.
+// crashing, as the library may. As in libddcutil 1.4, an open display is locked by the thread that
+// opened it: a close or a redetection on another thread leaves it locked, and it opens no more.
 #pragma once
 
 #include <ddcutil_status_codes.h>
@@ -43,6 +44,7 @@ struct FakeDdcDisplay {
   std::string capabilities{};
 
   bool open = false;
+  std::thread::id openedBy{};  // whose lock it is while open
   int opens = 0;
   int calls = 0;  // feature and capabilities calls on an open handle
 };
@@ -57,6 +59,9 @@ class FakeDdcApi final : public DdcApi {
   int redetections = 0;
   // Calls given a reference or a handle of before the last redetection.
   int staleUses = 0;
+  // Displays left locked by a close or a redetection on another thread than the one that opened
+  // them.
+  int foreignCloses = 0;
   // ProbeBus answers per bus; a bus not named here opens.
   std::map<int, DdcStatus> busAccess;
   std::vector<int> probedBuses;
@@ -86,17 +91,23 @@ class FakeDdcApi final : public DdcApi {
 
   DdcStatus Redetect() override {
     ++redetections;
-    for (FakeDdcDisplay& display : displays)
-      display.open = false;
+    for (FakeDdcDisplay& display : displays) {
+      if (display.open && !Owns(display)) {
+        ++foreignCloses;
+      } else {
+        display.open = false;
+      }
+    }
     return redetectStatus;
   }
 
   DdcStatus Open(DdcDisplayRef ref, DdcDisplayHandle& handle) override {
     FakeDdcDisplay* display = ByMark(refMarks_, ref);
     if (display == nullptr) return DDCRC_ARG;
-    if (display->open) return DDCRC_ALREADY_OPEN;
+    if (display->open) return Owns(*display) ? DDCRC_ALREADY_OPEN : DDCRC_LOCKED;
     if (display->openStatus != kDdcOk) return display->openStatus;
     display->open = true;
+    display->openedBy = std::this_thread::get_id();
     ++display->opens;
     handle = MarkOf(handleMarks_, *display);
     return kDdcOk;
@@ -105,6 +116,10 @@ class FakeDdcApi final : public DdcApi {
   DdcStatus Close(DdcDisplayHandle handle) override {
     FakeDdcDisplay* display = ByMark(handleMarks_, handle);
     if (display == nullptr) return DDCRC_ARG;
+    if (!Owns(*display)) {
+      ++foreignCloses;
+      return DDCRC_LOCKED;
+    }
     display->open = false;
     return kDdcOk;
   }
@@ -159,6 +174,10 @@ class FakeDdcApi final : public DdcApi {
 
  private:
   static constexpr uint8_t kBrightnessCode = 0x10;
+
+  static bool Owns(const FakeDdcDisplay& display) {
+    return display.openedBy == std::this_thread::get_id();
+  }
 
   // A reference or a handle: a display as of one detection. A deque, so addresses stay put.
   struct Mark {

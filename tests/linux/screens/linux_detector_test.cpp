@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/device_record.h"
@@ -408,6 +409,29 @@ TEST(LinuxDetector, ScreensLeftOutAreToldOnceAndKeysStayAcrossDetections) {
   EXPECT_EQ(std::vector<std::string>(m.ddcLines.begin(), m.ddcLines.begin() + 2), leftOut);
   EXPECT_EQ(std::count(m.ddcLines.begin(), m.ddcLines.end(), leftOut[0]), 1);
   EXPECT_EQ(m.api.redetections, 1) << "each detection during the run probes the buses again";
+  EXPECT_EQ(m.api.staleUses, 0);
+}
+
+// Start-up's detection runs on the loop's thread; the monitors' calls, each detection during the
+// run and the retiring of the screens of before on their worker. libddcutil unlocks a display only
+// on the thread that opened it, and a display left locked opens no more.
+TEST(LinuxDetector, EachDetectionLeavesTheDisplaysToTheThreadOfTheMonitorsCalls) {
+  Machine m;
+  ScreensByKey atStart = m.Detect();
+  EXPECT_EQ(m.api.OpenDisplays(), 0) << "start-up's detection closed what it opened";
+  std::thread worker([&] {
+    ASSERT_TRUE(atStart.at(kDellKey)->Write(40));
+    m.f.state.store = std::make_unique<Assoc>();
+    ScreensByKey during = m.Detect();
+    ASSERT_EQ(during.count(kDellKey), 1u) << "the Dell is found again";
+    EXPECT_TRUE(during.at(kDellKey)->Write(45));
+    EXPECT_TRUE(atStart.at(kDellKey)->Write(50)) << "the screen of before until it goes";
+    atStart.clear();
+    EXPECT_TRUE(during.at(kDellKey)->Write(55));
+  });
+  worker.join();
+  EXPECT_EQ(m.Dell().brightness, 55);
+  EXPECT_EQ(m.api.foreignCloses, 0);
   EXPECT_EQ(m.api.staleUses, 0);
 }
 

@@ -86,6 +86,14 @@ void DdcLibrary::Release(DdcHold& hold) {
   api_.Close(released.handle);
 }
 
+void DdcLibrary::CloseOpenDisplays() {
+  // With nothing open no hold leads anywhere: Release empties a hold whose display it closes.
+  if (open_.empty()) return;
+  for (const OpenDisplay& open : std::exchange(open_, {}))
+    api_.Close(open.handle);
+  ++detection_;
+}
+
 const DdcDisplay* DdcLibrary::DisplayOf(std::optional<int> i2cBus,
                                         const std::vector<uint8_t>& edid) const {
   auto found = std::find_if(displays_->begin(), displays_->end(), [&](const DdcDisplay& display) {

@@ -51,7 +51,8 @@ inline constexpr std::string_view kDdcWorkerLane = "libddcutil";
 // Takes one line for the user about the DDC/CI backend.
 using DdcLogger = std::function<void(std::string_view line)>;
 
-// A monitor's hold on its open display: good until libddcutil detects the displays again.
+// A monitor's hold on its open display: good until libddcutil detects the displays again, or the
+// library closes them all.
 struct DdcHold {
   DdcDisplayHandle handle = nullptr;
   uint64_t detection = 0;  // the library's detection it was opened in
@@ -89,6 +90,11 @@ class DdcLibrary {
   // Gives back a hold of Open and empties it; the last monitor to hold a display closes it. A hold
   // from before the last detection is only emptied: libddcutil closed its display itself.
   void Release(DdcHold& hold);
+  // Closes every open display on the calling thread and voids every hold given so far: the
+  // monitors open theirs afresh at their next call, on the thread that makes it. libddcutil's lock
+  // on an open display is the opening thread's, and a close or a redetection on another thread
+  // leaves it locked for good (libddcutil 1.4 refuses to unlock it, and every later open fails).
+  void CloseOpenDisplays();
 
  private:
   DdcApi& api_;
@@ -96,7 +102,8 @@ class DdcLibrary {
   std::optional<std::vector<DdcDisplay>> displays_;
   // The list read is of before a change of the screens: the buses are probed again before use.
   bool redetect_ = false;
-  // Counts libddcutil's detections during the run; a hold of an earlier one is void.
+  // Counts libddcutil's detections during the run, and the closings of every display; a hold of
+  // an earlier count is void.
   uint64_t detection_ = 0;
   // The displays open, each with the number of monitors that hold it.
   struct OpenDisplay {

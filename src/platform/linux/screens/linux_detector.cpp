@@ -129,6 +129,10 @@ ScreensByKey LinuxDetector::Detect(const Context& ctx, bool identifyModels,
   ScreensByKey screens;
   runStep("GetDevices", [&] { DetectPanels(ctx, screens); });
   runStep("GetExternalMonitors", [&] { DetectMonitors(ctx, identifyModels, screens); });
+  // Start-up's detection runs on the loop's thread and the monitors' calls on their worker, where
+  // a later detection has libddcutil close every display: a display stays open on no thread but
+  // the one that will close it.
+  ddc_->CloseOpenDisplays();
   return screens;
 }
 

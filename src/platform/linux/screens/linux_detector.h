@@ -30,9 +30,10 @@
 // outlive it. Each detection after the first has libddcutil probe the buses again (when a monitor
 // is asked at all), which invalidates every display the screens of before hold: they open theirs
 // afresh at their next call (ddc_monitor.h). A monitor's display is shared by the screens of two
-// detections until the older one goes. The
-// backend's own lines (the DDC/CI bus, libddcutil's output) go to its logger; the program's lines
-// go to the context's service log.
+// detections until the older one goes. A detection closes the displays it opened before it
+// returns, on its own thread, as libddcutil wants: the screens open theirs at their first call,
+// on their worker. The backend's own lines (the DDC/CI bus, libddcutil's output) go to its logger;
+// the program's lines go to the context's service log.
 #pragma once
 
 #include <filesystem>
