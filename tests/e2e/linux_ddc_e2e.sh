@@ -480,5 +480,9 @@ check "Exit ends the program" end_run
 exec {login1_fd}>&-
 changes=$(grep -cE '\] Device #[0-9]+ (connected|disconnected|reconnected)$' "$run_dir/dimwell.log")
 check "each change was logged once ($changes lines)" test "$changes" -eq 3
+# A display left locked by libddcutil shows as a monitor that no longer answers, and libddcutil
+# says why in the log.
+check "no error and no line of libddcutil in the log" \
+  bash -c "! grep -qE 'ERROR!|\] libddcutil: ' '$run_dir/dimwell.log'"
 
 summary
