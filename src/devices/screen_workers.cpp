@@ -27,7 +27,22 @@ ScreenOutcome Perform(Screen& screen, const ScreenCall& call) {
   return outcome;
 }
 
+// The worker a screen's calls share: its own, or the lane it names.
+std::string LaneOf(const std::string& key, const Screen& screen) {
+  return screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane());
+}
+
 }  // namespace
+
+template <typename Job>
+void ScreenWorkers::RunCapturing(Pending& pending, Job&& job) {
+  const ServiceLog::Capture capture(pending.lines);
+  try {
+    std::forward<Job>(job)();
+  } catch (...) {
+    pending.error = std::current_exception();
+  }
+}
 
 ScreenWorkers::CallAwaiter ScreenWorkers::Call(const std::string& key, ScreenCall call) {
   Screen& screen = *screens_.find(key)->second;
@@ -35,7 +50,7 @@ ScreenWorkers::CallAwaiter ScreenWorkers::Call(const std::string& key, ScreenCal
 }
 
 platform::Worker& ScreenWorkers::WorkerFor(const std::string& key, const Screen& screen) {
-  return WorkerOfLane(screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane()));
+  return WorkerOfLane(LaneOf(key, screen));
 }
 
 platform::Worker& ScreenWorkers::WorkerOfLane(const std::string& lane) {
@@ -59,16 +74,11 @@ bool ScreenWorkers::ReadQuietly(const std::string& key, ValueRange range,
             onNews = std::move(onNews), onItsWay,
             running = std::weak_ptr<const bool>(running_)]() mutable {
         auto pending = std::make_shared<Pending>();
-        {
-          const ServiceLog::Capture capture(pending->lines);
-          try {
-            pending->outcome = Perform(
-                screen,
-                {.send = std::nullopt, .read = true, .expected = std::nullopt, .range = range});
-          } catch (...) {
-            pending->error = std::current_exception();
-          }
-        }
+        RunCapturing(*pending, [&] {
+          pending->outcome = Perform(
+              screen,
+              {.send = std::nullopt, .read = true, .expected = std::nullopt, .range = range});
+        });
         onItsWay->store(false);
         // A read that failed without a word is as quiet as one that repeats the known value: the
         // loop's thread would only find nothing to do.
@@ -98,14 +108,7 @@ void ScreenWorkers::RunOnLane(const std::string& lane, std::function<void()> job
                           onDone = std::move(onDone),
                           running = std::weak_ptr<const bool>(running_)]() mutable {
     auto pending = std::make_shared<Pending>();
-    {
-      const ServiceLog::Capture capture(pending->lines);
-      try {
-        job();
-      } catch (...) {
-        pending->error = std::current_exception();
-      }
-    }
+    RunCapturing(*pending, job);
     loop.PostFromAnyThread(
         [this, pending, running, where = std::move(where), onDone = std::move(onDone)] {
           if (running.expired()) return;
@@ -118,10 +121,9 @@ void ScreenWorkers::RunOnLane(const std::string& lane, std::function<void()> job
 void ScreenWorkers::ReadSilently(const std::string& key, ValueRange range, std::string where,
                                  std::function<void(int64_t value)> onRead) {
   Screen& screen = *screens_.find(key)->second;
-  const std::string lane = screen.WorkerLane().empty() ? key : std::string(screen.WorkerLane());
   auto read = std::make_shared<std::optional<int64_t>>();
   RunOnLane(
-      lane,
+      LaneOf(key, screen),
       [&screen, range, read] {
         screen.Read([&](BrightnessReading& reading) {
           const int64_t value = reading.Value();
@@ -139,7 +141,7 @@ void ScreenWorkers::ReadSilently(const std::string& key, ValueRange range, std::
 
 void ScreenWorkers::Retire(const std::string& key, std::unique_ptr<Screen> screen) {
   if (!screen || running_ == nullptr) return;
-  const std::string lane = screen->WorkerLane().empty() ? key : std::string(screen->WorkerLane());
+  const std::string lane = LaneOf(key, *screen);
   if (!workers_.contains(lane)) return;  // never called: nothing can still hold it
   // std::function wants a copyable job: the screen rides in a shared pointer.
   std::shared_ptr<Screen> leaving(std::move(screen));
@@ -157,14 +159,7 @@ void ScreenWorkers::CallAwaiter::await_suspend(std::coroutine_handle<> waiting) 
   platform::EventLoop& loop = owner_.ctx_.platform.loop;
   worker_.Run([&loop, &screen = screen_, call = call_, pending = pending_,
                running = std::weak_ptr<const bool>(owner_.running_)] {
-    {
-      const ServiceLog::Capture capture(pending->lines);
-      try {
-        pending->outcome = Perform(screen, call);
-      } catch (...) {
-        pending->error = std::current_exception();
-      }
-    }
+    RunCapturing(*pending, [&] { pending->outcome = Perform(screen, call); });
     loop.PostFromAnyThread([pending, running] {
       if (running.expired() || !pending->waiting) return;
       std::exchange(pending->waiting, {}).resume();

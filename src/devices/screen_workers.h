@@ -101,6 +101,9 @@ class ScreenWorkers {
     std::coroutine_handle<> waiting;  // emptied when the awaiting coroutine is destroyed
   };
 
+  // On a worker: runs `job` with what it logs kept in `pending`, and an error escaping it too.
+  template <typename Job>
+  static void RunCapturing(Pending& pending, Job&& job);
   platform::Worker& WorkerFor(const std::string& key, const Screen& screen);
   platform::Worker& WorkerOfLane(const std::string& lane);
   // Replays the lines a call logged and rethrows the error that escaped it, on the loop's thread.
