@@ -496,8 +496,11 @@ notices_followed_by() {
     fail "screen_change_broadcast.exe $* reaches dimwell.exe"
     return 1
   fi
+  # The broadcast returns once every top-level window has taken the message.
+  local noticed_at=${EPOCHREALTIME/./}
   check "$* are followed by \"$text\" within ${REDISCOVERY_SECONDS}s" \
-    wait_until "$REDISCOVERY_SECONDS" log_has_entry "$out/screens.wine.log" "\\] $text"
+    wait_until "$REDISCOVERY_SECONDS" log_has_entry "$out/screens.wine.log" "\\] $text" &&
+    echo "from the notices to \"$text\": $(((${EPOCHREALTIME/./} - noticed_at) / 1000)) ms"
   rows=$(menu_rows "$name")
   check "then the menu lists $devices device(s) ($rows rows of text)" \
     test "${rows:-0}" -eq "$((devices + MENU_COMMAND_ROWS))"
