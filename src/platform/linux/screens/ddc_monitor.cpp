@@ -33,8 +33,7 @@ DdcStatus DdcLibrary::Detect() {
     const DdcStatus redetected = api_.Redetect();
     // Whatever its outcome, libddcutil has let go of the displays and references of before.
     displays_.reset();
-    open_.clear();
-    ++detection_;
+    VoidHolds();
     if (redetected != kDdcOk) {
       ForwardLibraryOutput();
       return redetected;
@@ -89,8 +88,13 @@ void DdcLibrary::Release(DdcHold& hold) {
 void DdcLibrary::CloseOpenDisplays() {
   // With nothing open no hold leads anywhere: Release empties a hold whose display it closes.
   if (open_.empty()) return;
-  for (const OpenDisplay& open : std::exchange(open_, {}))
+  for (const OpenDisplay& open : open_)
     api_.Close(open.handle);
+  VoidHolds();
+}
+
+void DdcLibrary::VoidHolds() {
+  open_.clear();
   ++detection_;
 }
 

@@ -97,6 +97,9 @@ class DdcLibrary {
   void CloseOpenDisplays();
 
  private:
+  // Forgets the open displays, which are closed already, and voids every hold given so far.
+  void VoidHolds();
+
   DdcApi& api_;
   DdcLogger logger_;
   std::optional<std::vector<DdcDisplay>> displays_;
